@@ -1,0 +1,1 @@
+"""radude: a toolkit for the SysML v2 and KerML textual modelling languages."""
