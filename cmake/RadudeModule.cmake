@@ -41,7 +41,7 @@ function(radude_gtest name)
   target_link_libraries(${name} PRIVATE radude_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RADUDE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    RADUDE_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+    RADUDE_SHARED_DIR="${RADUDE_SHARED_DIR}"
     RADUDE_DEPS_DIR="${RADUDE_DEPS_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
@@ -54,7 +54,7 @@ function(radude_benchmark name)
   target_link_libraries(${name} PRIVATE radude_options ${ARG_DEPS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE
     RADUDE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    RADUDE_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+    RADUDE_SHARED_DIR="${RADUDE_SHARED_DIR}"
     RADUDE_DEPS_DIR="${RADUDE_DEPS_DIR}")
   set_property(GLOBAL APPEND PROPERTY RADUDE_BENCHMARKS ${name})
 endfunction()
