@@ -1,4 +1,0 @@
-// The core library; its translation units live beside this file.
-namespace radude::detail {
-int core_library_anchor = 0;
-}
