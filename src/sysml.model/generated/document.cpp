@@ -1,0 +1,261 @@
+#include "radude/sysml.model/document.hpp"
+
+#include "radude/sysml.model/generated/classes.hpp"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace radude::sysml {
+
+namespace {
+
+constexpr std::string_view location = "sysml.model/generated/document";
+
+const detail::KindOps& ops_of(Types kind) noexcept { return detail::kind_ops[pool_index_of(kind)]; }
+
+std::size_t block_bytes(const detail::KindOps& ops) noexcept { return ops.slots_per_block * ops.size; }
+
+/// Collects what an element owns, for release.
+struct ReleaseVisitor final : ElementVisitor {
+    std::vector<Element*>& pending;
+    explicit ReleaseVisitor(std::vector<Element*>& p) : pending(p) {}
+    bool visit(std::span<Element* const> elements) override {
+        for (Element* e : elements)
+            if (e != nullptr && static_cast<std::size_t>(e->type_id()) < kind_count) pending.push_back(e);
+        return false;
+    }
+};
+
+/// The text of the refusal to construct an abstract kind.
+std::string_view abstract_error(Types kind) noexcept {
+    switch (kind) {
+    case Types::Element: return "Cannot construct an abstract element of type Element";
+    case Types::Relationship: return "Cannot construct an abstract element of type Relationship";
+    case Types::Import: return "Cannot construct an abstract element of type Import";
+    case Types::AnnotatingElement: return "Cannot construct an abstract element of type AnnotatingElement";
+    case Types::LiteralExpression: return "Cannot construct an abstract element of type LiteralExpression";
+    case Types::InstantiationExpression: return "Cannot construct an abstract element of type InstantiationExpression";
+    case Types::ConnectorAsUsage: return "Cannot construct an abstract element of type ConnectorAsUsage";
+    case Types::ControlNode: return "Cannot construct an abstract element of type ControlNode";
+    case Types::LoopActionUsage: return "Cannot construct an abstract element of type LoopActionUsage";
+    case Types::Expose: return "Cannot construct an abstract element of type Expose";
+    default: return "Cannot construct an element of an unknown type";
+    }
+}
+
+}  // namespace
+
+std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexcept {
+    return document.memory_resource();
+}
+
+GeneratedDocument::GeneratedDocument(DocumentOptions options)
+    : resource_(options.resource), url_(std::move(options.url)), language_(options.language), tier_(options.tier) {
+    RADUDE_MODEL_EXPECTS(resource_ != nullptr, location, "{}", "A document needs a memory resource");
+    void* storage = resource_->allocate(sizeof(detail::ElementPool) * concrete_kind_count, alignof(detail::ElementPool));
+    auto* pools = static_cast<detail::ElementPool*>(storage);
+    for (std::size_t i = 0; i < concrete_kind_count; ++i) ::new (pools + i) detail::ElementPool(resource_);
+    pools_ = pools;
+}
+
+GeneratedDocument::~GeneratedDocument() {
+    reset_elements();
+    teardown_pools();
+}
+
+void GeneratedDocument::dec_ref() const noexcept {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+void GeneratedDocument::ensure_root() {
+    if (root_ != nullptr) return;
+    MakeResult made = try_make_element(Types::Namespace);
+    if (!made) throw std::runtime_error(std::string(made.error));
+    root_ = static_cast<Namespace*>(made.element);
+}
+
+void GeneratedDocument::add_exported(Name name, Element& element) {
+    if (&element.document_ref() != this) [[unlikely]]
+        detail::contract_failure("Precondition failed: document_of(element) == this",
+                                 "Element is not exported by this document!", location);
+    exported_.try_emplace(name, &element);
+}
+
+Element* GeneratedDocument::exported(Name name) const noexcept {
+    auto it = exported_.find(name);
+    return it == exported_.end() ? nullptr : it->second;
+}
+
+detail::ElementPool* GeneratedDocument::pool_of(Types kind) const noexcept {
+    int index = pool_index_of(kind);
+    return index < 0 ? nullptr : pools_ + index;
+}
+
+MakeResult GeneratedDocument::try_make_element(Types kind) {
+    detail::ElementPool* pool = pool_of(kind);
+    if (pool == nullptr) return {nullptr, abstract_error(kind)};
+    const detail::KindOps& ops = ops_of(kind);
+    void* slot;
+    std::uint32_t generation = 0;
+    if (auto free = pool->take_free(ops.slots_per_block)) {
+        // Slot reuse: the previous occupant is destroyed just before the new
+        // element takes its place; the generation tells the two apart.
+        std::uint32_t block = *free / ops.slots_per_block, position = *free % ops.slots_per_block;
+        slot = pool->blocks()[block] + position * ops.size;
+        auto* old = static_cast<Element*>(slot);
+        generation = old->generation() + 1;
+        ops.destroy(old);
+    } else {
+        auto [block, position] = pool->allocate(ops.slots_per_block, ops.size, ops.align);
+        slot = pool->blocks()[block] + position * ops.size;
+    }
+    Element* element = ops.construct(slot, *this, kind);
+    detail::ElementAccess::set_generation(*element, generation);
+    return {element, {}};
+}
+
+Element& GeneratedDocument::make_element(Types kind) {
+    MakeResult made = try_make_element(kind);
+    if (!made) throw std::runtime_error(std::string(made.error));
+    return *made.element;
+}
+
+Element* GeneratedDocument::make_element_or_null(Types kind) { return try_make_element(kind).element; }
+
+void GeneratedDocument::clear_node(Element& element) {
+    element.reset();
+    detail::ElementAccess::set_parent(element, nullptr);
+}
+
+void GeneratedDocument::slot_release(Element& element) {
+    const detail::KindOps& ops = ops_of(element.type_id());
+    detail::ElementPool& pool = *pool_of(element.type_id());
+    pool.vrelease(pool.slot_of(&element, ops.slots_per_block, ops.size));
+}
+
+void GeneratedDocument::slot_reacquire(Element& element) {
+    const detail::KindOps& ops = ops_of(element.type_id());
+    detail::ElementPool& pool = *pool_of(element.type_id());
+    pool.reacquire(pool.slot_of(&element, ops.slots_per_block, ops.size), ops.slots_per_block);
+    element.revive();
+}
+
+void GeneratedDocument::release_element(Element& element, std::vector<Element*>& pending) {
+    ReleaseVisitor visitor(pending);
+    element.visit(visitor);
+    clear_node(element);
+    slot_release(element);
+}
+
+void GeneratedDocument::release_element(Element& element) {
+    std::vector<Element*> stack;
+    release_element(element, stack);
+    while (!stack.empty()) {
+        Element* next = stack.back();
+        stack.pop_back();
+        release_element(*next, stack);
+    }
+}
+
+void GeneratedDocument::vreuse(Element& element) {
+    if (&element.document_ref() != this) [[unlikely]]
+        detail::contract_failure("Precondition failed: document_of(element) == this",
+                                 "Cannot reuse elements from other documents", location);
+    slot_reacquire(element);
+}
+
+void GeneratedDocument::reset_elements() {
+    for (std::size_t i = 0; i < concrete_kind_count; ++i)
+        for (Element* e : pool_range(kind_of_pool(i))) clear_node(*e);
+}
+
+void GeneratedDocument::clear() {
+    exported_.clear();
+    for (std::size_t i = 0; i < concrete_kind_count; ++i) {
+        for (Element* e : pool_range(kind_of_pool(i))) clear_node(*e);
+        pools_[i].release_all(detail::kind_ops[i].slots_per_block);
+    }
+    RADUDE_MODEL_EXPECTS(root_ != nullptr, location, "{}", "A document always has its root");
+    slot_reacquire(*root_);
+}
+
+void GeneratedDocument::teardown_pools() noexcept {
+    for (std::size_t i = 0; i < concrete_kind_count; ++i) {
+        const detail::KindOps& ops = detail::kind_ops[i];
+        detail::ElementPool& pool = pools_[i];
+        std::uint32_t n = pool.handed_out(ops.slots_per_block);
+        for (std::uint32_t slot = 0; slot < n; ++slot) {
+            std::byte* block = pool.blocks()[slot / ops.slots_per_block];
+            ops.destroy(reinterpret_cast<Element*>(block + (slot % ops.slots_per_block) * ops.size));
+        }
+        pool.free_blocks(block_bytes(ops), ops.align);
+        pool.~ElementPool();
+    }
+    resource_->deallocate(pools_, sizeof(detail::ElementPool) * concrete_kind_count, alignof(detail::ElementPool));
+    pools_ = nullptr;
+}
+
+PoolRange GeneratedDocument::pool_range(Types kind) const noexcept {
+    detail::ElementPool* pool = pool_of(kind);
+    if (pool == nullptr) return {};
+    return {PoolIterator(pool, &ops_of(kind))};
+}
+
+std::uint32_t GeneratedDocument::slots_handed_out(Types kind) const noexcept {
+    detail::ElementPool* pool = pool_of(kind);
+    return pool ? pool->handed_out(ops_of(kind).slots_per_block) : 0;
+}
+
+std::optional<ElementAddress> GeneratedDocument::address_of(const Element& element) const noexcept {
+    detail::ElementPool* pool = pool_of(element.type_id());
+    if (pool == nullptr) return std::nullopt;
+    const detail::KindOps& ops = ops_of(element.type_id());
+    auto block = pool->find_block(&element, block_bytes(ops));
+    if (!block) return std::nullopt;
+    auto offset = static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&element) - pool->blocks()[*block]);
+    return ElementAddress{element.type_id(), *block, static_cast<std::uint32_t>(offset / ops.size)};
+}
+
+Element* GeneratedDocument::element_at(ElementAddress address) const noexcept {
+    detail::ElementPool* pool = pool_of(address.kind);
+    if (pool == nullptr) return nullptr;
+    const detail::KindOps& ops = ops_of(address.kind);
+    if (address.block >= pool->blocks().size() || address.position >= ops.slots_per_block) return nullptr;
+    if (address.block * ops.slots_per_block + address.position >= pool->handed_out(ops.slots_per_block)) return nullptr;
+    return reinterpret_cast<Element*>(pool->blocks()[address.block] + address.position * ops.size);
+}
+
+PoolIterator::PoolIterator(const detail::ElementPool* pool, const detail::KindOps* ops) noexcept
+    : pool_(pool), ops_(ops), index_(0), end_(pool->handed_out(ops->slots_per_block)) {
+    skip_free();
+}
+
+void PoolIterator::skip_free() noexcept {
+    while (index_ < end_ && pool_->is_free(index_)) ++index_;
+}
+
+Element* PoolIterator::operator*() const noexcept {
+    std::byte* block = pool_->blocks()[index_ / ops_->slots_per_block];
+    return reinterpret_cast<Element*>(block + (index_ % ops_->slots_per_block) * ops_->size);
+}
+
+PoolIterator& PoolIterator::operator++() noexcept {
+    ++index_;
+    skip_free();
+    return *this;
+}
+
+DocumentRef<GeneratedDocument> make_document(DocumentOptions options) {
+    auto ref = DocumentRef<GeneratedDocument>::adopt(new GeneratedDocument(std::move(options)));
+    ref->ensure_root();
+    return ref;
+}
+
+DocumentRef<ProtectedDocument> make_protected_document(DocumentOptions options) {
+    auto ref = DocumentRef<ProtectedDocument>::adopt(new ProtectedDocument(std::move(options)));
+    ref->ensure_root();
+    return ref;
+}
+
+}  // namespace radude::sysml

@@ -1,0 +1,219 @@
+#pragma once
+// The model document: one element pool per concrete kind, construction,
+// release, reuse and addressing of elements, the root namespace and the
+// exported names.
+
+#include "radude/sysml.model/detail/element_pool.hpp"
+#include "radude/sysml.model/detail/kind_ops.hpp"
+#include "radude/sysml.model/element.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <memory_resource>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace radude::sysml {
+
+enum class DocumentTier : std::uint8_t { StandardLibrary = 0, External = 1, Project = 2 };
+
+struct DocumentOptions {
+    std::string url;
+    Name language;
+    DocumentTier tier = DocumentTier::Project;
+    std::pmr::memory_resource* resource = std::pmr::get_default_resource();
+};
+
+/// A stable address of an element inside its document.
+struct ElementAddress {
+    Types kind;
+    std::uint32_t block;
+    std::uint32_t position;
+    friend bool operator==(const ElementAddress&, const ElementAddress&) = default;
+};
+
+/// Result of `try_make_element`: the element, or the static text of why none was made.
+struct MakeResult {
+    Element* element = nullptr;
+    std::string_view error;
+    explicit operator bool() const noexcept { return element != nullptr; }
+};
+
+class GeneratedDocument;
+
+/// Iterator over the elements in use in one pool, in block and position order.
+class PoolIterator {
+public:
+    using value_type = Element*;
+    using difference_type = std::ptrdiff_t;
+
+    PoolIterator() = default;
+    PoolIterator(const detail::ElementPool* pool, const detail::KindOps* ops) noexcept;
+
+    Element* operator*() const noexcept;
+    PoolIterator& operator++() noexcept;
+    PoolIterator operator++(int) noexcept {
+        auto copy = *this;
+        ++*this;
+        return copy;
+    }
+    friend bool operator==(const PoolIterator& it, std::default_sentinel_t) noexcept { return it.at_end(); }
+
+private:
+    [[nodiscard]] bool at_end() const noexcept { return pool_ == nullptr || index_ >= end_; }
+    void skip_free() noexcept;
+
+    const detail::ElementPool* pool_ = nullptr;
+    const detail::KindOps* ops_ = nullptr;
+    std::uint32_t index_ = 0;
+    std::uint32_t end_ = 0;
+};
+
+struct PoolRange {
+    PoolIterator first;
+    [[nodiscard]] PoolIterator begin() const noexcept { return first; }
+    [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
+};
+
+class GeneratedDocument {
+public:
+    explicit GeneratedDocument(DocumentOptions options);
+    GeneratedDocument(const GeneratedDocument&) = delete;
+    GeneratedDocument& operator=(const GeneratedDocument&) = delete;
+    virtual ~GeneratedDocument();
+
+    // Reference counting: a new document holds one count.
+    void inc_ref() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    /// Drops one count; destroys the document when it was the last.
+    void dec_ref() const noexcept;
+    [[nodiscard]] long ref_count() const noexcept { return refs_.load(std::memory_order_relaxed); }
+
+    // Options.
+    [[nodiscard]] std::pmr::memory_resource* memory_resource() const noexcept { return resource_; }
+    [[nodiscard]] std::string_view url() const noexcept { return url_; }
+    [[nodiscard]] Name language() const noexcept { return language_; }
+    [[nodiscard]] DocumentTier document_tier() const noexcept { return tier_; }
+
+    // Root and exported names.
+    [[nodiscard]] Namespace* root() const noexcept { return root_; }
+    void ensure_root();
+    void add_exported(Name name, Element& element);
+    [[nodiscard]] Element* exported(Name name) const noexcept;
+
+    // Creation.
+    MakeResult try_make_element(Types kind);
+    /// Throws std::runtime_error for an abstract kind.
+    Element& make_element(Types kind);
+    Element* make_element_or_null(Types kind);
+    template <class T>
+    T& make() {
+        return *unchecked_as<T>(&make_element(ClassInfo<T>::kind));
+    }
+
+    // Release and reuse.
+    /// Releases `element` and appends the elements it owned to `pending`.
+    void release_element(Element& element, std::vector<Element*>& pending);
+    /// Releases `element` and everything it owns, transitively.
+    void release_element(Element& element);
+    /// Takes a released element of this document back into use.
+    void vreuse(Element& element);
+    /// Resets every element in use; the slots stay in use.
+    void reset_elements();
+    /// Releases every element but the root, which is revived.
+    void clear();
+
+    // Iteration and addressing.
+    [[nodiscard]] PoolRange pool_range(Types kind) const noexcept;
+    /// Calls `f(element)` for every element in use whose kind is `kind` or a
+    /// subtype of it, in ascending kind order and pool order within a kind.
+    template <class F>
+    void for_each_of_subtype(Types kind, F&& f) const {
+        const KindRow* row = subtype_row(kind);
+        if (row == nullptr) return;
+        for (std::size_t k = 0; k < kind_count; ++k) {
+            if ((*row)[kind_count - 1 - k] != '1') continue;
+            for (Element* e : pool_range(static_cast<Types>(k))) f(*e);
+        }
+    }
+    [[nodiscard]] std::optional<ElementAddress> address_of(const Element& element) const noexcept;
+    [[nodiscard]] Element* element_at(ElementAddress address) const noexcept;
+    /// Number of slots handed out by the pool of `kind` (in use or free).
+    [[nodiscard]] std::uint32_t slots_handed_out(Types kind) const noexcept;
+
+protected:
+    /// Shared by the locked forms of the document.
+    virtual std::shared_mutex* mutex_ptr() noexcept { return nullptr; }
+
+private:
+    detail::ElementPool* pool_of(Types kind) const noexcept;
+    void slot_release(Element& element);
+    void slot_reacquire(Element& element);
+    void clear_node(Element& element);
+    void teardown_pools() noexcept;
+
+    mutable std::atomic<long> refs_{1};
+    std::pmr::memory_resource* resource_;
+    std::string url_;
+    Name language_;
+    DocumentTier tier_;
+    detail::ElementPool* pools_ = nullptr;
+    Namespace* root_ = nullptr;
+    std::unordered_map<Name, Element*> exported_;
+};
+
+/// The type through which the system handles model documents.
+using Document = GeneratedDocument;
+
+/// A document with a reader-writer lock: exclusive for creating, releasing and
+/// reusing elements, shared for reading.
+class ProtectedDocument final : public GeneratedDocument {
+public:
+    explicit ProtectedDocument(DocumentOptions options) : GeneratedDocument(std::move(options)) {}
+    std::shared_mutex& mutex() noexcept { return mutex_; }
+
+protected:
+    std::shared_mutex* mutex_ptr() noexcept override { return &mutex_; }
+
+private:
+    std::shared_mutex mutex_;
+};
+
+/// An owning counted reference to a document.
+template <class D = GeneratedDocument>
+class DocumentRef {
+public:
+    DocumentRef() = default;
+    /// Adopts the count of a new document.
+    static DocumentRef adopt(D* document) noexcept {
+        DocumentRef r;
+        r.ptr_ = document;
+        return r;
+    }
+    DocumentRef(const DocumentRef& other) noexcept : ptr_(other.ptr_) {
+        if (ptr_) ptr_->inc_ref();
+    }
+    DocumentRef(DocumentRef&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+    DocumentRef& operator=(DocumentRef other) noexcept {
+        std::swap(ptr_, other.ptr_);
+        return *this;
+    }
+    ~DocumentRef() {
+        if (ptr_) ptr_->dec_ref();
+    }
+    D* operator->() const noexcept { return ptr_; }
+    D& operator*() const noexcept { return *ptr_; }
+    D* get() const noexcept { return ptr_; }
+
+private:
+    D* ptr_ = nullptr;
+};
+
+/// Makes a document and gives it its root namespace.
+DocumentRef<GeneratedDocument> make_document(DocumentOptions options);
+DocumentRef<ProtectedDocument> make_protected_document(DocumentOptions options);
+
+}  // namespace radude::sysml

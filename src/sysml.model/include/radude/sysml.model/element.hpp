@@ -1,0 +1,317 @@
+#pragma once
+// The element record every model element starts with, the relationship base,
+// kind tests and casts, and checked element references.
+
+#include "radude/sysml.model/detail/contract.hpp"
+#include "radude/sysml.model/generated/kinds.hpp"
+#include "radude/sysml.model/name.hpp"
+#include "radude/sysml.model/related_lists.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory_resource>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace radude::sysml {
+
+class GeneratedDocument;
+namespace detail {
+struct ElementAccess;
+}
+
+enum class SemaState : std::uint8_t { None = 0, Active = 1, Resolved = 2, Scoped = 3, PostTransformed = 4 };
+enum class VisibilityKind : std::uint8_t { Private = 0, Protected = 1, Public = 2, Unset = 3 };
+enum class FeatureDirectionKind : std::uint8_t { In = 0, Inout = 1, Out = 2, None = 3 };
+enum class PortionKind : std::uint8_t { Timeslice = 0, Snapshot = 1 };
+enum class RequirementConstraintKind : std::uint8_t { Assumption = 0, Requirement = 1 };
+enum class StateSubactionKind : std::uint8_t { Entry = 0, Do = 1, Exit = 2 };
+enum class TransitionFeatureKind : std::uint8_t { Trigger = 0, Guard = 1, Effect = 2 };
+enum class TriggerKind : std::uint8_t { When = 0, At = 1, After = 2 };
+
+/// A 16-byte element id (a name-based UUID); all zero means not computed yet.
+using ElementId = std::array<std::uint8_t, 16>;
+
+/// Copy of the seven header flag bytes.
+struct HeaderFlags {
+    std::array<std::uint8_t, 7> bytes;
+    friend bool operator==(const HeaderFlags&, const HeaderFlags&) = default;
+};
+
+/// How a relationship holds its related element: low byte the owned flag,
+/// high byte the name id of the reference.
+struct RelatedElementOptions {
+    std::uint8_t owned = 0;
+    std::uint8_t name_id = 0;
+};
+
+/// Visitor of the elements an element owns. Each call gets a span of
+/// elements (an owned member as a span of one, or one column of a stored
+/// list) and returns true to stop the visit.
+class ElementVisitor {
+public:
+    virtual bool visit(std::span<Element* const> elements) = 0;
+
+protected:
+    ~ElementVisitor() = default;
+};
+
+class Element {
+public:
+    Element(GeneratedDocument& document, Types kind) noexcept;
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+    virtual ~Element();
+
+    // Virtual operations.
+    /// Drops what the element refers to and marks it released.
+    virtual void reset();
+    /// Hands the visitor what this element owns; true when the visit stopped.
+    virtual bool visit_children(ElementVisitor& visitor) const;
+    virtual void on_parent_changed(Element* old_parent, Element* new_parent);
+    virtual void on_owner_changed(Element* old_parent, Element* new_parent, Element* old_owner, Element* new_owner);
+    virtual void on_relationship_added(Relationship& relationship, Element* element);
+    virtual void on_relationship_removed(Relationship& relationship, Element* element);
+    /// `which` is 1 for the name, 0 for the short name.
+    virtual void on_name_changed(int which, Name old_value, Name new_value);
+
+    /// Visits the owned elements through `visit_children`.
+    bool visit(ElementVisitor& visitor) const { return visit_children(visitor); }
+
+    // Lifetime.
+    /// Makes `parent` the parent of `child`; the owner link becomes `owner`
+    /// when given, else the parent, or the parent's parent when the parent is
+    /// an owning membership or an annotation.
+    static void take_ownership(Element& parent, Element& child, Element* owner = nullptr);
+    [[nodiscard]] bool is_alive() const noexcept { return !get_header(header::released); }
+    /// Takes a released element back into use: released bit and cached id cleared.
+    void revive() noexcept;
+    /// Counts how often the slot holding this element was reused; a reference
+    /// taken before a reuse compares unequal.
+    [[nodiscard]] std::uint32_t generation() const noexcept { return generation_; }
+
+    // Record.
+    [[nodiscard]] Types type_id() const noexcept { return kind_; }
+    [[nodiscard]] Element* parent() const noexcept { return parent_; }
+    [[nodiscard]] GeneratedDocument& document_ref() const noexcept { return *document_; }
+    [[nodiscard]] HeaderFlags header_flags() const noexcept { return {flags_}; }
+    [[nodiscard]] const std::uint8_t* flags() const noexcept { return flags_.data(); }
+    [[nodiscard]] std::uint8_t* flags() noexcept { return flags_.data(); }
+    [[nodiscard]] unsigned get_header(HeaderField f) const noexcept {
+        return (flags_[f.byte] >> f.bit) & ((1u << f.width) - 1u);
+    }
+    void set_header(HeaderField f, unsigned value) noexcept {
+        auto mask = static_cast<std::uint8_t>(((1u << f.width) - 1u) << f.bit);
+        flags_[f.byte] = static_cast<std::uint8_t>((flags_[f.byte] & ~mask) | ((value << f.bit) & mask));
+    }
+    [[nodiscard]] SemaState sema_state() const noexcept { return SemaState(get_header(header::sema_state)); }
+    void set_sema_state(SemaState s) noexcept { set_header(header::sema_state, static_cast<unsigned>(s) & 7u); }
+    [[nodiscard]] bool is_implied_included() const noexcept { return get_header(header::sema_state) >= 2; }
+
+    // Names.
+    [[nodiscard]] std::optional<Name> name() const noexcept;
+    [[nodiscard]] std::optional<Name> short_name() const noexcept;
+    [[nodiscard]] std::optional<Name> declared_name() const noexcept;
+    [[nodiscard]] std::optional<Name> declared_short_name() const noexcept;
+    void set_declared_name(Name value);
+    void set_declared_short_name(Name value);
+    void set_name(Name value);
+    void set_short_name(Name value);
+
+    // Identity.
+    /// The element id, computed on first request and cached.
+    [[nodiscard]] ElementId element_id() const;
+    void set_element_id(const ElementId& id) noexcept;
+
+    // Ownership and derived properties.
+    [[nodiscard]] Element* owner_link() const noexcept { return owner_; }
+    [[nodiscard]] Namespace* owning_namespace() const noexcept;
+    [[nodiscard]] Relationship* owning_relationship() const noexcept;
+    [[nodiscard]] Element* owner() const noexcept;
+    [[nodiscard]] OwningMembership* owning_membership() const noexcept;
+    [[nodiscard]] bool is_library_element() const noexcept;
+    /// True when the segments, last to first, name this element and its
+    /// owning namespaces up to a document root.
+    [[nodiscard]] bool matches_qualified_name(std::span<const std::string_view> segments) const noexcept;
+
+private:
+    friend class GeneratedDocument;
+    friend struct detail::ElementAccess;
+
+    Element* parent_ = nullptr;
+    GeneratedDocument* document_;
+    std::array<std::uint8_t, 7> flags_;
+    Types kind_;
+    std::uint32_t generation_ = 0;
+    mutable std::atomic<std::uint32_t> id_lock_{0};
+    mutable ElementId id_{};
+    Element* owner_ = nullptr;
+    Name name_;
+    Name short_name_;
+};
+
+/// The relationship base: its virtual operations decide how a related element
+/// is held (owned, or referenced through a link).
+class Relationship : public Element {
+public:
+    using Element::Element;
+
+    /// The element that owns this relationship (its parent by default).
+    [[nodiscard]] virtual Element* owning_related_element() const noexcept;
+    /// The element at the relationship's own end (member, target, annotated ...).
+    [[nodiscard]] virtual Element* related_element() const noexcept;
+    /// Records `element`: owned when `options.owned` and the class owns its
+    /// elements, else referenced.
+    virtual void set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options);
+    /// Drops the related element: an owned one is released unless kept (then
+    /// it is detached), a referenced one is unlinked.
+    virtual void reset_relationship(bool keep_element);
+};
+
+/// Memory resource of a document (declared here for the generated classes).
+std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexcept;
+
+namespace detail {
+/// Record-level access for the document and the related-element operations.
+struct ElementAccess {
+    static void set_parent(Element& e, Element* parent) noexcept { e.parent_ = parent; }
+    static void set_owner(Element& e, Element* owner) noexcept { e.owner_ = owner; }
+    static void set_generation(Element& e, std::uint32_t g) noexcept { e.generation_ = g; }
+};
+
+constexpr bool in_row(const KindRow& row, Types kind) noexcept {
+    auto k = static_cast<std::size_t>(kind);
+    return k < kind_count && row[kind_count - 1 - k] == '1';
+}
+
+template <class... T>
+constexpr KindRow union_row() noexcept {
+    KindRow row{};
+    for (std::size_t i = 0; i < kind_count; ++i) {
+        bool any = ((ClassInfo<T>::row[i] == '1') || ...);
+        row[i] = any ? '1' : '0';
+    }
+    row[kind_count] = '\0';
+    return row;
+}
+
+template <class... T>
+inline constexpr KindRow union_row_v = union_row<T...>();
+
+void unlink_reference(ReferenceLink& link) noexcept;
+void drop_type_reference(Element& holder, Type*& type) noexcept;
+}  // namespace detail
+
+/// Kind test: the element's kind is T's kind or derives from it.
+template <class T>
+[[nodiscard]] bool is(const Element& element) noexcept {
+    return detail::in_row(ClassInfo<T>::row, element.type_id());
+}
+template <class T>
+[[nodiscard]] bool is(const Element* element) noexcept {
+    return element != nullptr && is<T>(*element);
+}
+template <class... T>
+[[nodiscard]] bool is_any(const Element& element) noexcept {
+    return detail::in_row(detail::union_row_v<T...>, element.type_id());
+}
+
+/// Narrowing without a test (the caller has made it).
+template <class T>
+[[nodiscard]] T* unchecked_as(Element* element) noexcept {
+    if constexpr (ClassInfo<T>::is_mixin)
+        return dynamic_cast<T*>(element);
+    else
+        return static_cast<T*>(element);
+}
+template <class T>
+[[nodiscard]] const T* unchecked_as(const Element* element) noexcept {
+    if constexpr (ClassInfo<T>::is_mixin)
+        return dynamic_cast<const T*>(element);
+    else
+        return static_cast<const T*>(element);
+}
+
+/// The element as T when it is one, else null.
+template <class T>
+[[nodiscard]] T* as(Element* element) noexcept {
+    return is<T>(element) ? unchecked_as<T>(element) : nullptr;
+}
+template <class T>
+[[nodiscard]] const T* as(const Element* element) noexcept {
+    return is<T>(element) ? unchecked_as<T>(element) : nullptr;
+}
+
+/// The asserting cast: a failed test is a contract failure.
+template <class T>
+T& cast(Element& element) {
+    if (!is<T>(element)) [[unlikely]]
+        detail::contract_violation_with_message("Postcondition failed: is<T>()", "sysml.model/types/element",
+                                                "Cannot cast {} to {}", kind_name(element.type_id()),
+                                                ClassInfo<T>::name);
+    return *unchecked_as<T>(&element);
+}
+template <class T>
+const T& cast(const Element& element) {
+    return cast<T>(const_cast<Element&>(element));
+}
+
+/// The related element of a relationship held in an owned slot, as T.
+template <class T>
+[[nodiscard]] T* related_as(Element* relationship) noexcept {
+    if (relationship == nullptr) return nullptr;
+    return as<T>(static_cast<Relationship*>(relationship)->related_element());
+}
+
+/// A reference to an element that remembers the generation of the slot it
+/// pointed into. Debug builds check it on every access, so a reference kept
+/// across a release and the reuse of the slot by a new element is caught
+/// instead of silently reaching the new element.
+template <class T>
+class ElementRef {
+public:
+    ElementRef() = default;
+    ElementRef(T& element) noexcept  // NOLINT(google-explicit-constructor)
+        : ptr_(&element), generation_(static_cast<const Element&>(element).generation()) {}
+
+    /// True when the slot has been given to another element since.
+    [[nodiscard]] bool is_stale() const noexcept {
+        return ptr_ != nullptr && static_cast<const Element*>(ptr_)->generation() != generation_;
+    }
+    [[nodiscard]] bool has_value() const noexcept { return ptr_ != nullptr; }
+    explicit operator bool() const noexcept { return has_value(); }
+
+    T& operator*() const { return *get(); }
+    T* operator->() const { return get(); }
+    T* get() const {
+#ifndef NDEBUG
+        if (is_stale()) [[unlikely]]
+            detail::contract_failure("Precondition failed: !is_stale()",
+                                     "Stale element reference: its slot holds another element now",
+                                     "sysml.model/types/element");
+#endif
+        return ptr_;
+    }
+
+    friend bool operator==(const ElementRef& a, const ElementRef& b) noexcept {
+        return a.ptr_ == b.ptr_ && a.generation_ == b.generation_;
+    }
+
+private:
+    T* ptr_ = nullptr;
+    std::uint32_t generation_ = 0;
+};
+
+}  // namespace radude::sysml
+
+template <>
+struct fmt::formatter<radude::sysml::Types> : fmt::formatter<std::string_view> {
+    auto format(radude::sysml::Types kind, fmt::format_context& ctx) const {
+        return fmt::formatter<std::string_view>::format(radude::sysml::kind_name(kind), ctx);
+    }
+};

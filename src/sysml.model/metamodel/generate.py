@@ -1,0 +1,649 @@
+#!/usr/bin/env python3
+"""Generates the repetitive C++ of the model from metamodel.json.
+
+Usage: generate.py <metamodel.json> <output dir>
+
+Writes, under the output dir:
+  include/radude/sysml.model/generated/kinds.hpp    kinds, names, subtype rows, header fields
+  include/radude/sysml.model/generated/classes.hpp  one class per metaclass with its members
+  generated_kinds.cpp                               name table, subtype tables, relationship ends
+  generated_classes.cpp                             constructors, reset and visits of the classes
+  generated_pools.cpp                               per-kind construction and destruction table
+Files are only rewritten when their text changes.
+"""
+import json
+import os
+import sys
+
+KIND_COUNT = 175
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        model = json.load(f)
+    classes = model["classes"]
+    by_name = {c["name"]: c for c in classes}
+    kinds = sorted((c for c in classes if "kind" in c), key=lambda c: c["kind"])
+    if [c["kind"] for c in kinds] != list(range(KIND_COUNT)):
+        sys.exit("metamodel: kinds must be numbered 0..174 without gaps")
+    for c in classes:
+        for b in c["bases"]:
+            if b not in by_name:
+                sys.exit(f"metamodel: {c['name']} names unknown base {b}")
+    return model, classes, by_name, kinds
+
+
+def ident(name):
+    """C++ identifier of a class for use in generated names (detail::X -> detail_X)."""
+    return name.replace("::", "_")
+
+
+def ancestors(name, by_name, extra=False, memo=None):
+    """Every class `name` derives from (itself included), through all bases;
+    with extra=True also through the further metamodel generalisations."""
+    seen = set()
+    stack = [name]
+    while stack:
+        n = stack.pop()
+        if n in seen:
+            continue
+        seen.add(n)
+        c = by_name[n]
+        stack.extend(c["bases"])
+        if extra:
+            stack.extend(c.get("metamodel_generalizations", []))
+    return seen
+
+
+def row_text(cls_name, kinds, anc):
+    bits = ["0"] * KIND_COUNT
+    for k in kinds:
+        if cls_name in anc[k["name"]]:
+            bits[KIND_COUNT - 1 - k["kind"]] = "1"
+    return "".join(bits)
+
+
+def topo_order(classes, by_name):
+    order, done = [], set()
+
+    def visit(n):
+        if n in done:
+            return
+        for b in by_name[n]["bases"]:
+            visit(b)
+        done.add(n)
+        order.append(by_name[n])
+
+    for c in classes:
+        visit(c["name"])
+    return order
+
+
+def write_if_changed(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+HEADER_NOTE = "// Generated from metamodel.json by generate.py. Do not edit.\n"
+
+
+def cxx_class(name):
+    return name  # detail::X stays qualified inside radude::sysml
+
+
+def initial_header(model):
+    data = [0] * 7
+    for f in model["header_fields"]:
+        data[f["byte"]] |= (f["initial"] & ((1 << f["width"]) - 1)) << f["bit"]
+    return data
+
+
+def gen_kinds_hpp(model, classes, by_name, kinds, rows):
+    out = ["#pragma once", HEADER_NOTE, "#include <array>", "#include <cstddef>", "#include <cstdint>",
+           "#include <span>", "#include <string_view>", "", "namespace radude::sysml {", ""]
+    out.append("/// The element kinds: one value per metaclass that elements can carry.")
+    out.append("enum class Types : std::uint8_t {")
+    for k in kinds:
+        out.append(f"    {k['name']} = {k['kind']},")
+    out.append("};")
+    out.append("")
+    concrete = [k for k in kinds if not k["abstract"]]
+    out.append(f"inline constexpr std::size_t kind_count = {KIND_COUNT};")
+    out.append(f"inline constexpr std::size_t concrete_kind_count = {len(concrete)};")
+    out.append("")
+    out.append("// Every class of the model: the kind classes, the two relationship bases")
+    out.append("// without a kind, and the mixins.")
+    detail = [c for c in classes if c["name"].startswith("detail::")]
+    for c in classes:
+        if "::" not in c["name"]:
+            out.append(f"class {c['name']};")
+    out.append("namespace detail {")
+    for c in detail:
+        out.append(f"class {c['name'].split('::')[1]};")
+    out.append("}  // namespace detail")
+    out.append("")
+    out.append("/// A set of kinds as 175 characters '0'/'1': kind k is in the set when")
+    out.append("/// character [174 - k] is '1' (the highest kind first).")
+    out.append("using KindRow = std::array<char, 176>;")
+    out.append("")
+    out.append("namespace rows {")
+    for c in classes:
+        out.append(f'inline constexpr KindRow {ident(c["name"])}{{"{rows[c["name"]]}"}};')
+    out.append("}  // namespace rows")
+    out.append("")
+    out.append("/// Static facts of a class: its kind (when it has one), its subtype row and name.")
+    out.append("template <class T>")
+    out.append("struct ClassInfo;")
+    for c in classes:
+        has_kind = "kind" in c
+        kind = f"Types::{c['name']}" if has_kind else "Types{255}"
+        out.append(f"template <>")
+        out.append(f"struct ClassInfo<{cxx_class(c['name'])}> {{")
+        out.append(f"    static constexpr bool has_kind = {'true' if has_kind else 'false'};")
+        out.append(f"    static constexpr Types kind = {kind};")
+        out.append(f"    static constexpr bool is_mixin = {'true' if c.get('mixin') else 'false'};")
+        out.append(f"    static constexpr const KindRow& row = rows::{ident(c['name'])};")
+        out.append(f'    static constexpr std::string_view name = "{c["name"]}";')
+        out.append("};")
+    out.append("")
+    out.append("/// The fields of the seven header flag bytes of every element.")
+    out.append("struct HeaderField {")
+    out.append("    std::uint8_t byte;")
+    out.append("    std::uint8_t bit;")
+    out.append("    std::uint8_t width;")
+    out.append("};")
+    out.append("namespace header {")
+    for f in model["header_fields"]:
+        out.append(f"inline constexpr HeaderField {f['name']}{{{f['byte']}, {f['bit']}, {f['width']}}};")
+    init = ", ".join(f"0x{b:02X}" for b in initial_header(model))
+    out.append(f"inline constexpr std::array<std::uint8_t, 7> initial{{{init}}};")
+    out.append("}  // namespace header")
+    out.append("")
+    out.append("/// Name of a kind; \"unknown\" for a value above 174.")
+    out.append("std::string_view kind_name(Types kind) noexcept;")
+    out.append("/// True for the ten abstract kinds, which no element carries.")
+    out.append("bool is_abstract_kind(Types kind) noexcept;")
+    out.append("/// Pool index of a concrete kind (its position among the concrete kinds), -1 otherwise.")
+    out.append("int pool_index_of(Types kind) noexcept;")
+    out.append("/// Kind served by pool `index`.")
+    out.append("Types kind_of_pool(std::size_t index) noexcept;")
+    out.append("/// The class-tree row of a kind (the kind and all kinds deriving from it), null above 174.")
+    out.append("const KindRow* subtype_row(Types kind) noexcept;")
+    out.append("/// Class-tree test: `kind` is `base` or derives from it. A kind above 174 is nothing.")
+    out.append("bool is_subtype_kind(Types kind, Types base) noexcept;")
+    out.append("/// The same test under the full generalisation hierarchy of the metamodel.")
+    out.append("bool is_metamodel_subtype_kind(Types kind, Types base) noexcept;")
+    out.append("")
+    out.append("/// Relationship ends: allowed source and target kinds and the chaining flag.")
+    out.append("bool is_valid_relationship_source(Types relationship, Types source) noexcept;")
+    out.append("bool is_valid_relationship_target(Types relationship, Types target) noexcept;")
+    out.append("bool is_chaining_allowed(Types relationship) noexcept;")
+    out.append("std::span<const Types> relationship_source_types(Types relationship) noexcept;")
+    out.append("std::span<const Types> relationship_target_types(Types relationship) noexcept;")
+    out.append("const KindRow& relationship_source_mask(Types relationship) noexcept;")
+    out.append("const KindRow& relationship_target_mask(Types relationship) noexcept;")
+    out.append("")
+    out.append("}  // namespace radude::sysml")
+    return "\n".join(out) + "\n"
+
+
+def union_row(names, rows):
+    bits = ["0"] * KIND_COUNT
+    for n in names:
+        for i, ch in enumerate(rows[n]):
+            if ch == "1":
+                bits[i] = "1"
+    return "".join(bits)
+
+
+def gen_kinds_cpp(model, classes, by_name, kinds, rows, mm_rows):
+    out = [HEADER_NOTE, '#include "radude/sysml.model/generated/kinds.hpp"', "", "#include <cstdlib>", "",
+           "namespace radude::sysml {", "namespace {", ""]
+    out.append("constexpr std::string_view kind_names[] = {")
+    for k in kinds:
+        out.append(f'    "{k["name"]}",')
+    out.append("};")
+    out.append("")
+    out.append("constexpr const KindRow* class_tree_rows[] = {")
+    for k in kinds:
+        out.append(f"    &rows::{k['name']},")
+    out.append("};")
+    out.append("")
+    out.append("constexpr KindRow metamodel_rows[] = {")
+    for k in kinds:
+        out.append(f'    KindRow{{"{mm_rows[k["name"]]}"}},')
+    out.append("};")
+    out.append("")
+    concrete = [k for k in kinds if not k["abstract"]]
+    pool_of = {k["kind"]: i for i, k in enumerate(concrete)}
+    out.append("constexpr short pool_indices[] = {")
+    out.append("    " + ", ".join(str(pool_of.get(k["kind"], -1)) for k in kinds))
+    out.append("};")
+    out.append("constexpr Types pool_kinds[] = {")
+    out.append("    " + ", ".join(f"Types::{k['name']}" for k in concrete))
+    out.append("};")
+    out.append("")
+    out.append("struct EndRecord {")
+    out.append("    std::span<const Types> sources;")
+    out.append("    std::span<const Types> targets;")
+    out.append("    KindRow source_mask;")
+    out.append("    KindRow target_mask;")
+    out.append("    bool chaining;")
+    out.append("};")
+    empty_row = "0" * KIND_COUNT
+    for k in kinds:
+        ends = k.get("ends")
+        if ends:
+            out.append(f"constexpr Types {k['name']}_sources[] = {{{', '.join('Types::' + s for s in ends['sources'])}}};")
+            out.append(f"constexpr Types {k['name']}_targets[] = {{{', '.join('Types::' + s for s in ends['targets'])}}};")
+    out.append("constexpr EndRecord end_records[] = {")
+    for k in kinds:
+        ends = k.get("ends")
+        if ends:
+            out.append(f'    {{{k["name"]}_sources, {k["name"]}_targets, KindRow{{"{union_row(ends["sources"], rows)}"}}, '
+                       f'KindRow{{"{union_row(ends["targets"], rows)}"}}, {"true" if ends["chaining"] else "false"}}},')
+        else:
+            out.append(f'    {{{{}}, {{}}, KindRow{{"{empty_row}"}}, KindRow{{"{empty_row}"}}, false}},')
+    out.append("};")
+    out.append("")
+    out.append("constexpr bool in_row(const KindRow& row, Types kind) noexcept {")
+    out.append("    auto k = static_cast<std::size_t>(kind);")
+    out.append("    return k < kind_count && row[kind_count - 1 - k] == '1';")
+    out.append("}")
+    out.append("")
+    out.append("// A relationship kind above 174 is a broken invariant of the caller.")
+    out.append("const EndRecord& end_record(Types relationship) noexcept {")
+    out.append("    auto r = static_cast<std::size_t>(relationship);")
+    out.append("    if (r >= kind_count) std::abort();")
+    out.append("    return end_records[r];")
+    out.append("}")
+    out.append("")
+    out.append("}  // namespace")
+    out.append("")
+    out.append("std::string_view kind_name(Types kind) noexcept {")
+    out.append("    auto k = static_cast<std::size_t>(kind);")
+    out.append('    return k < kind_count ? kind_names[k] : std::string_view("unknown");')
+    out.append("}")
+    out.append("bool is_abstract_kind(Types kind) noexcept { return pool_index_of(kind) < 0; }")
+    out.append("int pool_index_of(Types kind) noexcept {")
+    out.append("    auto k = static_cast<std::size_t>(kind);")
+    out.append("    return k < kind_count ? pool_indices[k] : -1;")
+    out.append("}")
+    out.append("Types kind_of_pool(std::size_t index) noexcept { return pool_kinds[index]; }")
+    out.append("const KindRow* subtype_row(Types kind) noexcept {")
+    out.append("    auto k = static_cast<std::size_t>(kind);")
+    out.append("    return k < kind_count ? class_tree_rows[k] : nullptr;")
+    out.append("}")
+    out.append("bool is_subtype_kind(Types kind, Types base) noexcept {")
+    out.append("    auto b = static_cast<std::size_t>(base);")
+    out.append("    if (b >= kind_count) std::abort();")
+    out.append("    return in_row(*class_tree_rows[b], kind);")
+    out.append("}")
+    out.append("bool is_metamodel_subtype_kind(Types kind, Types base) noexcept {")
+    out.append("    auto b = static_cast<std::size_t>(base);")
+    out.append("    if (b >= kind_count) std::abort();")
+    out.append("    return in_row(metamodel_rows[b], kind);")
+    out.append("}")
+    out.append("bool is_valid_relationship_source(Types relationship, Types source) noexcept {")
+    out.append("    return in_row(end_record(relationship).source_mask, source);")
+    out.append("}")
+    out.append("bool is_valid_relationship_target(Types relationship, Types target) noexcept {")
+    out.append("    return in_row(end_record(relationship).target_mask, target);")
+    out.append("}")
+    out.append("bool is_chaining_allowed(Types relationship) noexcept { return end_record(relationship).chaining; }")
+    out.append("std::span<const Types> relationship_source_types(Types relationship) noexcept {")
+    out.append("    return end_record(relationship).sources;")
+    out.append("}")
+    out.append("std::span<const Types> relationship_target_types(Types relationship) noexcept {")
+    out.append("    return end_record(relationship).targets;")
+    out.append("}")
+    out.append("const KindRow& relationship_source_mask(Types relationship) noexcept {")
+    out.append("    return end_record(relationship).source_mask;")
+    out.append("}")
+    out.append("const KindRow& relationship_target_mask(Types relationship) noexcept {")
+    out.append("    return end_record(relationship).target_mask;")
+    out.append("}")
+    out.append("")
+    out.append("}  // namespace radude::sysml")
+    return "\n".join(out) + "\n"
+
+
+# Member storage by type: (declaration, initialiser in the constructor or None).
+def member_decl(m):
+    n = m["name"]
+    t = m["type"]
+    if t == "relationship_list":
+        return [f"GenericRelatedElements {n}_;"]
+    if t == "element_list":
+        return [f"ElementKindList {n}_;"]
+    if t == "end_list":
+        return [f"EndList {n}_;"]
+    if t == "owned_slot":
+        return [f"Element* {n}_ = nullptr;  // an owned relationship"]
+    if t == "element_ref":
+        if m.get("link"):
+            return [f"ReferenceLink {n}_link_;", f"Element* {n}_ = nullptr;"]
+        return [f"Element* {n}_ = nullptr;"]
+    if t == "string":
+        return [f"std::pmr::string {n}_;"]
+    if t == "string_id":
+        return [f"Name {n}_;"]
+    if t == "f64":
+        return [f"double {n}_ = {float(m.get('init', 0.0))!r};"]
+    if t == "u64":
+        return [f"std::uint64_t {n}_ = {int(m.get('init', 0))}u;"]
+    if t == "i64":
+        v = int(m.get("init", 0))
+        lit = "INT64_MAX" if v == 9223372036854775807 else str(v)
+        return [f"std::int64_t {n}_ = {lit};"]
+    if t == "bool":
+        return [f"bool {n}_ = {'true' if m.get('init') else 'false'};"]
+    if t == "type_ref":
+        return [f"Type* {n}_ = nullptr;"]
+    if t == "result_typing":
+        return [f"std::uintptr_t {n}_ = 0;"]
+    if t in ("name_index_ptr", "redefinition_map_ptr"):
+        return [f"void* {n}_ = nullptr;"]
+    sys.exit(f"metamodel: unknown member type {t}")
+
+
+def member_ctor_init(m):
+    n, t = m["name"], m["type"]
+    if t == "string":
+        return f"{n}_(memory_resource_of(document))"
+    if t == "string_id":
+        return f'{n}_(Name("{m.get("init", "")}"))'
+    return None
+
+
+def member_accessors(m):
+    n, t = m["name"], m["type"]
+    out = []
+    if t in ("relationship_list", "element_list", "end_list"):
+        ty = {"relationship_list": "GenericRelatedElements", "element_list": "ElementKindList", "end_list": "EndList"}[t]
+        out.append(f"const {ty}& {n}() const noexcept {{ return {n}_; }}")
+        out.append(f"{ty}& {n}() noexcept {{ return {n}_; }}")
+    elif t == "owned_slot":
+        out.append(f"Relationship* {n}() const noexcept {{ return static_cast<Relationship*>({n}_); }}")
+        out.append(f"Element*& {n}_slot() noexcept {{ return {n}_; }}")
+        acc, target = m.get("accessor"), m.get("target")
+        if acc:
+            out.append(f"{target}* {acc}() const noexcept {{ return related_as<{target}>({n}_); }}")
+    elif t == "element_ref":
+        out.append(f"Element* {n}() const noexcept {{ return {n}_; }}")
+        if m.get("link"):
+            out.append(f"ReferenceLink {n}_link() const noexcept {{ return {n}_link_; }}")
+    elif t == "string":
+        out.append(f"std::string_view {n}() const noexcept {{ return {n}_; }}")
+        out.append(f"void set_{n}(std::string_view text) {{ {n}_.assign(text); }}")
+    elif t == "string_id":
+        out.append(f"Name {n}() const noexcept {{ return {n}_; }}")
+        out.append(f"void set_{n}(Name value) noexcept {{ {n}_ = value; }}")
+    elif t in ("f64", "u64", "i64", "bool"):
+        ty = {"f64": "double", "u64": "std::uint64_t", "i64": "std::int64_t", "bool": "bool"}[t]
+        out.append(f"{ty} {n}() const noexcept {{ return {n}_; }}")
+        out.append(f"void set_{n}({ty} v) noexcept {{ {n}_ = v; }}")
+    elif t == "type_ref":
+        out.append(f"Type* {n}() const noexcept {{ return {n}_; }}")
+        out.append(f"/// Holds one count on the type's document while it is another document.")
+        out.append(f"void set_{n}(Element& holder, Type* type) noexcept;")
+    elif t == "result_typing":
+        out.append(f"std::uintptr_t {n}() const noexcept {{ return {n}_; }}")
+        out.append(f"void set_{n}(std::uintptr_t word) noexcept {{ {n}_ = word; }}")
+    return out
+
+
+def member_reset(m, owner):
+    n, t = m["name"], m["type"]
+    if t in ("relationship_list", "element_list", "end_list"):
+        return [f"{n}_.clear();"]
+    if t == "owned_slot":
+        return [f"{n}_ = nullptr;"]
+    if t == "element_ref":
+        if m.get("link"):
+            return [f"detail::unlink_reference({n}_link_);", f"{n}_ = nullptr;"]
+        return [f"{n}_ = nullptr;"]
+    if t == "type_ref":
+        return [f"detail::drop_type_reference(*this, {n}_);"]
+    if t == "result_typing":
+        return [f"{n}_ = 0;"]
+    return []
+
+
+def member_visit(m):
+    """Visit of what the member owns; returns code that returns true to stop."""
+    n, t = m["name"], m["type"]
+    if t == "relationship_list":
+        return [f"if (visitor.visit({n}_.relationships())) return true;"]
+    if t == "element_list":
+        return [f"if (visitor.visit({n}_.elements())) return true;"]
+    if t == "owned_slot":
+        return [f"if ({n}_ && visitor.visit(std::span<Element* const>(&{n}_, 1))) return true;"]
+    if t == "element_ref":
+        return [f"if ({n}_ && {n}_->parent() == this && visitor.visit(std::span<Element* const>(&{n}_, 1))) return true;"]
+    return []
+
+
+OVERRIDE_SIGNATURES = {
+    "set_related_element": "void set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) override;",
+    "reset_relationship": "void reset_relationship(bool keep_element) override;",
+    "related_element": "Element* related_element() const noexcept override;",
+    "owning_related_element": "Element* owning_related_element() const noexcept override;",
+}
+
+
+def all_mixins(name, by_name):
+    return {a for a in ancestors(name, by_name) if by_name[a].get("mixin")}
+
+
+def introduced_mixins(c, by_name):
+    """Mixins that class c brings in beyond those of its primary base, in a
+    stable order; their members are reset and visited by c."""
+    if c.get("mixin") or not c["bases"]:
+        return []
+    primary = c["bases"][0]
+    inherited = all_mixins(primary, by_name)
+    order = []
+    for b in c["bases"][1:]:
+        for a in sorted(ancestors(b, by_name)):
+            if by_name[a].get("mixin") and a not in inherited and a not in order:
+                order.append(a)
+    return order
+
+
+def gen_classes_hpp(model, order, by_name):
+    out = ["#pragma once", HEADER_NOTE, '#include "radude/sysml.model/element.hpp"', "",
+           "#include <cstdint>", "#include <memory_resource>", "#include <span>", "#include <string>",
+           "#include <string_view>", "", "namespace radude::sysml {", ""]
+    for c in order:
+        if c.get("hand_written"):
+            continue
+        name = c["name"]
+        short = name.split("::")[-1]
+        ns_open = name.startswith("detail::")
+        if ns_open:
+            out.append("namespace detail {")
+        bases = ", ".join(f"public {b}" for b in c["bases"])
+        kind = f" (kind {c['kind']})" if "kind" in c else ""
+        out.append(f"/// {name}{kind}{', abstract' if c['abstract'] and 'kind' in c else ''}.")
+        out.append(f"class {short}{' : ' + bases if bases else ''} {{")
+        out.append("public:")
+        members = c.get("members", [])
+        if c.get("mixin"):
+            for m in members:
+                for line in member_accessors(m):
+                    out.append("    " + line)
+            if members:
+                out.append("")
+                out.append("protected:")
+                out.append("    void reset_mixin_members(Element& self) noexcept;")
+                out.append("    bool visit_mixin_members(const Element& self, ElementVisitor& visitor) const;")
+                out.append("")
+                for m in members:
+                    for line in member_decl(m):
+                        out.append("    " + line)
+            out.append("};")
+            out.append("")
+            continue
+        out.append(f"    {short}(GeneratedDocument& document, Types kind);")
+        for m in members:
+            for line in member_accessors(m):
+                out.append("    " + line)
+        needs_reset = any(member_reset(m, c) for m in members) or any(
+            by_name[x].get("members") for x in introduced_mixins(c, by_name))
+        needs_visit = any(member_visit(m) for m in members) or any(
+            by_name[x].get("members") for x in introduced_mixins(c, by_name))
+        if needs_reset:
+            out.append("    void reset() override;")
+        if needs_visit:
+            out.append("    bool visit_children(ElementVisitor& visitor) const override;")
+        for o in c.get("overrides", []):
+            out.append("    " + OVERRIDE_SIGNATURES[o])
+        slot_members = [m for m in members if m["type"] == "owned_slot"]
+        if members:
+            out.append("")
+            out.append("protected:")
+            for m in members:
+                for line in member_decl(m):
+                    out.append("    " + line)
+        out.append("};")
+        if ns_open:
+            out.append("}  // namespace detail")
+        out.append("")
+    out.append("}  // namespace radude::sysml")
+    return "\n".join(out) + "\n"
+
+
+def header_assignments(c, by_name):
+    return [f"set_header(header::{f}, {v});" for f, v in c.get("header", {}).items()]
+
+
+def gen_classes_cpp(model, order, by_name):
+    out = [HEADER_NOTE, '#include "radude/sysml.model/generated/classes.hpp"', "", "namespace radude::sysml {", ""]
+    for c in order:
+        if c.get("hand_written"):
+            continue
+        name = c["name"]
+        short = name.split("::")[-1]
+        members = c.get("members", [])
+        if c.get("mixin"):
+            if not members:
+                continue
+            out.append(f"void {name}::reset_mixin_members([[maybe_unused]] Element& self) noexcept {{")
+            for m in members:
+                for line in member_reset(m, c):
+                    out.append("    " + line.replace("*this", "self"))
+            out.append("}")
+            out.append(f"bool {name}::visit_mixin_members([[maybe_unused]] const Element& self, [[maybe_unused]] ElementVisitor& visitor) const {{")
+            for m in members:
+                for line in member_visit(m):
+                    out.append("    " + line.replace("== this", "== &self"))
+            out.append("    return false;")
+            out.append("}")
+            out.append("")
+            continue
+        primary = c["bases"][0]
+        inits = [f"{primary}(document, kind)"]
+        inits += [i for i in (member_ctor_init(m) for m in members) if i]
+        out.append(f"{name}::{short}([[maybe_unused]] GeneratedDocument& document, Types kind)")
+        out.append(f"    : {', '.join(inits)} {{")
+        for mx in introduced_mixins(c, by_name):
+            for m in by_name[mx].get("members", []):
+                init = member_ctor_init(m)
+                if init:
+                    out.append(f"    {init.split('(')[0]} = {init[len(init.split('(')[0]) + 1:-1]};")
+        for line in header_assignments(c, by_name):
+            out.append("    " + line)
+        out.append("}")
+        mixins = [x for x in introduced_mixins(c, by_name) if by_name[x].get("members")]
+        if any(member_reset(m, c) for m in members) or mixins:
+            out.append(f"void {name}::reset() {{")
+            for m in members:
+                for line in member_reset(m, c):
+                    out.append("    " + line)
+            for x in mixins:
+                out.append(f"    {x}::reset_mixin_members(*this);")
+            out.append(f"    {primary}::reset();")
+            out.append("}")
+        if any(member_visit(m) for m in members) or mixins:
+            out.append(f"bool {name}::visit_children(ElementVisitor& visitor) const {{")
+            out.append(f"    if ({primary}::visit_children(visitor)) return true;")
+            for m in members:
+                for line in member_visit(m):
+                    out.append("    " + line)
+            for x in mixins:
+                out.append(f"    if ({x}::visit_mixin_members(*this, visitor)) return true;")
+            out.append("    return false;")
+            out.append("}")
+        out.append("")
+    out.append("}  // namespace radude::sysml")
+    return "\n".join(out) + "\n"
+
+
+def gen_pools_cpp(model, kinds):
+    out = [HEADER_NOTE, '#include "radude/sysml.model/generated/classes.hpp"',
+           '#include "radude/sysml.model/detail/kind_ops.hpp"', "", "#include <new>", "",
+           "namespace radude::sysml::detail {", ""]
+    concrete = [k for k in kinds if not k["abstract"]]
+    out.append("namespace {")
+    for k in concrete:
+        n = k["name"]
+        post = k.get("post_construct")
+        out.append(f"Element* construct_{n}(void* slot, GeneratedDocument& document, Types kind) {{")
+        out.append(f"    auto* element = ::new (slot) {n}(document, kind);")
+        if post:
+            out.append(f"    {post}(*element);")
+        out.append("    return element;")
+        out.append("}")
+        out.append(f"void destroy_{n}(Element* element) noexcept {{ static_cast<{n}*>(element)->~{n}(); }}")
+    out.append("}  // namespace")
+    out.append("")
+    out.append(f"const KindOps kind_ops[{len(concrete)}] = {{")
+    for k in concrete:
+        n = k["name"]
+        out.append(f"    {{Types::{n}, sizeof({n}), alignof({n}), {k['slots_per_block']}, &construct_{n}, &destroy_{n}}},")
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace radude::sysml::detail")
+    return "\n".join(out) + "\n"
+
+
+def check_mixin_diamonds(classes, by_name):
+    """A class must reach each mixin through one path only, so that narrowing
+    to the mixin is unambiguous."""
+    def paths(n, target):
+        if n == target:
+            return 1
+        return sum(paths(b, target) for b in by_name[n]["bases"])
+    for c in classes:
+        for a in ancestors(c["name"], by_name):
+            if a != c["name"] and paths(c["name"], a) > 1:
+                sys.exit(f"metamodel: {c['name']} reaches {a} through more than one path")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    model, classes, by_name, kinds = load(sys.argv[1])
+    outdir = sys.argv[2]
+    check_mixin_diamonds(classes, by_name)
+    anc = {c["name"]: ancestors(c["name"], by_name) for c in classes}
+    rows = {c["name"]: row_text(c["name"], kinds, anc) for c in classes}
+    anc_mm = {k["name"]: ancestors(k["name"], by_name, extra=True) for k in kinds}
+    mm_rows = {k["name"]: row_text(k["name"], kinds, anc_mm) for k in kinds}
+    order = topo_order(classes, by_name)
+    inc = os.path.join(outdir, "include", "radude", "sysml.model", "generated")
+    write_if_changed(os.path.join(inc, "kinds.hpp"), gen_kinds_hpp(model, classes, by_name, kinds, rows))
+    write_if_changed(os.path.join(inc, "classes.hpp"), gen_classes_hpp(model, order, by_name))
+    write_if_changed(os.path.join(outdir, "generated_kinds.cpp"), gen_kinds_cpp(model, classes, by_name, kinds, rows, mm_rows))
+    write_if_changed(os.path.join(outdir, "generated_classes.cpp"), gen_classes_cpp(model, order, by_name))
+    write_if_changed(os.path.join(outdir, "generated_pools.cpp"), gen_pools_cpp(model, kinds))
+
+
+if __name__ == "__main__":
+    main()

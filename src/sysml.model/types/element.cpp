@@ -1,0 +1,175 @@
+#include "radude/sysml.model/element.hpp"
+
+#include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/element_id.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+
+#include <thread>
+
+namespace radude::sysml {
+
+namespace {
+constexpr std::string_view location = "sysml.model/types/element";
+
+class IdLock {
+public:
+    explicit IdLock(std::atomic<std::uint32_t>& lock) noexcept : lock_(lock) {
+        while (lock_.exchange(1, std::memory_order_acquire) != 0)
+            while (lock_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
+    }
+    ~IdLock() { lock_.store(0, std::memory_order_release); }
+
+private:
+    std::atomic<std::uint32_t>& lock_;
+};
+
+constexpr ElementId zero_id{};
+}  // namespace
+
+Element::Element(GeneratedDocument& document, Types kind) noexcept
+    : document_(&document), flags_(header::initial), kind_(kind) {}
+
+Element::~Element() = default;
+
+void Element::reset() {
+    flags_ = header::initial;
+    set_header(header::released, 1);
+    owner_ = nullptr;
+    name_ = Name::empty();
+    short_name_ = Name::empty();
+}
+
+bool Element::visit_children(ElementVisitor&) const { return false; }
+void Element::on_parent_changed(Element*, Element*) {}
+void Element::on_owner_changed(Element*, Element*, Element*, Element*) {}
+void Element::on_relationship_added(Relationship&, Element*) {}
+void Element::on_relationship_removed(Relationship&, Element*) {}
+void Element::on_name_changed(int, Name, Name) {}
+
+void Element::revive() noexcept {
+    set_header(header::released, 0);
+    IdLock lock(id_lock_);
+    id_ = zero_id;
+}
+
+void Element::take_ownership(Element& parent, Element& child, Element* owner) {
+    RADUDE_MODEL_EXPECTS(parent.is_alive(), location, "Invalid owner - must be alive!");
+    if (child.parent_ != nullptr && child.parent_ != &parent) [[unlikely]]
+        detail::contract_failure("Precondition failed: child.parent().is_none() || child.parent() == parent",
+                                 "Cannot steal ownership!", location);
+    if (&child.document_ref() != &parent.document_ref()) [[unlikely]]
+        detail::contract_failure("Precondition failed: &child.document_ref() == &parent.document_ref()",
+                                 "Can only own elements in the same document!", location);
+    if (!child.is_alive()) child.document_ref().vreuse(child);
+    if (child.parent_ == &parent) return;
+    Element* old_parent = child.parent_;
+    child.parent_ = &parent;
+    child.on_parent_changed(old_parent, &parent);
+    Element* new_owner = owner;
+    if (new_owner == nullptr)
+        new_owner = (is<OwningMembership>(parent) || is<Annotation>(parent)) ? parent.parent_ : &parent;
+    if (new_owner != child.owner_) {
+        Element* old_owner = child.owner_;
+        child.owner_ = new_owner;
+        child.on_owner_changed(old_parent, &parent, old_owner, new_owner);
+    }
+}
+
+std::optional<Name> Element::name() const noexcept {
+    return name_.is_empty() ? std::nullopt : std::optional<Name>(name_);
+}
+std::optional<Name> Element::short_name() const noexcept {
+    return short_name_.is_empty() ? std::nullopt : std::optional<Name>(short_name_);
+}
+std::optional<Name> Element::declared_name() const noexcept {
+    return get_header(header::name_declared) ? name() : std::nullopt;
+}
+std::optional<Name> Element::declared_short_name() const noexcept {
+    return get_header(header::short_name_declared) ? short_name() : std::nullopt;
+}
+void Element::set_declared_name(Name value) {
+    set_header(header::name_declared, value.is_empty() ? 0 : 1);
+    set_name(value);
+}
+void Element::set_declared_short_name(Name value) {
+    set_header(header::short_name_declared, value.is_empty() ? 0 : 1);
+    set_short_name(value);
+}
+void Element::set_name(Name value) {
+    if (value == name_) return;
+    Name old = name_;
+    name_ = value;
+    on_name_changed(1, old, value);
+}
+void Element::set_short_name(Name value) {
+    if (value == short_name_) return;
+    Name old = short_name_;
+    short_name_ = value;
+    on_name_changed(0, old, value);
+}
+
+ElementId Element::element_id() const {
+    ElementId copy;
+    {
+        IdLock lock(id_lock_);
+        copy = id_;
+    }
+    if (copy != zero_id) return copy;
+    ElementId computed = compute_element_id(*this);
+    IdLock lock(id_lock_);
+    if (id_ == zero_id) id_ = computed;
+    return id_;
+}
+
+void Element::set_element_id(const ElementId& id) noexcept {
+    IdLock lock(id_lock_);
+    id_ = id;
+}
+
+Namespace* Element::owning_namespace() const noexcept { return as<Namespace>(owner_); }
+
+Relationship* Element::owning_relationship() const noexcept {
+    if (kind_ == Types::Annotation) return nullptr;
+    return as<Relationship>(parent_);
+}
+
+Element* Element::owner() const noexcept {
+    Relationship* rel = owning_relationship();
+    return rel ? rel->owning_related_element() : nullptr;
+}
+
+OwningMembership* Element::owning_membership() const noexcept { return as<OwningMembership>(parent_); }
+
+bool Element::is_library_element() const noexcept {
+    for (const Element* e = this; e != nullptr; e = e->owner_)
+        if (e->kind_ == Types::LibraryPackage) return true;
+    return false;
+}
+
+bool Element::matches_qualified_name(std::span<const std::string_view> segments) const noexcept {
+    const Element* current = is<Namespace>(this) ? this : nullptr;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (current == nullptr) return false;
+        if (current->name_.view() != *it && current->short_name_.view() != *it) return false;
+        current = is<Namespace>(current->owner_) ? current->owner_ : nullptr;
+    }
+    return current != nullptr && current->parent_ == nullptr;
+}
+
+Element* Relationship::owning_related_element() const noexcept { return parent(); }
+Element* Relationship::related_element() const noexcept { return nullptr; }
+void Relationship::set_related_element(Element&, ReferenceInfo, RelatedElementOptions) {}
+void Relationship::reset_relationship(bool) {}
+
+namespace detail {
+
+void unlink_reference(ReferenceLink& link) noexcept { link = ReferenceLink{}; }
+
+void drop_type_reference(Element& holder, Type*& type) noexcept {
+    Type* old = std::exchange(type, nullptr);
+    if (old != nullptr && &old->document_ref() != &holder.document_ref()) old->document_ref().dec_ref();
+}
+
+}  // namespace detail
+
+}  // namespace radude::sysml

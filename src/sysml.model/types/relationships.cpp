@@ -1,0 +1,122 @@
+// How each relationship family holds its related element.
+
+#include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+
+namespace radude::sysml {
+
+namespace {
+
+constexpr std::string_view location = "sysml.model/types/relationship";
+
+ReferenceLink make_link(ReferenceInfo reference, RelatedElementOptions options) {
+    std::uint64_t id = reference.value_or(0xFFFFFFFFu);
+    return ReferenceLink{(id << 8) | (std::uint64_t{options.name_id} << 40) | 5u};
+}
+
+/// Records `element` in `slot`: owned (the relationship becomes its parent)
+/// or referenced through `link`.
+void hold(Relationship& self, Element*& slot, ReferenceLink* link, Element& element, ReferenceInfo reference,
+          RelatedElementOptions options, bool owns) {
+    if (owns) {
+        Element::take_ownership(self, element);
+        if (link) *link = ReferenceLink{};
+    } else if (link) {
+        *link = make_link(reference, options);
+    }
+    slot = &element;
+}
+
+/// Drops the element of `slot`: an owned one is released (or only detached
+/// when kept), a referenced one unlinked.
+void drop(Relationship& self, Element*& slot, ReferenceLink* link, bool keep_element) {
+    Element* element = std::exchange(slot, nullptr);
+    if (link) detail::unlink_reference(*link);
+    if (element == nullptr || element->parent() != &self) return;
+    if (keep_element) {
+        detail::ElementAccess::set_parent(*element, nullptr);
+        detail::ElementAccess::set_owner(*element, nullptr);
+        element->on_parent_changed(&self, nullptr);
+    } else {
+        self.document_ref().release_element(*element);
+    }
+}
+
+}  // namespace
+
+// Dependency: the related element is appended to the suppliers.
+void Dependency::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
+    supplier_.push_back(element, make_link(reference, options), memory_resource_of(document_ref()));
+}
+void Dependency::reset_relationship(bool) { supplier_.clear(); }
+Element* Dependency::related_element() const noexcept {
+    return supplier_.size() ? supplier_.elements()[0] : nullptr;
+}
+
+// Membership: a plain membership references its member, the owning kinds own it.
+void Membership::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
+    bool owns = is<OwningMembership>(*this);
+    if (!owns)
+        RADUDE_MODEL_EXPECTS(is_alive(), location, "Invalid referent - must be alive!");
+    hold(*this, member_element_, &member_element_link_, element, reference, options, owns);
+}
+void Membership::reset_relationship(bool keep_element) {
+    drop(*this, member_element_, &member_element_link_, keep_element);
+}
+Element* Membership::related_element() const noexcept { return member_element_; }
+
+// Import: owns the imported element only when asked (a filter package).
+void Import::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
+    hold(*this, imported_element_, &imported_element_link_, element, reference, options, options.owned != 0);
+}
+void Import::reset_relationship(bool keep_element) {
+    drop(*this, imported_element_, &imported_element_link_, keep_element);
+}
+Element* Import::related_element() const noexcept { return imported_element_; }
+
+// Annotation: an owned related element is the annotating element (declared in
+// the annotated element's body); a referenced one is the annotated element.
+void Annotation::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
+    if (options.owned != 0)
+        hold(*this, annotating_element_, nullptr, element, reference, options, true);
+    else
+        hold(*this, annotated_element_, &annotated_element_link_, element, reference, options, false);
+}
+void Annotation::reset_relationship(bool keep_element) {
+    if (annotating_element_ != nullptr && annotating_element_->parent() == this)
+        drop(*this, annotating_element_, nullptr, keep_element);
+    else
+        drop(*this, annotated_element_, &annotated_element_link_, keep_element);
+}
+Element* Annotation::related_element() const noexcept {
+    if (annotating_element_ != nullptr && annotating_element_->parent() == this) return annotating_element_;
+    return annotated_element_;
+}
+Element* Annotation::owning_related_element() const noexcept { return nullptr; }
+
+// Type relationships: the related element is the target end.
+void detail::TypeRelationship::set_related_element(Element& element, ReferenceInfo reference,
+                                                   RelatedElementOptions options) {
+    hold(*this, target_element_, &target_element_link_, element, reference, options, options.owned != 0);
+}
+void detail::TypeRelationship::reset_relationship(bool keep_element) {
+    drop(*this, target_element_, &target_element_link_, keep_element);
+}
+Element* detail::TypeRelationship::related_element() const noexcept { return target_element_; }
+
+void detail::DeclarationRelationship::set_related_element(Element& element, ReferenceInfo reference,
+                                                          RelatedElementOptions options) {
+    hold(*this, target_element_, &target_element_link_, element, reference, options, options.owned != 0);
+}
+void detail::DeclarationRelationship::reset_relationship(bool keep_element) {
+    drop(*this, target_element_, &target_element_link_, keep_element);
+}
+Element* detail::DeclarationRelationship::related_element() const noexcept { return target_element_; }
+
+void InstantiationMixin::set_instantiated_type(Element& holder, Type* type) noexcept {
+    detail::drop_type_reference(holder, instantiated_type_);
+    if (type != nullptr && &type->document_ref() != &holder.document_ref()) type->document_ref().inc_ref();
+    instantiated_type_ = type;
+}
+
+}  // namespace radude::sysml
