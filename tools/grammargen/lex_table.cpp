@@ -1,0 +1,250 @@
+// Subset construction of the lexer DFAs. Each DFA start state serves one set
+// of admissible tokens; DFA states are shared between sets when their NFA
+// state sets agree. A completed token stops the match where every way to go
+// on belongs to tokens of lower lexical precedence; otherwise the longest
+// match wins and the runtime falls back to the last completed token.
+#include "lex_table.h"
+
+#include <algorithm>
+#include <set>
+
+namespace grammargen {
+
+namespace {
+
+const Rule &string_body(const Rule &r) {
+  const Rule *p = &r;
+  while (p->kind == Rule::Prec || p->kind == Rule::PrecLeft || p->kind == Rule::PrecRight ||
+         p->kind == Rule::Token || p->kind == Rule::ImmediateToken)
+    p = &p->content();
+  return *p;
+}
+
+}  // namespace
+
+struct DfaKey {
+  std::vector<int> nfa;
+  bool start_like;
+  bool eof;
+  auto operator<=>(const DfaKey &) const = default;
+};
+
+namespace {
+std::vector<int> owner_of;  // NFA state -> token symbol, -1 separator
+}
+
+LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(g) {
+  nfa_.token_start.assign(g.token_count(), -1);
+  owner_of.clear();
+  for (Symbol t = 1; t < g.token_count(); ++t) {
+    nfa_.token_start[t] = nfa_.add_token(g.tokens[t].rule, t, unicode_dir);
+    owner_of.resize(nfa_.states.size(), t);
+    auto cl = nfa_.closure({nfa_.token_start[t]});
+    for (int s : cl)
+      if (nfa_.states[s].kind == NfaState::Accept)
+        throw GrammarError("The token '" + g.tokens[t].name + "' matches the empty string" +
+                           (g.tokens[t].kind == VarKind::Auxiliary ? " (a token inside rule '" +
+                                g.tokens[t].name.substr(0, g.tokens[t].name.rfind("_token")) + "')" : ""));
+  }
+  if (!g.separators.empty()) {
+    Rule sep;
+    sep.kind = Rule::Choice;
+    sep.members = g.separators;
+    nfa_.separator_start = nfa_.add_token(sep, -1, unicode_dir);
+    owner_of.resize(nfa_.states.size(), Symbol(0));  // 0: the separator
+  }
+
+  is_keyword_.assign(g.token_count(), false);
+  if (g.word_token) {
+    for (Symbol t = 1; t < g.token_count(); ++t) {
+      if (t == *g.word_token || !g.tokens[t].is_string) continue;
+      const Rule &body = string_body(g.tokens[t].rule);
+      if (body.kind != Rule::String) continue;
+      if (nfa_.matches(*g.word_token, body.value)) {
+        keywords_.push_back(t);
+        is_keyword_[t] = true;
+      }
+    }
+  }
+  compute_conflicts();
+}
+
+int LexBuilder::choose_accept(const std::vector<int> &set) const {
+  int best = -1;
+  for (int s : set) {
+    const auto &st = nfa_.states[s];
+    if (st.kind != NfaState::Accept || st.token < 0) continue;
+    int t = st.token;
+    if (best < 0) { best = t; continue; }
+    const auto &a = g_.tokens[t], &b = g_.tokens[best];
+    if (a.precedence != b.precedence) { if (a.precedence > b.precedence) best = t; continue; }
+    if (a.is_string != b.is_string) { if (a.is_string) best = t; continue; }
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool separators, bool eof) {
+  // Seeds of the initial state and of the state after skipped separators
+  // (immediate tokens are admissible only before any separator).
+  std::vector<int> initial, after_skip;
+  for (Symbol t : tokens) {
+    if (t == kEndSymbol) continue;
+    initial.push_back(nfa_.token_start[t]);
+    if (!g_.tokens[t].immediate) after_skip.push_back(nfa_.token_start[t]);
+  }
+  const bool has_sep = separators && nfa_.separator_start >= 0;
+  if (has_sep) {
+    initial.push_back(nfa_.separator_start);
+    after_skip.push_back(nfa_.separator_start);
+  }
+  auto close = [&](std::vector<int> seeds) {
+    auto set = nfa_.closure(seeds);
+    bool sep_done = false;
+    for (int s : set)
+      if (nfa_.states[s].kind == NfaState::Accept && nfa_.states[s].token < 0) sep_done = true;
+    if (sep_done) {
+      seeds.insert(seeds.end(), after_skip.begin(), after_skip.end());
+      set = nfa_.closure(seeds);
+      std::erase_if(set, [&](int s) { return nfa_.states[s].kind == NfaState::Accept && nfa_.states[s].token < 0; });
+    }
+    return set;
+  };
+
+  static std::map<std::pair<LexTable *, DfaKey>, int> ids;
+  std::vector<std::pair<DfaKey, int>> work;
+  auto intern = [&](DfaKey key) -> int {
+    auto k = std::make_pair(&table, key);
+    if (auto it = ids.find(k); it != ids.end()) return it->second;
+    int id = int(table.states.size());
+    table.states.emplace_back();
+    ids.emplace(k, id);
+    work.emplace_back(std::move(key), id);
+    return id;
+  };
+  int start = intern(DfaKey{close(initial), has_sep, eof});
+  // A state reached by skipping depends on this token set: mark it start-like
+  // so it is keyed with the set's own after-skip seeds.
+  while (!work.empty()) {
+    auto [key, id] = work.back();
+    work.pop_back();
+    LexState st;
+    st.accept = choose_accept(key.nfa);
+    st.eof_accept = key.start_like && key.eof;
+    int accept_prec = st.accept >= 0 ? g_.tokens[st.accept].precedence : 0;
+    std::vector<int32_t> bounds;
+    for (int s : key.nfa) {
+      const auto &ns = nfa_.states[s];
+      if (ns.kind != NfaState::Chars) continue;
+      for (auto [lo, hi] : ns.chars.ranges) {
+        bounds.push_back(lo);
+        bounds.push_back(hi + 1);
+      }
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+      int32_t lo = bounds[i], hi = bounds[i + 1] - 1;
+      std::vector<int> tok, sep;
+      int max_prec = INT32_MIN;
+      for (int s : key.nfa) {
+        const auto &ns = nfa_.states[s];
+        if (ns.kind != NfaState::Chars || !ns.chars.contains(lo)) continue;
+        int owner = owner_of[s];
+        if (owner <= 0) sep.push_back(ns.next);
+        else {
+          tok.push_back(ns.next);
+          max_prec = std::max(max_prec, g_.tokens[owner].precedence);
+        }
+      }
+      LexTransition tr{lo, hi, -1, false};
+      if (!tok.empty()) {
+        if (st.accept >= 0 && max_prec < accept_prec) continue;
+        std::sort(tok.begin(), tok.end());
+        tok.erase(std::unique(tok.begin(), tok.end()), tok.end());
+        tr.target = intern(DfaKey{nfa_.closure(tok), false, false});
+      } else if (!sep.empty() && st.accept < 0) {
+        auto set = close(sep);
+        tr.target = intern(DfaKey{set, true, eof});
+        tr.skip = true;
+      } else {
+        continue;
+      }
+      if (!st.transitions.empty() && st.transitions.back().target == tr.target &&
+          st.transitions.back().skip == tr.skip && st.transitions.back().hi + 1 == lo)
+        st.transitions.back().hi = hi;
+      else
+        st.transitions.push_back(tr);
+    }
+    table.states[id] = std::move(st);
+  }
+  return start;
+}
+
+int LexBuilder::start_state_for(const std::vector<Symbol> &valid) {
+  if (auto it = start_by_set_.find(valid); it != start_by_set_.end()) return it->second;
+  std::vector<Symbol> tokens;
+  bool eof = false;
+  bool want_word = false;
+  for (Symbol t : valid) {
+    if (t == kEndSymbol) eof = true;
+    else if (is_keyword(t)) want_word = true;
+    else tokens.push_back(t);
+  }
+  if (want_word && g_.word_token) tokens.push_back(*g_.word_token);
+  std::sort(tokens.begin(), tokens.end());
+  tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+  int id = build(main_table, tokens, true, eof);
+  start_by_set_[valid] = id;
+  return id;
+}
+
+int LexBuilder::keyword_start() {
+  if (keyword_start_ < 0) keyword_start_ = build(keyword_table, keywords_, false, false);
+  return keyword_start_;
+}
+
+void LexBuilder::compute_conflicts() {
+  const size_t n = g_.token_count();
+  conflict_.assign(n, std::vector<bool>(n, false));
+  std::vector<int> seeds;
+  for (Symbol t = 1; t < n; ++t)
+    if (!is_keyword(t)) seeds.push_back(nfa_.token_start[t]);
+  std::set<std::vector<int>> seen;
+  std::vector<std::vector<int>> work{nfa_.closure(seeds)};
+  seen.insert(work.back());
+  while (!work.empty()) {
+    auto set = std::move(work.back());
+    work.pop_back();
+    std::vector<Symbol> accepted, live;
+    for (int s : set) {
+      const auto &ns = nfa_.states[s];
+      if (ns.kind == NfaState::Accept && ns.token > 0) accepted.push_back(Symbol(ns.token));
+      else if (ns.kind == NfaState::Chars && owner_of[s] > 0) live.push_back(Symbol(owner_of[s]));
+    }
+    for (Symbol a : accepted) {
+      for (Symbol b : accepted) if (a != b) conflict_[a][b] = conflict_[b][a] = true;
+      for (Symbol b : live) if (a != b) conflict_[a][b] = conflict_[b][a] = true;
+    }
+    std::vector<int32_t> bounds;
+    for (int s : set)
+      if (nfa_.states[s].kind == NfaState::Chars)
+        for (auto [lo, hi] : nfa_.states[s].chars.ranges) {
+          bounds.push_back(lo);
+          bounds.push_back(hi + 1);
+        }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+      std::vector<int> next;
+      for (int s : set)
+        if (nfa_.states[s].kind == NfaState::Chars && nfa_.states[s].chars.contains(bounds[i]))
+          next.push_back(nfa_.states[s].next);
+      if (next.empty()) continue;
+      auto cl = nfa_.closure(next);
+      if (seen.insert(cl).second) work.push_back(std::move(cl));
+    }
+  }
+}
+
+}  // namespace grammargen

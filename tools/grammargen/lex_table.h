@@ -1,0 +1,63 @@
+// The lexer tables: one DFA start state per set of admissible tokens (the
+// context-aware lexer), plus the keyword DFA run on the word token's text.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "grammar.h"
+#include "nfa.h"
+
+namespace grammargen {
+
+struct LexTransition {
+  int32_t lo, hi;
+  int target;
+  bool skip;
+};
+
+struct LexState {
+  int accept = -1;          // symbol accepted on reaching this state, or -1
+  bool eof_accept = false;  // accepts end of input when the input is exhausted
+  std::vector<LexTransition> transitions;  // sorted by lo, disjoint
+};
+
+struct LexTable {
+  std::vector<LexState> states;
+};
+
+class LexBuilder {
+ public:
+  LexBuilder(PreparedGrammar &grammar, const std::string &unicode_dir);
+
+  // Finds the keywords (string tokens the word token matches) and checks
+  // that no token matches the empty string.
+  const std::vector<Symbol> &keywords() const { return keywords_; }
+  bool is_keyword(Symbol s) const { return s < is_keyword_.size() && is_keyword_[s]; }
+  // Whether adding token `b` to a lexer that expects token `a` may change
+  // how `a`'s text is lexed (or the reverse).
+  bool tokens_conflict(Symbol a, Symbol b) const { return conflict_[a][b]; }
+
+  // The start state for a set of admissible terminals (sorted); `end` in the
+  // set means end of input is admissible.
+  int start_state_for(const std::vector<Symbol> &valid);
+  int keyword_start();
+
+  LexTable main_table;
+  LexTable keyword_table;
+
+ private:
+  int build(LexTable &table, const std::vector<Symbol> &tokens, bool separators, bool eof);
+  int choose_accept(const std::vector<int> &nfa_states) const;
+  void compute_conflicts();
+
+  PreparedGrammar &g_;
+  Nfa nfa_;
+  std::vector<Symbol> keywords_;
+  std::vector<bool> is_keyword_;
+  std::vector<std::vector<bool>> conflict_;
+  std::map<std::vector<Symbol>, int> start_by_set_;
+  int keyword_start_ = -1;
+};
+
+}  // namespace grammargen

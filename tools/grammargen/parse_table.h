@@ -1,0 +1,35 @@
+// The LR(1) parse table: states, their actions per terminal, gotos per
+// non-terminal, and the lexer mode each state lexes with.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "grammar.h"
+#include "lex_table.h"
+
+namespace grammargen {
+
+struct ParseAction {
+  enum Kind { Shift, ShiftExtra, Reduce, Accept, Recover } kind = Shift;
+  int state = 0;          // shift target
+  int production = -1;    // reduce: index into grammar.productions
+  auto operator<=>(const ParseAction &) const = default;
+};
+
+struct ParseState {
+  std::map<Symbol, std::vector<ParseAction>> actions;  // terminals
+  std::map<Symbol, int> gotos;                          // non-terminals
+  int lex_state = 0;
+  int reserved_set = 0;
+  int core = 0;  // states with equal item cores share this id
+};
+
+struct ParseTable {
+  std::vector<ParseState> states;  // [0] error recovery, [1] start
+  std::vector<std::vector<Symbol>> reserved_sets;  // [0] empty
+};
+
+ParseTable build_parse_table(const PreparedGrammar &grammar, LexBuilder &lexer);
+
+}  // namespace grammargen
