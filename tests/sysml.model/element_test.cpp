@@ -1,0 +1,112 @@
+#include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/related_elements.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace radude::sysml;
+using detail::RelatedElements;
+
+namespace {
+
+Element& add_owned(Namespace& owner, Types kind, const char* name, Types via = Types::OwningMembership) {
+    auto r = RelatedElements::create_owned_element({&owner, &owner.owned_relationship_list()}, kind, via);
+    if (name) r.element->set_declared_name(Name(name));
+    return *r.element;
+}
+
+}  // namespace
+
+TEST(Element, Names) {
+    auto doc = make_document({});
+    Element& e = doc->make_element(Types::Package);
+    EXPECT_FALSE(e.name());
+    EXPECT_FALSE(e.declared_name());
+
+    e.set_declared_name(Name("A"));
+    EXPECT_EQ(e.declared_name()->view(), "A");
+    e.set_declared_name(Name(""));
+    EXPECT_FALSE(e.declared_name());
+    e.set_name(Name("implied"));
+    EXPECT_EQ(e.name()->view(), "implied");
+    EXPECT_FALSE(e.declared_name()) << "set_name leaves the declared bit alone";
+
+    e.set_declared_short_name(Name("s"));
+    EXPECT_EQ(e.declared_short_name()->view(), "s");
+}
+
+TEST(Element, OwnershipThroughAnOwningMembership) {
+    auto doc = make_document({});
+    Element& p = add_owned(*doc->root(), Types::Package, "P");
+    Element& a = add_owned(static_cast<Namespace&>(p), Types::PartDefinition, "A");
+    EXPECT_EQ(a.owner_link(), &p);
+    EXPECT_EQ(a.owning_namespace(), &p);
+    EXPECT_EQ(a.owner(), &p);
+    ASSERT_NE(a.owning_membership(), nullptr);
+    EXPECT_EQ(a.parent(), a.owning_membership());
+    EXPECT_EQ(a.owning_relationship(), a.owning_membership());
+
+    // Taking ownership again with the same parent changes nothing.
+    Element* membership = a.parent();
+    Element::take_ownership(*membership, a);
+    EXPECT_EQ(a.parent(), membership);
+}
+
+TEST(Element, AnnotationHasNoOwnerNorOwningRelationship) {
+    auto doc = make_document({});
+    auto& comment = doc->make<Comment>();
+    auto r = RelatedElements::create_owned_relationship(
+        {&comment, &comment.about()}, {doc->root(), std::nullopt, Types::Annotation, detail::Ownership::Referenced});
+    EXPECT_EQ(r.relationship->parent(), &comment);
+    EXPECT_EQ(r.relationship->owner(), nullptr);
+    EXPECT_EQ(r.relationship->owning_relationship(), nullptr);
+}
+
+TEST(Element, MatchesQualifiedName) {
+    auto doc = make_document({});
+    auto& p = static_cast<Namespace&>(add_owned(*doc->root(), Types::Package, "P"));
+    Element& a = add_owned(p, Types::PartDefinition, "A");
+    std::string_view full[] = {"P", "A"};
+    std::string_view partial[] = {"A"};
+    EXPECT_TRUE(a.matches_qualified_name(full));
+    EXPECT_FALSE(a.matches_qualified_name(partial));
+    EXPECT_TRUE(doc->root()->matches_qualified_name({}));
+    EXPECT_FALSE(p.matches_qualified_name({}));
+}
+
+TEST(Element, IsLibraryElementFollowsOwners) {
+    auto doc = make_document({});
+    auto& lib = static_cast<Namespace&>(add_owned(*doc->root(), Types::LibraryPackage, "L"));
+    Element& inside = add_owned(lib, Types::Package, "Q");
+    Element& outside = add_owned(*doc->root(), Types::Package, "R");
+    EXPECT_TRUE(inside.is_library_element());
+    EXPECT_FALSE(outside.is_library_element());
+}
+
+TEST(Element, AdoptingAReleasedElementRevivesIt) {
+    auto doc = make_document({});
+    auto& p = static_cast<Namespace&>(add_owned(*doc->root(), Types::Package, "P"));
+    Element& q = doc->make_element(Types::Package);
+    doc->release_element(q);
+    ASSERT_FALSE(q.is_alive());
+    RelatedElements::create_owned_relationship({&p, &p.owned_relationship_list()},
+                                               {&q, std::nullopt, Types::OwningMembership});
+    EXPECT_TRUE(q.is_alive());
+    EXPECT_EQ(q.owner_link(), &p);
+}
+
+TEST(ElementDeathTest, OwnershipPreconditions) {
+    auto doc = make_document({});
+    auto other = make_document({});
+    Element& a = doc->make_element(Types::Package);
+    Element& b = doc->make_element(Types::Package);
+    Element& child = doc->make_element(Types::Comment);
+    Element::take_ownership(a, child);
+    EXPECT_EXIT(Element::take_ownership(b, child), testing::ExitedWithCode(1), "Cannot steal ownership!");
+    Element& foreign = other->make_element(Types::Comment);
+    EXPECT_EXIT(Element::take_ownership(a, foreign), testing::ExitedWithCode(1),
+                "Can only own elements in the same document!");
+    doc->release_element(b);
+    Element& orphan = doc->make_element(Types::Comment);
+    EXPECT_EXIT(Element::take_ownership(b, orphan), testing::ExitedWithCode(1), "Invalid owner - must be alive!");
+}

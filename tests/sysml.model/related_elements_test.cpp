@@ -1,0 +1,246 @@
+#include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/related_elements.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace radude::sysml;
+using detail::Ownership;
+using detail::RelatedElements;
+
+namespace {
+
+struct Expected {
+    Relationship* relationship;
+    Element* element;
+    bool owned;
+};
+
+int alive_count(const GeneratedDocument& doc, Types kind) {
+    int n = 0;
+    for (Element* e : doc.pool_range(kind)) n += e->is_alive();
+    return n;
+}
+
+class RandomisedAdapter {
+public:
+    explicit RandomisedAdapter(unsigned seed) : rng_(seed), doc_(make_document({})) {
+        auto& root = *doc_->root();
+        owner_ = &add_package(root);
+        targets_ = &add_package(root);
+        for (int i = 0; i < 8; ++i)
+            RelatedElements::create_owned_element({targets_, &targets_->owned_relationship_list()},
+                                                  Types::PartDefinition, Types::OwningMembership);
+    }
+
+    void run(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            step();
+            check();
+            if (testing::Test::HasFailure()) return;
+        }
+        RelatedElements::clear(*owner_, list());
+        expected_.clear();
+        check();
+    }
+
+private:
+    Namespace& add_package(Namespace& in) {
+        auto r = RelatedElements::create_owned_element({&in, &in.owned_relationship_list()}, Types::Package,
+                                                       Types::OwningMembership);
+        return static_cast<Namespace&>(*r.element);
+    }
+    GenericRelatedElements& list() { return owner_->owned_relationship_list(); }
+    std::uint32_t pick(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n)(rng_); }
+
+    /// A request for either a new owned part definition or a reference to one
+    /// of the shared targets.
+    detail::RelatedElementArgs request(bool& owned) {
+        owned = pick(1) == 0;
+        if (owned)
+            return {&doc_->make_element(Types::PartDefinition), std::nullopt, Types::OwningMembership,
+                    Ownership::Auto};
+        Element* target = targets_->owned_relationship_list().elements()[pick(7)];
+        return {target, pick(100), Types::Membership, Ownership::Auto};
+    }
+
+    void step() {
+        std::uint32_t size = list().size();
+        bool owned = false;
+        switch (pick(4)) {
+        case 0: {
+            auto args = request(owned);
+            auto r = RelatedElements::create_owned_relationship({owner_, &list()}, args);
+            expected_.push_back({r.relationship, r.element, owned});
+            break;
+        }
+        case 1: {
+            std::uint32_t at = pick(size);
+            auto args = request(owned);
+            auto r = RelatedElements::create_owned_relationship_at({owner_, &list(), at}, args);
+            expected_.insert(expected_.begin() + at, {r.relationship, r.element, owned});
+            break;
+        }
+        case 2: {
+            std::uint32_t at = pick(size);
+            bool keep = pick(1) == 0;
+            auto args = request(owned);
+            Element* old = at < size ? expected_[at].element : nullptr;
+            bool old_owned = at < size && expected_[at].owned;
+            auto r = RelatedElements::replace_owned_relationship_at({owner_, &list(), at}, args, keep);
+            if (at < size)
+                expected_[at] = {r.relationship, r.element, owned};
+            else
+                expected_.push_back({r.relationship, r.element, owned});
+            if (old && old_owned && old != r.element) settle_removed(old, keep);
+            break;
+        }
+        default: {
+            std::uint32_t at = pick(size + 1);  // sometimes past the end
+            bool keep = pick(1) == 0;
+            Element* survivor = RelatedElements::erase_at({owner_, &list()}, at, keep);
+            if (at >= size) {
+                EXPECT_EQ(survivor, nullptr);
+                break;
+            }
+            Expected gone = expected_[at];
+            expected_.erase(expected_.begin() + at);
+            EXPECT_FALSE(gone.relationship->is_alive());
+            if (gone.owned) {
+                EXPECT_EQ(survivor, keep ? gone.element : nullptr);
+                settle_removed(gone.element, keep);
+            } else {
+                EXPECT_EQ(survivor, gone.element) << "a referenced element is never released";
+            }
+        }
+        }
+    }
+
+    /// An owned element that left the list is released, or detached and alive when kept.
+    void settle_removed(Element* element, bool kept) {
+        if (!kept) {
+            EXPECT_FALSE(element->is_alive());
+            return;
+        }
+        EXPECT_TRUE(element->is_alive());
+        EXPECT_EQ(element->parent(), nullptr);
+        EXPECT_EQ(element->owner_link(), nullptr);
+        doc_->release_element(*element);
+    }
+
+    void check() {
+        const GenericRelatedElements& l = list();
+        ASSERT_EQ(l.size(), expected_.size());
+        int owned = 0;
+        for (std::uint32_t i = 0; i < l.size(); ++i) {
+            const Expected& x = expected_[i];
+            auto entry = *l.entry_at(i);
+            ASSERT_EQ(entry.relationship, x.relationship) << i;
+            ASSERT_EQ(entry.element, x.element) << i;
+            EXPECT_EQ(entry.relationship_kind, x.relationship->type_id());
+            EXPECT_EQ(entry.element_kind, x.element->type_id());
+            EXPECT_TRUE(x.relationship->is_alive());
+            EXPECT_EQ(x.relationship->parent(), owner_);
+            EXPECT_EQ(x.relationship->related_element(), x.element);
+            EXPECT_TRUE(x.element->is_alive());
+            if (x.owned) {
+                ++owned;
+                EXPECT_EQ(x.element->parent(), x.relationship);
+                EXPECT_EQ(x.element->owner_link(), owner_);
+            } else {
+                EXPECT_EQ(x.element->owner_link(), targets_);
+            }
+        }
+        // Nothing alive beyond what the lists hold: the root's two packages and
+        // their memberships, the eight targets and their memberships, and the
+        // entries of the list under test.
+        EXPECT_EQ(alive_count(*doc_, Types::PartDefinition), 8 + owned);
+        EXPECT_EQ(alive_count(*doc_, Types::OwningMembership) + alive_count(*doc_, Types::Membership),
+                  2 + 8 + static_cast<int>(expected_.size()));
+    }
+
+    std::mt19937 rng_;
+    DocumentRef<> doc_;
+    Namespace* owner_;
+    Namespace* targets_;
+    std::vector<Expected> expected_;
+};
+
+}  // namespace
+
+TEST(RelatedElements, RandomisedEditsKeepListOwnershipAndPoolsConsistent) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        RandomisedAdapter(seed).run(1500);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(RelatedElements, AutoOwnershipFollowsTheRelationshipKind) {
+    auto doc = make_document({});
+    Namespace& ns = *doc->root();
+    Element& target = doc->make_element(Types::Package);
+    auto referenced = RelatedElements::create_owned_relationship({&ns, &ns.owned_relationship_list()},
+                                                                 {&target, std::nullopt, Types::Membership});
+    EXPECT_EQ(target.parent(), nullptr);
+    EXPECT_EQ(referenced.relationship->related_element(), &target);
+    auto owned = RelatedElements::create_owned_relationship({&ns, &ns.owned_relationship_list()},
+                                                            {&target, std::nullopt, Types::OwningMembership});
+    EXPECT_EQ(target.parent(), owned.relationship);
+}
+
+TEST(RelatedElements, ReplacingWithTheSameElementChangesNothing) {
+    auto doc = make_document({});
+    Namespace& ns = *doc->root();
+    auto r = RelatedElements::create_owned_element({&ns, &ns.owned_relationship_list()}, Types::Package,
+                                                   Types::OwningMembership);
+    auto again = RelatedElements::replace_owned_relationship_at(
+        {&ns, &ns.owned_relationship_list(), 0}, {r.element, std::nullopt, Types::OwningMembership}, false);
+    EXPECT_EQ(again.relationship, r.relationship);
+    EXPECT_TRUE(r.element->is_alive());
+    EXPECT_EQ(r.element->parent(), r.relationship);
+    EXPECT_EQ(RelatedElements::erase_element({&ns, &ns.owned_relationship_list()}, *doc->root(), false), nullptr);
+}
+
+TEST(RelatedElements, ChainsReferenceTheirFeaturesInOrder) {
+    auto doc = make_document({});
+    auto& owner = doc->make<Feature>();
+    Feature* features[] = {&doc->make<Feature>(), &doc->make<Feature>(), &doc->make<Feature>()};
+    auto r = RelatedElements::push_back_chain({&owner, &owner.heritage()}, Types::Subsetting, features);
+    EXPECT_EQ(r.relationship_kind, Types::Subsetting);
+    auto& chain = cast<Feature>(*r.element);
+    EXPECT_EQ(chain.parent(), r.relationship);
+    ASSERT_EQ(chain.type_relationships().size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(chain.type_relationships().elements()[i], features[i]);
+        EXPECT_EQ(features[i]->parent(), nullptr) << "chained features are referenced";
+    }
+}
+
+TEST(RelatedElementsDeathTest, KindChecksName) {
+    auto doc = make_document({});
+    auto& owner = doc->make<Feature>();
+    Feature* none[] = {&doc->make<Feature>()};
+    EXPECT_EXIT(RelatedElements::push_back_chain({&owner, &owner.heritage()}, Types::FeatureTyping, none),
+                testing::ExitedWithCode(1), "FeatureTyping cannot be chained");
+
+    Namespace& ns = *doc->root();
+    const Types rels[] = {Types::MembershipImport, Types::NamespaceImport, Types::Membership};
+    const Types targets[] = {Types::Element};
+    static constexpr KindRow body_rels =
+        detail::union_row<MembershipImport, NamespaceImport, Membership>();
+    detail::RelatedElementsConfig body{&body_rels, &rows::Element, rels, targets};
+    EXPECT_EXIT(RelatedElements::create_owned_relationship(body, {&ns, &ns.owned_relationship_list()},
+                                                           {&owner, std::nullopt, Types::Specialization}),
+                testing::ExitedWithCode(1),
+                "Invalid relationship type Specialization, expected MembershipImport \\| NamespaceImport \\| Membership");
+
+    auto& typed = doc->make<Feature>();
+    Element& pkg = doc->make_element(Types::Package);
+    auto& typing = doc->make<FeatureTyping>();
+    EXPECT_EXIT(typed.heritage().push_back_checked(typing, pkg, doc->memory_resource()), testing::ExitedWithCode(1),
+                "Invalid target type Package for relationship FeatureTyping, expected one of \\[Type\\]");
+}
