@@ -39,12 +39,13 @@ LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(
   for (Symbol t = 1; t < g.token_count(); ++t) {
     nfa_.token_start[t] = nfa_.add_token(g.tokens[t].rule, t, unicode_dir);
     owner_of.resize(nfa_.states.size(), t);
-    auto cl = nfa_.closure({nfa_.token_start[t]});
-    for (int s : cl)
-      if (nfa_.states[s].kind == NfaState::Accept)
-        throw GrammarError("The token '" + g.tokens[t].name + "' matches the empty string" +
-                           (g.tokens[t].kind == VarKind::Auxiliary ? " (a token inside rule '" +
-                                g.tokens[t].name.substr(0, g.tokens[t].name.rfind("_token")) + "')" : ""));
+    // A rule that is a token on its own must not match the empty string;
+    // tokens inside rules may (they never produce an empty match).
+    if (g.tokens[t].kind == VarKind::Named || g.tokens[t].kind == VarKind::Hidden) {
+      for (int s : nfa_.closure({nfa_.token_start[t]}))
+        if (nfa_.states[s].kind == NfaState::Accept)
+          throw GrammarError("The rule '" + g.tokens[t].name + "' matches the empty string");
+    }
   }
   if (!g.separators.empty()) {
     Rule sep;
@@ -122,14 +123,14 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
     work.emplace_back(std::move(key), id);
     return id;
   };
-  int start = intern(DfaKey{close(initial), has_sep, eof});
+  int start = intern(DfaKey{close(initial), true, eof});
   // A state reached by skipping depends on this token set: mark it start-like
   // so it is keyed with the set's own after-skip seeds.
   while (!work.empty()) {
     auto [key, id] = work.back();
     work.pop_back();
     LexState st;
-    st.accept = choose_accept(key.nfa);
+    st.accept = key.start_like ? -1 : choose_accept(key.nfa);
     st.eof_accept = key.start_like && key.eof;
     int accept_prec = st.accept >= 0 ? g_.tokens[st.accept].precedence : 0;
     std::vector<int32_t> bounds;

@@ -9,6 +9,7 @@
 #include "parse_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <sstream>
 #include <set>
@@ -369,14 +370,38 @@ class Builder {
     return steps.empty() ? 0 : steps.back().assoc;
   }
 
-  Symbol conflict_symbol(Symbol lhs) const {
-    if (lhs == g_.symbol_count()) return lhs;
-    auto &v = g_.variable(lhs);
-    if (v.kind == VarKind::Auxiliary) {
-      for (size_t i = 0; i < g_.variables.size(); ++i)
-        if (g_.variables[i].name == v.origin) return g_.nonterminal(i);
+  // The rules an item stands for in conflict reports: its own rule, or for a
+  // hidden repetition rule, the rules that use the repetition at this point
+  // (found by walking back to the states where the repetition started).
+  void conflict_symbols(int state, Item it, std::vector<Symbol> &out, int depth = 0) {
+    Symbol lhs = prods_[item_prod(it)].lhs;
+    if (lhs == g_.symbol_count() || g_.variable(lhs).kind != VarKind::Auxiliary || depth > 8) {
+      out.push_back(lhs);
+      return;
     }
-    return lhs;
+    if (preds_.empty()) {
+      preds_.resize(states_.size());
+      for (size_t s = 0; s < states_.size(); ++s)
+        for (auto &[sym, target] : states_[s].next) preds_[target].emplace_back(int(s), sym);
+    }
+    std::set<int> current{state};
+    auto &steps = prods_[item_prod(it)].steps;
+    for (int i = item_pos(it); i-- > 0;) {
+      std::set<int> prev;
+      for (int s : current)
+        for (auto &[p, sym] : preds_[s])
+          if (sym == steps[i].symbol) prev.insert(p);
+      current = std::move(prev);
+    }
+    size_t before = out.size();
+    for (int s : current)
+      for (auto &[pit, la] : closure(states_[s].kernel)) {
+        auto &psteps = prods_[item_prod(pit)].steps;
+        int pos = item_pos(pit);
+        if (pos < int(psteps.size()) && psteps[pos].symbol == lhs && prods_[item_prod(pit)].lhs != lhs)
+          conflict_symbols(s, pit, out, depth + 1);
+      }
+    if (out.size() == before) out.push_back(lhs);
   }
 
   std::string item_text(Item it) const {
@@ -469,7 +494,7 @@ class Builder {
     std::vector<Symbol> syms;
     std::vector<Item> involved;
     for (int r : rs) {
-      syms.push_back(conflict_symbol(prods_[r].lhs));
+      conflict_symbols(id, make_item(r, int(prods_[r].steps.size())), syms);
       involved.push_back(make_item(r, int(prods_[r].steps.size())));
     }
     if (has_shift) {
@@ -479,7 +504,7 @@ class Builder {
         if (pos >= int(steps.size()) || pos == 0) continue;
         Symbol next = steps[pos].symbol;
         if (next != t && !(is_nt(next) && first_[nt_index(next)].test(t))) continue;
-        syms.push_back(conflict_symbol(prods_[item_prod(it)].lhs));
+        conflict_symbols(id, it, syms);
         involved.push_back(it);
       }
     }
@@ -493,6 +518,8 @@ class Builder {
     msg << "  •  " << display(t) << "  …\n\nPossible interpretations:\n\n";
     int n = 0;
     for (Item it : involved) msg << "  " << ++n << ":  " << item_text(it) << "\n";
+    if (std::getenv("GRAMMARGEN_DEBUG"))
+      for (auto &[it, la] : states_[id].kernel) msg << "    kernel " << item_text(it) << "\n";
     msg << "\nPossible resolutions:\n\n";
     n = 0;
     for (Symbol s : syms) msg << "  " << ++n << ":  Specify a higher precedence in `" << name(s) << "` than in the other rules.\n";
@@ -585,6 +612,7 @@ class Builder {
   std::deque<int> queue_;
   std::map<std::vector<Item>, std::vector<int>> by_core_;
   std::unordered_map<int, Summary> summaries_;
+  std::vector<std::vector<std::pair<int, Symbol>>> preds_;
 };
 
 }  // namespace

@@ -180,7 +180,9 @@ class Preparer {
       if (token_rule_symbol_[i] >= 0) continue;
       auto &name = in_.rules[i].first;
       provisional_of_rule_[i] = int(vars_.size());
-      SyntaxVariable v{name, named_kind(name), "", supertypes.count(name) > 0};
+      // Supertypes never appear as nodes of their own.
+      bool super = supertypes.count(name) > 0;
+      SyntaxVariable v{name, super ? VarKind::Hidden : named_kind(name), "", super};
       vars_.push_back(v);
       is_inline_.push_back(inlined.count(name) > 0);
     }
@@ -379,9 +381,21 @@ class Preparer {
         }
         prod.dynamic_precedence = e.dynamic_precedence;
         int lhs_index = prod.lhs - int(token_count);
+        bool duplicate = false;
+        for (int q : out_.productions_of[lhs_index])
+          duplicate |= out_.productions[q].steps == prod.steps &&
+                       out_.productions[q].dynamic_precedence == prod.dynamic_precedence;
+        if (duplicate) continue;
         out_.productions_of[lhs_index].push_back(int(out_.productions.size()));
         out_.productions.push_back(std::move(prod));
       }
+    }
+    for (size_t i = 1; i < out_.variables.size(); ++i) {
+      if (out_.variables[i].kind == VarKind::Auxiliary) continue;
+      for (int p : out_.productions_of[i])
+        if (out_.productions[p].steps.empty())
+          throw GrammarError("The rule '" + out_.variables[i].name +
+                             "' matches the empty string; only the start rule may");
     }
     for (size_t i = 0; i < out_.variables.size(); ++i)
       if (out_.productions_of[i].empty())
@@ -433,7 +447,11 @@ class Preparer {
       }
       out_.reserved_sets.emplace_back(name, syms);
     }
-    for (auto &n : in_.supertypes) out_.supertypes.push_back(remap(symbol_of_rule(n)));
+    for (auto &n : in_.supertypes) {
+      Symbol s = symbol_of_rule(n);
+      if (is_inline_symbol(s)) continue;  // an inlined supertype leaves no node
+      out_.supertypes.push_back(remap(s));
+    }
   }
 
   const InputGrammar &in_;

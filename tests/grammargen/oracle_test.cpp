@@ -1,0 +1,135 @@
+// Our parser generated from each oracle grammar.json must give the same
+// syntax tree as the parser shipped with the grammar on every input that the
+// shipped parser parses without error, and must report an error wherever the
+// shipped parser does.
+#include <gtest/gtest.h>
+#include <tree_sitter/api.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "oracle_inputs.h"
+
+extern "C" {
+#ifdef GG_HAVE_JSON
+const TSLanguage *tree_sitter_json(void);
+const TSLanguage *grammargen_json(void);
+#endif
+#ifdef GG_HAVE_C
+const TSLanguage *tree_sitter_c(void);
+const TSLanguage *grammargen_c(void);
+#endif
+#ifdef GG_HAVE_GO
+const TSLanguage *tree_sitter_go(void);
+const TSLanguage *grammargen_go(void);
+#endif
+#ifdef GG_HAVE_JAVA
+const TSLanguage *tree_sitter_java(void);
+const TSLanguage *grammargen_java(void);
+#endif
+}
+
+namespace {
+
+struct Oracle {
+  const char *name;
+  const TSLanguage *(*theirs)(void);
+  const TSLanguage *(*ours)(void);
+};
+
+std::vector<Oracle> oracles() {
+  return {
+#ifdef GG_HAVE_JSON
+      {"json", tree_sitter_json, grammargen_json},
+#endif
+#ifdef GG_HAVE_C
+      {"c", tree_sitter_c, grammargen_c},
+#endif
+#ifdef GG_HAVE_GO
+      {"go", tree_sitter_go, grammargen_go},
+#endif
+#ifdef GG_HAVE_JAVA
+      {"java", tree_sitter_java, grammargen_java},
+#endif
+  };
+}
+
+struct ParseResult {
+  std::string tree;
+  bool has_error = false;
+  bool finished = false;
+};
+
+bool too_slow(TSParseState *state) {
+  auto *deadline = static_cast<std::chrono::steady_clock::time_point *>(state->payload);
+  return std::chrono::steady_clock::now() > *deadline;
+}
+
+ParseResult parse(const TSLanguage *language, const std::string &text) {
+  std::unique_ptr<TSParser, decltype(&ts_parser_delete)> parser(ts_parser_new(), ts_parser_delete);
+  ParseResult r;
+  if (!ts_parser_set_language(parser.get(), language)) return r;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  TSInput input{};
+  struct Source { const std::string *text; } source{&text};
+  input.payload = &source;
+  input.encoding = TSInputEncodingUTF8;
+  input.read = [](void *payload, uint32_t byte, TSPoint, uint32_t *read) -> const char * {
+    auto *s = static_cast<Source *>(payload);
+    if (byte >= s->text->size()) { *read = 0; return ""; }
+    *read = uint32_t(s->text->size() - byte);
+    return s->text->data() + byte;
+  };
+  TSParseOptions options{&deadline, too_slow};
+  TSTree *tree = ts_parser_parse_with_options(parser.get(), nullptr, input, options);
+  if (!tree) return r;
+  TSNode root = ts_tree_root_node(tree);
+  char *s = ts_node_string(root);
+  r.tree = s;
+  free(s);
+  r.has_error = ts_node_has_error(root);
+  r.finished = true;
+  ts_tree_delete(tree);
+  return r;
+}
+
+class OracleTest : public ::testing::TestWithParam<Oracle> {};
+
+TEST_P(OracleTest, SameTreesOnRealInputs) {
+  const Oracle &o = GetParam();
+  auto files = gg_test::oracle_inputs(o.name, 400);
+  if (files.empty()) GTEST_SKIP() << "no " << o.name << " inputs on this machine";
+  const TSLanguage *ours = o.ours();
+  ASSERT_EQ(ts_language_abi_version(ours), 15u);
+  size_t clean = 0, with_errors = 0, mismatches = 0;
+  for (auto &path : files) {
+    std::string text = gg_test::read_file(path);
+    ParseResult expected = parse(o.theirs(), text);
+    if (!expected.finished) continue;
+    ParseResult actual = parse(ours, text);
+    if (!expected.has_error) {
+      ++clean;
+      if (actual.tree != expected.tree) {
+        ++mismatches;
+        size_t at = 0;
+        while (at < actual.tree.size() && at < expected.tree.size() && actual.tree[at] == expected.tree[at]) ++at;
+        size_t from = at > 200 ? at - 200 : 0;
+        ADD_FAILURE() << path << ": trees differ at " << at << "\n  expected: …"
+                      << expected.tree.substr(from, 400) << "\n  actual:   …" << actual.tree.substr(from, 400);
+      }
+    } else {
+      ++with_errors;
+      EXPECT_TRUE(actual.has_error) << path << ": the shipped parser reports an error, ours does not";
+    }
+    if (mismatches >= 10) break;
+  }
+  std::printf("[ %s ] %zu inputs: %zu parsed cleanly by the shipped parser, %zu with errors, %zu mismatches\n",
+              o.name, files.size(), clean, with_errors, mismatches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammars, OracleTest, ::testing::ValuesIn(oracles()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
