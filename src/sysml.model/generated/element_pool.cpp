@@ -2,6 +2,7 @@
 
 #include "radude/sysml.model/detail/contract.hpp"
 
+#include <algorithm>
 #include <bit>
 
 namespace radude::sysml::detail {
@@ -10,7 +11,8 @@ namespace {
 constexpr std::string_view location = "sysml.model/generated/element_pool";
 }
 
-ElementPool::ElementPool(std::pmr::memory_resource* resource) : blocks_(resource), free_bits_(resource) {}
+ElementPool::ElementPool(std::pmr::memory_resource* resource)
+    : blocks_(resource), free_bits_(resource), by_address_(resource) {}
 
 std::int32_t ElementPool::next_free_after(std::uint32_t index, std::uint32_t per_block) const noexcept {
     std::uint32_t limit = handed_out(per_block);
@@ -39,6 +41,8 @@ std::pair<std::uint32_t, std::uint32_t> ElementPool::allocate(std::uint32_t per_
         return {static_cast<std::uint32_t>(blocks_.size() - 1), last_count_++};
     auto* block = static_cast<std::byte*>(resource()->allocate(per_block * item_size, align));
     blocks_.push_back(block);
+    std::pair<const std::byte*, std::uint32_t> entry{block, static_cast<std::uint32_t>(blocks_.size() - 1)};
+    by_address_.insert(std::upper_bound(by_address_.begin(), by_address_.end(), entry), entry);
     free_bits_.resize((per_block * blocks_.size() + 63) / 64, 0);
     last_count_ = 1;
     return {static_cast<std::uint32_t>(blocks_.size() - 1), 0};
@@ -66,9 +70,12 @@ void ElementPool::release_all(std::uint32_t per_block) {
 
 std::optional<std::uint32_t> ElementPool::find_block(const void* address, std::size_t block_bytes) const noexcept {
     auto* p = static_cast<const std::byte*>(address);
-    for (std::size_t i = 0; i < blocks_.size(); ++i)
-        if (p >= blocks_[i] && p < blocks_[i] + block_bytes) return static_cast<std::uint32_t>(i);
-    return std::nullopt;
+    auto it = std::upper_bound(by_address_.begin(), by_address_.end(), p,
+                               [](const std::byte* a, const auto& entry) { return a < entry.first; });
+    if (it == by_address_.begin()) return std::nullopt;
+    --it;
+    if (p >= it->first + block_bytes) return std::nullopt;
+    return it->second;
 }
 
 std::uint32_t ElementPool::slot_of(const void* address, std::uint32_t per_block, std::size_t item_size) const {
@@ -83,6 +90,8 @@ void ElementPool::free_blocks(std::size_t block_bytes, std::size_t align) noexce
     for (std::byte* block : blocks_) resource()->deallocate(block, block_bytes, align);
     blocks_.clear();
     blocks_.shrink_to_fit();
+    by_address_.clear();
+    by_address_.shrink_to_fit();
     free_bits_.clear();
     free_bits_.shrink_to_fit();
     last_count_ = 0;

@@ -59,6 +59,9 @@ private:
     std::int32_t lowest_free_ = -1;
     std::pmr::vector<std::byte*> blocks_;
     std::pmr::vector<std::uint64_t> free_bits_;
+    // The blocks ordered by address, so that finding the block of an element
+    // is a binary search rather than a scan of every block of the pool.
+    std::pmr::vector<std::pair<const std::byte*, std::uint32_t>> by_address_;
 };
 
 }  // namespace radude::sysml::detail
