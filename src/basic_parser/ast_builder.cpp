@@ -1,0 +1,386 @@
+#include "radude/basic_parser/ast_builder.hpp"
+
+#include "radude/basic_parser/ast_node.hpp"
+
+#include <radude/core/contracts.hpp>
+
+#include <algorithm>
+
+namespace radude {
+namespace {
+
+constexpr TSSymbol kName = 1; // the NAME token of the model grammars
+
+bool is_leaf(const tree_sitter::Node& n) { return n.descendant_count() == 1; }
+
+std::optional<tree_sitter::Node> last_leaf(tree_sitter::Node n) {
+    while (n.child_count() > 0) n = *n.child(n.child_count() - 1);
+    return n;
+}
+
+std::optional<tree_sitter::Node> first_leaf(tree_sitter::Node n) {
+    while (n.child_count() > 0) n = *n.child(0);
+    return n;
+}
+
+bool same(const tree_sitter::Node& a, const tree_sitter::Node& b) { return a.id() == b.id(); }
+
+/// The nearest non-extra leaf before (or after) `x` inside `root`.
+std::optional<tree_sitter::Node> neighbour_leaf(tree_sitter::Node x, const tree_sitter::Node& root, bool before) {
+    tree_sitter::Node node = x;
+    for (;;) {
+        auto sibling = before ? node.prev_sibling() : node.next_sibling();
+        while (!sibling) {
+            if (same(node, root)) return std::nullopt;
+            auto parent = node.parent();
+            if (!parent) return std::nullopt;
+            node = *parent;
+            if (same(node, root)) return std::nullopt;
+            sibling = before ? node.prev_sibling() : node.next_sibling();
+        }
+        auto leaf = before ? last_leaf(*sibling) : first_leaf(*sibling);
+        if (!leaf->is_extra()) return leaf;
+        node = *leaf;
+    }
+}
+
+bool within_one_edit(std::string_view a, std::string_view b) {
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    if (a.size() == b.size()) return a.substr(i + (i < a.size())) == b.substr(i + (i < b.size()));
+    return a.substr(i) == b.substr(i + 1);
+}
+
+} // namespace
+
+SourceFileBuilder::SourceFileBuilder(const LanguageTables& tables) : tables_(&tables) {
+    parser_.set_language(tables.language.get());
+}
+
+SourceFileBuilder::~SourceFileBuilder() = default;
+
+void SourceFileBuilder::begin(Ref<BasicDocument> document, std::string_view text, std::uint32_t version,
+                              SourceFileBuildOptions options) {
+    document_ = std::move(document);
+    options_ = std::move(options);
+    text_.assign(text);
+    file_name_ = document_->url().path();
+    frames_.clear();
+    batch_parent_ = nullptr;
+    batch_start_ = 0;
+    auto* tables = document_->parse_result();
+    if (!tables || tables->source_version != version) {
+        auto tree = parser_.parse_string(text_);
+        RADUDE_POSTCONDITION(tree.has_value());
+        tables = &document_->emplace_parse_result(std::move(*tree), version);
+    }
+    auto root = tables->tree.root_node();
+    if (!is_leaf(root)) frames_.push_back({nullptr, nullptr, root, std::nullopt});
+    batch_start_ = frames_.size();
+}
+
+void SourceFileBuilder::reverse_batch() {
+    std::reverse(frames_.begin() + static_cast<std::ptrdiff_t>(batch_start_), frames_.end());
+    batch_start_ = frames_.size();
+}
+
+std::optional<BuildFrame> SourceFileBuilder::next_node() {
+    reverse_batch();
+    if (frames_.empty()) return std::nullopt;
+    BuildFrame frame = frames_.back();
+    frames_.pop_back();
+    batch_start_ = frames_.size();
+    batch_parent_ = nullptr;
+    return frame;
+}
+
+void SourceFileBuilder::push(BasicAstNode* parent, const BuildChild& child, BasicAstNode* node) {
+    if (is_leaf(child.node)) return;
+    if (parent != batch_parent_ || batch_start_ == frames_.size()) {
+        reverse_batch();
+        batch_parent_ = parent;
+    }
+    frames_.push_back({parent, node, child.node, child.field});
+}
+
+void SourceFileBuilder::finish() {
+    if (auto* tables = document_->parse_result()) {
+        for (std::uint32_t i = 0; i < tables->references.size(); ++i) {
+            tables->node_index.try_emplace(tables->references[i].syntax_node.id(), node_index::of_reference({i}));
+        }
+    }
+    document_->set_build_state(BuildState::Parsed);
+}
+
+std::vector<BuildChild> SourceFileBuilder::children(const tree_sitter::Node& cst, BasicAstNode* parent) {
+    std::vector<BuildChild> out;
+    tree_sitter::TreeCursor cursor(cst);
+    if (!cursor.goto_first_child()) return out;
+    const auto error_token = tables_->special.error_token();
+    do {
+        const auto child = cursor.current_node();
+        if (child.is_missing()) {
+            report_missing_node(child, parent, cst);
+        } else if (child.is_error() || child.symbol() == error_token) {
+            if (auto* tables = document_->parse_result()) tables->error_nodes.push_back(child);
+            report_error_node(child, parent, cst);
+        } else if (!child.is_extra()) {
+            auto field = cursor.current_field_id();
+            if (child.is_named() || field) out.push_back({child, field});
+        }
+    } while (cursor.goto_next_sibling());
+    return out;
+}
+
+std::string_view SourceFileBuilder::node_text(const tree_sitter::Node& node) const { return node.text(text_); }
+
+std::optional<SymbolType> SourceFileBuilder::symbol_type(const tree_sitter::Node& node) const {
+    auto it = tables_->symbol_types.find(node.symbol());
+    if (it == tables_->symbol_types.end()) return std::nullopt;
+    return it->second;
+}
+
+void SourceFileBuilder::set_and_index(BasicAstNode& node, const tree_sitter::Node& cst) {
+    node.set_cst_node(cst);
+    if (auto* tables = document_->parse_result()) tables->node_index[cst.id()] = node_index::of_node(&node);
+}
+
+ReferenceID SourceFileBuilder::add_reference(BasicAstNode& scope, const BuildChild& syntax,
+                                             std::uint8_t resolution_flag, ReferenceMetadata detail, bool flag) {
+    auto* tables = document_->parse_result();
+    RADUDE_PRECONDITION(tables != nullptr);
+    const ReferenceSegmentID next{static_cast<std::uint32_t>(tables->segments.size())};
+    ReferenceEntry entry;
+    entry.scope = &scope;
+    entry.first_segment = next;
+    entry.end_segment = next;
+    entry.scope_kind = scope.type();
+    entry.resolution_flag = resolution_flag;
+    entry.field = syntax.field;
+    entry.flag = flag;
+    entry.syntax_node = syntax.node;
+    entry.detail = detail;
+    tables->references.push_back(entry);
+    return {static_cast<std::uint32_t>(tables->references.size() - 1)};
+}
+
+ReferenceSegmentID SourceFileBuilder::add_reference_segment(ReferenceID reference, StringID name,
+                                                            const tree_sitter::Node& cst) {
+    auto* tables = document_->parse_result();
+    RADUDE_PRECONDITION(reference.raw == tables->references.size() - 1,
+                        "Can only add reference segments to the last reference: {} is not {}", reference.raw,
+                        tables->references.size() - 1);
+    const ReferenceSegmentID id{static_cast<std::uint32_t>(tables->segments.size())};
+    tables->segments.push_back({nullptr, ReferenceLink{}, std::move(name), cst, reference});
+    tables->references.back().end_segment.raw += 1;
+    tables->node_index.try_emplace(cst.id(), node_index::of_segment(id));
+    return id;
+}
+
+void SourceFileBuilder::vreport(DiagnosticArgs&& args, fmt::string_view format, fmt::format_args arguments) {
+    const DiagnosticContext context{text_, file_name_, {}};
+    if (options_.reporter) {
+        options_.reporter(context, std::move(args), format, arguments);
+    } else {
+        stdout_reporter()(context, std::move(args), format, arguments);
+    }
+}
+
+void SourceFileBuilder::syntax_error(const DocumentSegment& segment, std::string message) {
+    DiagnosticArgs args;
+    args.segment = segment;
+    args.code = std::string_view("syntax-error");
+    args.severity = DiagnosticSeverity::Error;
+    args.source = StringID("radude");
+    report(std::move(args), "{}", message);
+}
+
+// ---------------------------------------------------------------- syntax errors
+
+void SourceFileBuilder::report_missing_node(const tree_sitter::Node& missing, BasicAstNode*,
+                                            const tree_sitter::Node&) {
+    if (missing.symbol().value == kName) {
+        syntax_error(DocumentSegment::from_cst(missing), "Expected a token. Did you forget an identifier?");
+        return;
+    }
+    auto name = tables_->language.symbol_name(missing.symbol());
+    syntax_error(DocumentSegment::from_cst(missing),
+                 fmt::format("Expected a token. Did you forget '{}'?", name ? *name : std::string_view("UNKNOWN")));
+}
+
+void SourceFileBuilder::report_expected(std::string message, const DocumentSegment& segment,
+                                        tree_sitter::StateId state) {
+    if (state.value == 0 || state.value == 1) {
+        syntax_error(segment, fmt::format("{}.", message));
+        return;
+    }
+    std::string list = "[";
+    bool first = true;
+    if (state.value < tables_->language.state_count()) {
+        if (auto it = tables_->language.lookahead_iterator(state)) {
+            while (it->next()) {
+                const auto name = it->current_symbol_name();
+                if (name.starts_with("_")) continue;
+                if (!first) list += ", ";
+                first = false;
+                list += fmt::format("{:?}", name);
+            }
+        }
+    }
+    list += "]";
+    syntax_error(segment, fmt::format("{}, expected one of {}.", message, list));
+}
+
+void SourceFileBuilder::report_unexpected(const tree_sitter::Node& node, tree_sitter::StateId state) {
+    std::string message;
+    if (node.symbol().value == kName) {
+        message = "Unexpected identifier";
+    } else {
+        auto name = tables_->language.symbol_name(node.symbol());
+        message = fmt::format("Unexpected reserved keyword '{}'", name ? *name : std::string_view("<unknown>"));
+    }
+    const auto at = node.child_count() > 0 ? *node.child(0) : node;
+    report_expected(std::move(message), DocumentSegment::from_cst(at), state);
+}
+
+std::optional<std::string_view> SourceFileBuilder::closest_keyword(std::string_view text) const {
+    if (text.empty()) return std::nullopt;
+    for (auto keyword : tables_->keywords) {
+        if (within_one_edit(text, keyword)) return keyword;
+    }
+    return std::nullopt;
+}
+
+void SourceFileBuilder::report_error_node(const tree_sitter::Node& error, BasicAstNode* parent,
+                                          const tree_sitter::Node& root) {
+    const auto count = error.child_count();
+    // 1. Nothing but errors inside.
+    bool only_errors = true;
+    for (std::uint32_t i = 0; i < count && only_errors; ++i) only_errors = error.child(i)->is_error();
+    if (count == 0 || only_errors) {
+        if (count > 0 && error.descendant_count() > 2) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const auto c = *error.child(i);
+                syntax_error(DocumentSegment::from_cst(c), fmt::format("Unexpected token '{}'.", node_text(c)));
+            }
+        } else {
+            syntax_error(DocumentSegment::from_cst(error), fmt::format("Unexpected token '{}'.", node_text(error)));
+        }
+        return;
+    }
+    // 2. A single misplaced word: maybe a misspelt keyword.
+    if (error.descendant_count() == 2 && error.child(0)->symbol().value == kName) {
+        const auto token = *error.child(0);
+        auto is_name = [](const std::optional<tree_sitter::Node>& n) { return n && n->symbol().value == kName; };
+        auto previous = neighbour_leaf(error, root, true);
+        auto next = neighbour_leaf(error, root, false);
+        std::optional<tree_sitter::Node> word = is_name(previous) ? previous : is_name(next) ? next : std::nullopt;
+        if (!word) {
+            report_unexpected(token, next ? next->next_parse_state() : root.next_parse_state());
+            return;
+        }
+        if (auto keyword = closest_keyword(node_text(*word))) {
+            syntax_error(DocumentSegment::from_cst(*word), fmt::format("Unexpected identifier, did you mean '{}'?", *keyword));
+        } else if (auto own = closest_keyword(node_text(error))) {
+            syntax_error(DocumentSegment::from_cst(error), fmt::format("Unexpected identifier, did you mean '{}'?", *own));
+        } else {
+            report_unexpected(token, word->next_parse_state());
+        }
+        return;
+    }
+    // 3. Fallback.
+    bool reported = false;
+    tree_sitter::TreeCursor cursor(error);
+    bool any_named = false;
+    if (cursor.goto_first_child()) {
+        do {
+            any_named = any_named || cursor.current_node().is_named() || cursor.current_field_id().has_value();
+        } while (cursor.goto_next_sibling());
+    }
+    if (!any_named) {
+        const auto leaf = *first_leaf(error);
+        report_unexpected(leaf, leaf.parse_state());
+        reported = true;
+    } else {
+        int names = 0;
+        std::optional<tree_sitter::Node> stop;
+        cursor.reset(error);
+        cursor.goto_first_child();
+        do {
+            const auto c = cursor.current_node();
+            if (c.symbol().value == kName) ++names;
+            if (c.is_named() && !cursor.current_field_id() && is_leaf(c)) {
+                stop = c;
+                break;
+            }
+        } while (cursor.goto_next_sibling());
+        if (stop) {
+            auto previous = neighbour_leaf(*stop, error, true);
+            if (previous && previous->symbol().value == kName && tables_->keywords.contains(node_text(*previous))) {
+                syntax_error(DocumentSegment::from_cst(*previous),
+                             fmt::format("Unexpected keyword '{}', expected identifier.", node_text(*previous)));
+                reported = true;
+            } else if (!(names == 1 && stop->symbol().value == kName && stop->end_byte() == error.end_byte())) {
+                report_unexpected(*stop, previous ? previous->next_parse_state() : stop->parse_state());
+                reported = true;
+            }
+        }
+    }
+    if (!reported) {
+        if (auto next = neighbour_leaf(error, root, false)) {
+            report_unexpected(*next, next->parse_state());
+        } else {
+            report_expected("Unexpected EOF", DocumentSegment::from_cst_end(error), error.next_parse_state());
+        }
+    }
+    push(parent, {error, std::nullopt});
+}
+
+// ---------------------------------------------------------------- literals
+
+namespace {
+
+template <class T>
+T literal(SourceFileBuilder& builder, const tree_sitter::Node& node, const ConversionResult<T>& result,
+          std::string_view type_name) {
+    const auto text = builder.node_text(node);
+    DiagnosticArgs args;
+    args.segment = DocumentSegment::from_cst(node);
+    args.source = StringID("radude");
+    if (const auto* value = std::get_if<ConvertedValue<T>>(&result)) {
+        if (value->truncated) {
+            args.code = std::string_view("truncation-warning");
+            args.severity = DiagnosticSeverity::Warning;
+            builder.report(std::move(args), "{:?} does not fit into {}, value is truncated to {}", text, type_name,
+                           value->value);
+        }
+        return value->value;
+    }
+    args.code = std::string_view("syntax-error");
+    args.severity = DiagnosticSeverity::Error;
+    builder.report(std::move(args), "Failed to parse {:?} as {}: {}", text, type_name,
+                   std::get<std::string_view>(result));
+    return T{};
+}
+
+} // namespace
+
+std::uint64_t SourceFileBuilder::to_uint64(const tree_sitter::Node& node) {
+    return literal(*this, node, convert_uint64(node_text(node)), "64bit unsigned integer");
+}
+
+std::int64_t SourceFileBuilder::to_int64(const tree_sitter::Node& node) {
+    return literal(*this, node, convert_int64(node_text(node)), "64bit integer");
+}
+
+double SourceFileBuilder::to_double(const tree_sitter::Node& node, std::chars_format format) {
+    return literal(*this, node, convert_double(node_text(node), format), "double");
+}
+
+bool SourceFileBuilder::to_bool(const tree_sitter::Node& node, BoolCase mode) {
+    return literal(*this, node, convert_bool(node_text(node), mode), "boolean");
+}
+
+} // namespace radude

@@ -1,0 +1,199 @@
+#include "radude/basic_parser/document.hpp"
+
+#include "radude/basic_parser/ast_node.hpp"
+
+#include <radude/core/contracts.hpp>
+
+#include <array>
+
+namespace radude {
+namespace {
+
+constexpr std::array<std::string_view, 6> kBuildStates{"None", "Changed", "Parsed", "Indexed", "Built", "Validated"};
+constexpr std::array<std::string_view, 5> kDocumentStates{"Created", "Building", "Completed", "Cancelled", "Error"};
+constexpr std::array<std::string_view, 3> kTiers{"StandardLibrary", "External", "Project"};
+
+template <std::size_t N>
+std::string_view name_of(const std::array<std::string_view, N>& names, std::uint8_t v) noexcept {
+    return v < N ? names[v] : std::string_view("unknown");
+}
+
+std::atomic<std::uint32_t> g_next_document{0};
+std::atomic<std::uint32_t> g_next_library{0};
+
+struct NoopMutex {};
+NoopMutex g_noop_mutex;
+
+constexpr SharedMutexRef::Ops kNoopOps{
+    [](void*) {}, [](void*) {}, [](void*) { return true; },
+    [](void*) {}, [](void*) {}, [](void*) { return true; },
+};
+
+std::shared_mutex& rw(void* m) { return *static_cast<std::shared_mutex*>(m); }
+
+constexpr SharedMutexRef::Ops kRwOps{
+    [](void* m) { rw(m).lock(); },        [](void* m) { rw(m).unlock(); },
+    [](void* m) { return rw(m).try_lock(); }, [](void* m) { rw(m).lock_shared(); },
+    [](void* m) { rw(m).unlock_shared(); }, [](void* m) { return rw(m).try_lock_shared(); },
+};
+
+} // namespace
+
+std::string_view to_string(BuildState state) noexcept { return name_of(kBuildStates, static_cast<std::uint8_t>(state)); }
+std::string_view to_string(DocumentState state) noexcept {
+    return name_of(kDocumentStates, static_cast<std::uint8_t>(state));
+}
+std::string_view to_string(DocumentTier tier) noexcept { return name_of(kTiers, static_cast<std::uint8_t>(tier)); }
+
+std::optional<std::uint8_t> build_state_level(BuildState state) noexcept {
+    switch (state) {
+    case BuildState::None:
+    case BuildState::Changed: return std::nullopt;
+    case BuildState::Parsed: return 0;
+    case BuildState::Indexed:
+    case BuildState::Built: return 1;
+    default: return 2;
+    }
+}
+
+BuildState build_state_from_level(std::uint8_t level) noexcept {
+    constexpr BuildState kStates[] = {BuildState::Parsed, BuildState::Built, BuildState::Validated, BuildState::None};
+    return kStates[level & 3];
+}
+
+DocumentID DocumentID::next() noexcept { return {g_next_document.fetch_add(1)}; }
+LibraryID LibraryID::next() noexcept { return {g_next_library.fetch_add(1)}; }
+
+SharedMutexRef SharedMutexRef::noop() noexcept { return {&g_noop_mutex, &kNoopOps}; }
+SharedMutexRef SharedMutexRef::of(std::shared_mutex& m) noexcept { return {&m, &kRwOps}; }
+
+BasicDocument::BasicDocument(DocumentOptions&& options)
+    : link_tracking_(options.link_tracking),
+      tier_(options.tier),
+      id_(options.document_id ? *options.document_id : DocumentID::next()),
+      owning_library_(options.owning_library ? static_cast<std::int32_t>(options.owning_library->value) : -1),
+      language_text_(&options.language.str()),
+      language_(options.language),
+      pool_(std::pmr::get_default_resource()),
+      exported_(&pool_),
+      tier_copy_(options.tier),
+      url_(std::move(options.url)) {
+    options.url = boost::urls::url();
+}
+
+BasicDocument::~BasicDocument() = default;
+
+SharedMutexRef BasicDocument::mutex() const noexcept { return SharedMutexRef::noop(); }
+
+std::optional<LibraryID> BasicDocument::owning_library() const noexcept {
+    if (owning_library_ < 0) return std::nullopt;
+    return LibraryID{static_cast<std::uint32_t>(owning_library_)};
+}
+
+void BasicDocument::set_language(StringID language) {
+    language_text_.store(&language.str());
+    std::swap(language_, language);
+}
+
+const BasicAstNode& BasicDocument::root_node() const {
+    RADUDE_POSTCONDITION(root_ != nullptr);
+    return *root_;
+}
+
+DocumentVersion BasicDocument::version() const noexcept {
+    return {parse_result_ ? parse_result_->source_version : 0, sema_version_};
+}
+
+SyntaxTables& BasicDocument::emplace_parse_result(tree_sitter::Tree tree, std::uint32_t source_version) {
+    return parse_result_.emplace(std::move(tree), source_version);
+}
+
+const ReferenceEntry* BasicDocument::reference(ReferenceID id) const noexcept {
+    if (!parse_result_ || id.raw >= parse_result_->references.size()) return nullptr;
+    return &parse_result_->references[id.raw];
+}
+
+const ReferenceSegment* BasicDocument::reference_segment(ReferenceSegmentID id) const noexcept {
+    if (!parse_result_ || id.raw >= parse_result_->segments.size()) return nullptr;
+    return &parse_result_->segments[id.raw];
+}
+
+std::uint32_t BasicDocument::reference_count() const noexcept {
+    return parse_result_ ? static_cast<std::uint32_t>(parse_result_->references.size()) : 0;
+}
+
+std::uint32_t BasicDocument::reference_segment_count() const noexcept {
+    return parse_result_ ? static_cast<std::uint32_t>(parse_result_->segments.size()) : 0;
+}
+
+std::span<const tree_sitter::Node> BasicDocument::syntax_errors() const noexcept {
+    if (!parse_result_) return {};
+    return parse_result_->error_nodes;
+}
+
+std::optional<std::uint64_t> BasicDocument::node_entry(const tree_sitter::Node& node) const {
+    if (!parse_result_) return std::nullopt;
+    auto it = parse_result_->node_index.find(node.id());
+    if (it == parse_result_->node_index.end()) return std::nullopt;
+    return it->second;
+}
+
+BasicDocument* BasicDocument::document_of(const BasicAstNode& node) noexcept { return &node.document(); }
+
+bool BasicDocument::for_each_referenced_document(void* context, ReferencedDocumentCallback callback) const {
+    if (!parse_result_) return true;
+    for (const auto& ref : parse_result_->references) {
+        if (ref.target && !callback(context, ref.target->document())) return false;
+    }
+    for (const auto& seg : parse_result_->segments) {
+        if (seg.target && !callback(context, seg.target->document())) return false;
+    }
+    return true;
+}
+
+void BasicDocument::release_parse_links() {
+    if (!parse_result_) return;
+    for (auto& seg : parse_result_->segments) {
+        if (!seg.target) continue;
+        if (!seg.link.is_detached()) {
+            // An untracked link into another document holds one strong
+            // reference on it.
+            auto* target_doc = &seg.target->document();
+            if (target_doc != this && !seg.link.is_none() && target_doc->dec_ref()) delete target_doc;
+            if (!seg.link.is_none()) seg.link = ReferenceLink::detached(*seg.link.metadata());
+        }
+        seg.target = nullptr;
+    }
+    for (auto& ref : parse_result_->references) {
+        if (ref.target && &ref.target->document() != this) {
+            auto* target_doc = &ref.target->document();
+            if (target_doc->dec_ref()) delete target_doc;
+        }
+        ref.target = nullptr;
+        ref.link_state = 0;
+    }
+}
+
+void BasicDocument::release_links() {
+    process_messages();
+    clear_exported();
+    release_parse_links();
+    release_nodes();
+}
+
+basic_shared_document_t share_document(BasicDocument& document) {
+    return {Ref<BasicDocument>(document), document.mutex()};
+}
+
+basic_shared_document_t launder_document(const std::type_info& model_type, BasicDocument& document) {
+    RADUDE_PRECONDITION(document.model_type() == model_type);
+    return share_document(document);
+}
+
+std::optional<basic_shared_document_t> try_launder_document(const std::type_info& model_type,
+                                                            BasicDocument& document) {
+    if (document.model_type() != model_type) return std::nullopt;
+    return share_document(document);
+}
+
+} // namespace radude

@@ -1,0 +1,131 @@
+#pragma once
+
+// Turns the syntax tree of one source into AST nodes.
+//
+// The source-file builder parses the text, walks the tree without recursion
+// (a stack of frames; the children of a node, pushed in document order, are
+// built in document order), classifies children, reports syntax errors,
+// converts literals and records references and their name segments in the
+// document's syntax tables. What an AST node is made of is decided by the
+// language's builder, which derives from it and handles one frame at a time.
+// One builder serves one thread.
+
+#include "radude/basic_parser/diagnostic.hpp"
+#include "radude/basic_parser/document.hpp"
+#include "radude/basic_parser/language_tables.hpp"
+#include "radude/basic_parser/literals.hpp"
+
+#include <radude/tree_sitter/cursor.hpp>
+#include <radude/tree_sitter/parser.hpp>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace radude {
+
+struct SourceFileBuildOptions {
+    /// Receives every diagnostic; prints to standard output when empty.
+    DiagnosticReporter reporter;
+    bool attach_comments = false;
+};
+
+struct BuildFrame {
+    BasicAstNode* parent = nullptr;
+    /// The node made for `cst`, when already made (or set by the handler).
+    BasicAstNode* node = nullptr;
+    tree_sitter::Node cst;
+    std::optional<tree_sitter::FieldId> field;
+};
+
+/// A child of a syntax node that needs building, with its field.
+struct BuildChild {
+    tree_sitter::Node node;
+    std::optional<tree_sitter::FieldId> field;
+};
+
+class SourceFileBuilder {
+public:
+    explicit SourceFileBuilder(const LanguageTables& tables);
+    virtual ~SourceFileBuilder();
+    SourceFileBuilder(const SourceFileBuilder&) = delete;
+    SourceFileBuilder& operator=(const SourceFileBuilder&) = delete;
+
+    /// Brings the document's parse result up to date with `text` at
+    /// `version`; an up-to-date parse result is kept as it is.
+    void begin(Ref<BasicDocument> document, std::string_view text, std::uint32_t version,
+               SourceFileBuildOptions options = {});
+    std::optional<BuildFrame> next_node();
+    /// Pushes a frame; a leaf syntax node is not pushed.
+    void push(BasicAstNode* parent, const BuildChild& child, BasicAstNode* node = nullptr);
+    /// Indexes the references and marks the document `Parsed`.
+    void finish();
+
+    /// The children of `cst` that need building: named or under a field,
+    /// not extras. MISSING and ERROR children are reported on the way and
+    /// left out.
+    std::vector<BuildChild> children(const tree_sitter::Node& cst, BasicAstNode* parent);
+
+    [[nodiscard]] std::string_view node_text(const tree_sitter::Node& node) const;
+    [[nodiscard]] std::optional<SymbolType> symbol_type(const tree_sitter::Node& node) const;
+    [[nodiscard]] const LanguageTables& tables() const noexcept { return *tables_; }
+    [[nodiscard]] BasicDocument* document() const noexcept { return document_.get(); }
+
+    /// Stores the syntax node in the AST node and indexes it.
+    void set_and_index(BasicAstNode& node, const tree_sitter::Node& cst);
+    ReferenceID add_reference(BasicAstNode& scope, const BuildChild& syntax, std::uint8_t resolution_flag,
+                              ReferenceMetadata detail, bool flag);
+    ReferenceSegmentID add_reference_segment(ReferenceID reference, StringID name, const tree_sitter::Node& cst);
+
+    void vreport(DiagnosticArgs&& args, fmt::string_view format, fmt::format_args arguments);
+    template <class... Args>
+    void report(DiagnosticArgs&& args, fmt::format_string<Args...> format, Args&&... arguments) {
+        vreport(std::move(args), fmt::string_view(format), fmt::make_format_args(arguments...));
+    }
+
+    // Literal conversions of a token's text, reporting failures.
+    std::uint64_t to_uint64(const tree_sitter::Node& node);
+    std::int64_t to_int64(const tree_sitter::Node& node);
+    double to_double(const tree_sitter::Node& node, std::chars_format format = std::chars_format::general);
+    bool to_bool(const tree_sitter::Node& node, BoolCase mode = BoolCase::Lower);
+
+protected:
+    virtual void report_missing_node(const tree_sitter::Node& missing, BasicAstNode* parent,
+                                     const tree_sitter::Node& root);
+    virtual void report_error_node(const tree_sitter::Node& error, BasicAstNode* parent, const tree_sitter::Node& root);
+
+private:
+    void reverse_batch();
+    void report_unexpected(const tree_sitter::Node& node, tree_sitter::StateId state);
+    void report_expected(std::string message, const DocumentSegment& segment, tree_sitter::StateId state);
+    void syntax_error(const DocumentSegment& segment, std::string message);
+    std::optional<std::string_view> closest_keyword(std::string_view text) const;
+
+    const LanguageTables* tables_;
+    tree_sitter::Parser parser_;
+    SourceFileBuildOptions options_;
+    std::string text_;
+    std::string file_name_;
+    std::vector<BuildFrame> frames_;
+    BasicAstNode* batch_parent_ = nullptr;
+    std::size_t batch_start_ = 0;
+    Ref<BasicDocument> document_;
+    bool has_document_ = false;
+};
+
+/// A language's builder: `handle(builder, frame)` makes the node for the
+/// frame (setting `frame.node`) and pushes its children.
+template <class Handler>
+bool run_builder(SourceFileBuilder& builder, Handler&& handle, const std::stop_token& stop = {}) {
+    std::size_t n = 0;
+    while (auto frame = builder.next_node()) {
+        handle(builder, *frame);
+        if (frame->node) builder.set_and_index(*frame->node, frame->cst);
+        if (++n % 10 == 0 && stop.stop_requested()) return false;
+    }
+    return true;
+}
+
+} // namespace radude

@@ -1,0 +1,89 @@
+#pragma once
+
+// The language-independent base of every AST node, and the UTF-8 source
+// segment by which diagnostics and editor features point at a node.
+
+#include "radude/basic_parser/syntax_tables.hpp"
+
+#include <radude/core/intrusive_refcount.hpp>
+#include <radude/tree_sitter/node.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace radude {
+
+class BasicDocument;
+
+/// "Utf-8 based segment into a source text document". An all-zero segment
+/// means that no position is known.
+struct DocumentSegment {
+    struct Position {
+        std::uint64_t line = 0;
+        std::uint64_t character = 0;
+        friend bool operator==(const Position&, const Position&) = default;
+    };
+    struct Range {
+        Position start;
+        Position end;
+        friend bool operator==(const Range&, const Range&) = default;
+    };
+
+    Range range;
+    std::uint64_t offset = 0;
+    std::uint64_t end = 0;
+
+    static DocumentSegment from_cst(const tree_sitter::Node& node) noexcept;
+    static DocumentSegment from_cst_start(const tree_sitter::Node& node) noexcept;
+    static DocumentSegment from_cst_end(const tree_sitter::Node& node) noexcept;
+    /// The segment of the node's syntax node, else of its nearest ancestor
+    /// that has one, else all zero.
+    static DocumentSegment from_node(const BasicAstNode& node) noexcept;
+    /// The segment of the `index`-th child under field `field` (the last
+    /// match when there are fewer; the node's own when none).
+    static DocumentSegment from_node_field(const BasicAstNode& node, std::string_view field, std::int32_t index);
+    /// The same, matching children by grammar symbol name.
+    static DocumentSegment from_node_symbol(const BasicAstNode& node, std::string_view symbol, std::int32_t index);
+
+    friend bool operator==(const DocumentSegment&, const DocumentSegment&) = default;
+};
+
+class BasicAstNode {
+public:
+    BasicAstNode(BasicDocument& document, std::uint8_t type) noexcept : document_(&document), type_(type) {}
+    virtual ~BasicAstNode() = default;
+    BasicAstNode(const BasicAstNode&) = delete;
+    BasicAstNode& operator=(const BasicAstNode&) = delete;
+
+    /// Told that a reference held by this node now points elsewhere or nowhere.
+    virtual void do_update_reference_link(BasicAstNode& /*target*/, ReferenceMetadata /*metadata*/,
+                                          std::optional<ReferenceLink> /*link*/) {}
+    virtual void reset() {}
+
+    [[nodiscard]] BasicAstNode* parent() const noexcept { return parent_; }
+    void set_parent(BasicAstNode* parent) noexcept { parent_ = parent; }
+    [[nodiscard]] BasicDocument& document() const noexcept { return *document_; }
+    [[nodiscard]] Ref<BasicDocument> document_ref() const noexcept;
+    [[nodiscard]] std::uint8_t type() const noexcept { return type_; }
+    [[nodiscard]] std::array<std::uint8_t, 7>& flags() noexcept { return flags_; }
+    [[nodiscard]] const std::array<std::uint8_t, 7>& flags() const noexcept { return flags_; }
+
+    /// The syntax node the AST node was built from, if any.
+    [[nodiscard]] std::optional<tree_sitter::Node> cst_node() const noexcept {
+        if (cst_.raw().id == nullptr) return std::nullopt;
+        return cst_;
+    }
+    void set_cst_node(const tree_sitter::Node& node) noexcept { cst_ = node; }
+    void clear_cst_node() noexcept { cst_ = tree_sitter::Node(); }
+
+private:
+    BasicAstNode* parent_ = nullptr;
+    BasicDocument* document_;
+    std::array<std::uint8_t, 7> flags_{};
+    std::uint8_t type_;
+    tree_sitter::Node cst_;
+};
+
+} // namespace radude

@@ -1,0 +1,264 @@
+#pragma once
+
+// The language-independent document: one source of one language, the AST
+// built from it, its parse result, its build and pipeline states and the
+// bookkeeping that lets documents refer to each other's nodes.
+//
+// Documents are intrusively reference counted and shared as
+// `basic_shared_document_t` (a strong reference plus the mutex reference that
+// guards the document). Readers take the shared lock, writers the exclusive
+// lock; the state bytes, the tier copy and the language text can be read
+// without any lock.
+
+#include "radude/basic_parser/syntax_tables.hpp"
+
+#include <radude/core/intrusive_refcount.hpp>
+#include <radude/core/string_id.hpp>
+
+#include <boost/url/url.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <typeinfo>
+#include <vector>
+
+namespace radude {
+
+class TextDocument;
+class BasicAstNode;
+class BasicDocument;
+
+enum class LinkTracking : std::uint8_t { BackLinks = 0, Counted = 1, Untracked = 2 };
+enum class BuildState : std::uint8_t { None = 0, Changed = 1, Parsed = 2, Indexed = 3, Built = 4, Validated = 5 };
+enum class DocumentState : std::uint8_t { Created = 0, Building = 1, Completed = 2, Cancelled = 3, Error = 4 };
+enum class DocumentTier : std::uint8_t { StandardLibrary = 0, External = 1, Project = 2 };
+
+std::string_view to_string(BuildState state) noexcept;
+std::string_view to_string(DocumentState state) noexcept;
+std::string_view to_string(DocumentTier tier) noexcept;
+
+/// Three progress levels of the IDE workspace: none, 0 (parsed), 1 (built),
+/// 2 (validated).
+std::optional<std::uint8_t> build_state_level(BuildState state) noexcept;
+BuildState build_state_from_level(std::uint8_t level) noexcept;
+
+/// Process-wide 32-bit identifiers drawn from counters that start at 0.
+struct DocumentID {
+    std::uint32_t value = 0;
+    static DocumentID next() noexcept;
+    friend bool operator==(DocumentID, DocumentID) = default;
+    friend auto operator<=>(DocumentID, DocumentID) = default;
+};
+
+struct LibraryID {
+    std::uint32_t value = 0;
+    static LibraryID next() noexcept;
+    friend bool operator==(LibraryID, LibraryID) = default;
+};
+
+struct DocumentOptions {
+    boost::urls::url url;
+    StringID language;
+    LinkTracking link_tracking = LinkTracking::Untracked;
+    DocumentTier tier = DocumentTier::Project;
+    std::optional<DocumentID> document_id;
+    std::optional<LibraryID> owning_library;
+};
+
+struct DocumentVersion {
+    std::uint32_t source = 0;
+    std::uint32_t sema = 0;
+    friend bool operator==(DocumentVersion, DocumentVersion) = default;
+    friend auto operator<=>(DocumentVersion, DocumentVersion) = default;
+    [[nodiscard]] std::uint64_t hash() const noexcept { return std::uint64_t{source} << 32 | sema; }
+};
+
+/// A type-erased reference to the mutex guarding a shared object: the mutex
+/// and a table of its six lock operations.
+struct SharedMutexRef {
+    struct Ops {
+        void (*lock)(void*);
+        void (*unlock)(void*);
+        bool (*try_lock)(void*);
+        void (*lock_shared)(void*);
+        void (*unlock_shared)(void*);
+        bool (*try_lock_shared)(void*);
+    };
+
+    void* mutex = nullptr;
+    const Ops* ops = nullptr;
+
+    /// The shared no-op mutex: locking does nothing, try-locking succeeds.
+    static SharedMutexRef noop() noexcept;
+    /// The reader-writer table over `m`.
+    static SharedMutexRef of(std::shared_mutex& m) noexcept;
+
+    void lock() const { ops->lock(mutex); }
+    void unlock() const { ops->unlock(mutex); }
+    bool try_lock() const { return ops->try_lock(mutex); }
+    void lock_shared() const { ops->lock_shared(mutex); }
+    void unlock_shared() const { ops->unlock_shared(mutex); }
+    bool try_lock_shared() const { return ops->try_lock_shared(mutex); }
+};
+
+/// A strong document reference with the mutex that guards the document.
+struct basic_shared_document_t {
+    Ref<BasicDocument> document;
+    SharedMutexRef mutex;
+
+    BasicDocument* get() const noexcept { return document.get(); }
+    BasicDocument* operator->() const noexcept { return document.get(); }
+    BasicDocument& operator*() const noexcept { return *document; }
+
+    /// Read access for the scope of `f(const BasicDocument&)`.
+    template <class F>
+    decltype(auto) read(F&& f) const {
+        std::shared_lock<const SharedMutexRef> lock(mutex);
+        return f(std::as_const(*document));
+    }
+    /// Write access for the scope of `f(BasicDocument&)`.
+    template <class F>
+    decltype(auto) write(F&& f) const {
+        std::unique_lock<const SharedMutexRef> lock(mutex);
+        return f(*document);
+    }
+};
+
+class BasicDocument : public AtomicIntrusiveBase {
+public:
+    explicit BasicDocument(DocumentOptions&& options);
+    ~BasicDocument() override;
+    BasicDocument(const BasicDocument&) = delete;
+    BasicDocument& operator=(const BasicDocument&) = delete;
+
+    /// The traits type of the document's model.
+    [[nodiscard]] virtual const std::type_info& model_type() const noexcept = 0;
+    /// The mutex guarding this document; the base gives the no-op mutex.
+    [[nodiscard]] virtual SharedMutexRef mutex() const noexcept;
+
+    using ReferencedDocumentCallback = bool (*)(void* context, const BasicDocument& document);
+    /// Calls `callback` once for every strong reference this document holds on
+    /// a document (its own local targets are reported too and stand for no
+    /// reference); stops at the first false and returns false then.
+    virtual bool for_each_referenced_document(void* context, ReferencedDocumentCallback callback) const;
+
+    template <class F>
+    bool for_each_referenced(F&& f) const {
+        return for_each_referenced_document(&f, [](void* ctx, const BasicDocument& d) {
+            return static_cast<bool>((*static_cast<std::remove_reference_t<F>*>(ctx))(d));
+        });
+    }
+
+    // ---- states, readable without a lock
+    [[nodiscard]] BuildState build_state() const noexcept { return build_state_.load(); }
+    void set_build_state(BuildState s) noexcept { build_state_.store(s); }
+    [[nodiscard]] DocumentState document_state() const noexcept { return document_state_.load(); }
+    void set_document_state(DocumentState s) noexcept { document_state_.store(s); }
+    [[nodiscard]] LinkTracking link_tracking() const noexcept { return link_tracking_.load(); }
+    void set_link_tracking(LinkTracking t) noexcept { link_tracking_.store(t); }
+    [[nodiscard]] DocumentTier document_tier() const noexcept { return tier_copy_.load(); }
+    void change_document_tier(DocumentTier tier) noexcept {
+        tier_ = tier;
+        tier_copy_.store(tier);
+    }
+    /// The language text without touching the `StringID`.
+    [[nodiscard]] std::string_view language_text() const noexcept { return *language_text_.load(); }
+
+    // ---- guarded by the document's lock
+    [[nodiscard]] DocumentID document_id() const noexcept { return id_; }
+    [[nodiscard]] std::optional<LibraryID> owning_library() const noexcept;
+    [[nodiscard]] std::int32_t owning_library_raw() const noexcept { return owning_library_; }
+    [[nodiscard]] StringID language() const { return language_; }
+    void set_language(StringID language);
+    [[nodiscard]] const boost::urls::url& url() const noexcept { return url_; }
+    void set_url(boost::urls::url&& url) { url_ = std::move(url); }
+    [[nodiscard]] std::shared_ptr<TextDocument> text_document() const { return text_; }
+    void set_text_document(std::shared_ptr<TextDocument>&& text) { text_ = std::move(text); }
+    [[nodiscard]] std::pmr::memory_resource& memory_resource() noexcept { return pool_; }
+
+    [[nodiscard]] bool has_root_node() const noexcept { return root_ != nullptr; }
+    [[nodiscard]] const BasicAstNode& root_node() const;
+    void set_root_node(BasicAstNode* root) noexcept { root_ = root; }
+
+    [[nodiscard]] DocumentVersion version() const noexcept;
+    void increment_version() noexcept { ++sema_version_; }
+    void reset_sema_version() noexcept { sema_version_ = 0; }
+
+    [[nodiscard]] SyntaxTables* parse_result() noexcept { return parse_result_ ? &*parse_result_ : nullptr; }
+    [[nodiscard]] const SyntaxTables* parse_result() const noexcept {
+        return parse_result_ ? &*parse_result_ : nullptr;
+    }
+    SyntaxTables& emplace_parse_result(tree_sitter::Tree tree, std::uint32_t source_version);
+    [[nodiscard]] const ReferenceEntry* reference(ReferenceID id) const noexcept;
+    [[nodiscard]] const ReferenceSegment* reference_segment(ReferenceSegmentID id) const noexcept;
+    [[nodiscard]] std::uint32_t reference_count() const noexcept;
+    [[nodiscard]] std::uint32_t reference_segment_count() const noexcept;
+    [[nodiscard]] std::span<const tree_sitter::Node> syntax_errors() const noexcept;
+    [[nodiscard]] std::optional<std::uint64_t> node_entry(const tree_sitter::Node& node) const;
+
+    using ExportedElements = boost::unordered_flat_map<StringID, BasicAstNode*, std::hash<StringID>,
+                                                       std::equal_to<StringID>,
+                                                       std::pmr::polymorphic_allocator<std::pair<const StringID, BasicAstNode*>>>;
+    [[nodiscard]] ExportedElements& exported_elements() noexcept { return exported_; }
+    [[nodiscard]] const ExportedElements& exported_elements() const noexcept { return exported_; }
+    void clear_exported() { exported_.clear(); }
+
+    static BasicDocument* document_of(const BasicAstNode& node) noexcept;
+
+    /// Drops everything that ties the document to others, and its nodes; the
+    /// document can be built again afterwards. Needs the exclusive lock.
+    void release_links();
+    /// Applies queued link messages; needs the exclusive lock.
+    void process_messages() {}
+    [[nodiscard]] bool has_messages() const noexcept { return false; }
+
+protected:
+    /// Drops the whole node tree.
+    virtual void release_nodes() = 0;
+    /// Resets the links of the parse result's references and segments,
+    /// releasing the strong references they hold on other documents.
+    void release_parse_links();
+
+private:
+    std::atomic<BuildState> build_state_{BuildState::None};
+    std::atomic<DocumentState> document_state_{DocumentState::Created};
+    std::atomic<LinkTracking> link_tracking_;
+    DocumentTier tier_;
+    DocumentID id_;
+    std::int32_t owning_library_;
+    std::uint32_t sema_version_ = 0;
+    BasicAstNode* root_ = nullptr;
+    std::atomic<const std::string*> language_text_;
+    StringID language_;
+    std::pmr::unsynchronized_pool_resource pool_;
+    std::optional<SyntaxTables> parse_result_;
+    ExportedElements exported_;
+    std::shared_ptr<TextDocument> text_;
+    std::atomic<DocumentTier> tier_copy_;
+    boost::urls::url url_;
+};
+
+/// A shared handle of `document` (one more strong reference).
+basic_shared_document_t share_document(BasicDocument& document);
+/// The same after checking the document's model type; a mismatch is a
+/// contract failure.
+basic_shared_document_t launder_document(const std::type_info& model_type, BasicDocument& document);
+std::optional<basic_shared_document_t> try_launder_document(const std::type_info& model_type,
+                                                            BasicDocument& document);
+
+/// A document of a given model type made from options; used by factories.
+template <class Doc, class... Args>
+basic_shared_document_t make_shared_document(Args&&... args) {
+    auto* doc = new Doc(std::forward<Args>(args)...);
+    auto mutex = doc->mutex();
+    return basic_shared_document_t{Ref<BasicDocument>::adopt(doc), mutex};
+}
+
+} // namespace radude

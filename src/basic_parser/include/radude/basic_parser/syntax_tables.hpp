@@ -1,0 +1,134 @@
+#pragma once
+
+// The per-parse record a document keeps after its syntax tree was walked:
+// the tree, the references and their name segments, the syntax-error nodes,
+// the index from syntax nodes to what was made of them, and the version of
+// the text that was parsed.
+
+#include <radude/core/string_id.hpp>
+#include <radude/tree_sitter/node.hpp>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace radude {
+
+class BasicAstNode;
+
+struct ReferenceID {
+    std::uint32_t raw = 0;
+    friend bool operator==(ReferenceID, ReferenceID) = default;
+};
+
+struct ReferenceSegmentID {
+    std::uint32_t raw = 0;
+    friend bool operator==(ReferenceSegmentID, ReferenceSegmentID) = default;
+};
+
+/// 56 bits the resolver attaches to a link: a 32-bit low, a 16-bit middle
+/// and an 8-bit high part.
+struct ReferenceMetadata {
+    std::uint32_t low = 0;
+    std::uint16_t middle = 0;
+    std::uint8_t high = 0;
+
+    [[nodiscard]] std::uint64_t packed() const noexcept {
+        return std::uint64_t{low} | std::uint64_t{middle} << 32 | std::uint64_t{high} << 48;
+    }
+    static ReferenceMetadata unpack(std::uint64_t v) noexcept {
+        return {static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(v >> 32), static_cast<std::uint8_t>(v >> 48)};
+    }
+    friend bool operator==(ReferenceMetadata, ReferenceMetadata) = default;
+};
+
+/// How a reference to a target node is accounted for: a tagged 64-bit word.
+/// Value 1 means no link; tag 4 is an untracked link (holding a strong
+/// reference on the target's document when that is another document); tag 5
+/// a detached link whose target was cleared.
+struct ReferenceLink {
+    std::uint64_t word = 1;
+
+    static constexpr std::uint64_t kNoLink = 1;
+    static ReferenceLink untracked(std::uint64_t metadata) noexcept {
+        return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 4};
+    }
+    static ReferenceLink detached(std::uint64_t metadata) noexcept {
+        return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 5};
+    }
+    [[nodiscard]] unsigned tag() const noexcept { return static_cast<unsigned>(word & 7); }
+    [[nodiscard]] bool is_none() const noexcept { return word == kNoLink; }
+    [[nodiscard]] bool is_detached() const noexcept { return tag() == 5; }
+    [[nodiscard]] std::optional<std::uint64_t> metadata() const noexcept {
+        const auto t = tag();
+        if (t >= 2 && t <= 5) return word >> 8;
+        return std::nullopt;
+    }
+    friend bool operator==(ReferenceLink, ReferenceLink) = default;
+};
+
+struct ReferenceEntry {
+    /// The node the reference resolved to (set by the linker), or null.
+    BasicAstNode* target = nullptr;
+    /// 0: not linked; other values are the linker's.
+    std::uint8_t link_state = 0;
+    BasicAstNode* scope = nullptr;
+    ReferenceSegmentID first_segment;
+    ReferenceSegmentID end_segment;
+    std::uint8_t scope_kind = 0;
+    std::uint8_t resolution_flag = 0;
+    std::optional<tree_sitter::FieldId> field;
+    bool flag = false;
+    tree_sitter::Node syntax_node;
+    ReferenceMetadata detail;
+};
+
+struct ReferenceSegment {
+    BasicAstNode* target = nullptr;
+    ReferenceLink link;
+    StringID name;
+    tree_sitter::Node syntax_node;
+    ReferenceID reference;
+};
+
+/// Index words of the node index: tag 0 an AST node's address, tag 1 a
+/// reference id, tag 2 a segment id (ids in bits 3-31).
+namespace node_index {
+inline std::uint64_t of_reference(ReferenceID id) noexcept { return std::uint64_t{id.raw & 0x1fffffffu} << 3 | 1; }
+inline std::uint64_t of_segment(ReferenceSegmentID id) noexcept {
+    return std::uint64_t{id.raw & 0x1fffffffu} << 3 | 2;
+}
+inline std::uint64_t of_node(const BasicAstNode* node) noexcept { return reinterpret_cast<std::uintptr_t>(node); }
+inline unsigned tag(std::uint64_t word) noexcept { return static_cast<unsigned>(word & 7); }
+inline BasicAstNode* node(std::uint64_t word) noexcept {
+    return tag(word) == 0 ? reinterpret_cast<BasicAstNode*>(static_cast<std::uintptr_t>(word)) : nullptr;
+}
+inline std::optional<std::uint32_t> id(std::uint64_t word) noexcept {
+    const auto t = tag(word);
+    if (t != 1 && t != 2) return std::nullopt;
+    return static_cast<std::uint32_t>(word >> 3);
+}
+} // namespace node_index
+
+struct SyntaxTables {
+    explicit SyntaxTables(tree_sitter::Tree t, std::uint32_t version) : tree(std::move(t)), source_version(version) {}
+
+    tree_sitter::Tree tree;
+    std::vector<ReferenceEntry> references;
+    std::vector<ReferenceSegment> segments;
+    std::vector<tree_sitter::Node> error_nodes;
+    boost::unordered_flat_map<std::uint64_t, std::uint64_t> node_index;
+    std::uint32_t source_version = 0;
+
+    /// Empties every table in place, keeping storage.
+    void clear() {
+        node_index.clear();
+        references.clear();
+        segments.clear();
+        error_nodes.clear();
+    }
+};
+
+} // namespace radude
