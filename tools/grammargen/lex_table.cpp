@@ -57,11 +57,10 @@ LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(
 
   is_keyword_.assign(g.token_count(), false);
   if (g.word_token) {
+    // Keywords: tokens all of whose strings the word token matches too.
     for (Symbol t = 1; t < g.token_count(); ++t) {
-      if (t == *g.word_token || !g.tokens[t].is_string) continue;
-      const Rule &body = string_body(g.tokens[t].rule);
-      if (body.kind != Rule::String) continue;
-      if (nfa_.matches(*g.word_token, body.value)) {
+      if (t == *g.word_token) continue;
+      if (nfa_.included_in(t, *g.word_token)) {
         keywords_.push_back(t);
         is_keyword_[t] = true;
       }

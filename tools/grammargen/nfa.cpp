@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace grammargen {
@@ -530,6 +531,43 @@ std::vector<int> Nfa::closure(const std::vector<int> &seeds) const {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+bool Nfa::included_in(int token, int other) const {
+  using Pair = std::pair<std::vector<int>, std::vector<int>>;
+  std::set<Pair> seen;
+  std::vector<Pair> work{{closure({token_start.at(token)}), closure({token_start.at(other)})}};
+  seen.insert(work.back());
+  auto accepts = [&](const std::vector<int> &set) {
+    for (int s : set)
+      if (states[s].kind == NfaState::Accept) return true;
+    return false;
+  };
+  while (!work.empty()) {
+    auto [a, b] = work.back();
+    work.pop_back();
+    if (accepts(a) && !accepts(b)) return false;
+    std::vector<int32_t> bounds;
+    for (int s : a)
+      if (states[s].kind == NfaState::Chars)
+        for (auto [lo, hi] : states[s].chars.ranges) {
+          bounds.push_back(lo);
+          bounds.push_back(hi + 1);
+        }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+      std::vector<int> na, nb;
+      for (int s : a)
+        if (states[s].kind == NfaState::Chars && states[s].chars.contains(bounds[i])) na.push_back(states[s].next);
+      if (na.empty()) continue;
+      for (int s : b)
+        if (states[s].kind == NfaState::Chars && states[s].chars.contains(bounds[i])) nb.push_back(states[s].next);
+      Pair next{closure(na), closure(nb)};
+      if (seen.insert(next).second) work.push_back(std::move(next));
+    }
+  }
+  return true;
 }
 
 bool Nfa::matches(int token, const std::string &text) const {

@@ -42,6 +42,8 @@ struct Nfa {
   std::vector<int> closure(const std::vector<int> &seeds) const;
   // Whether `token` accepts `text` (UTF-8) exactly.
   bool matches(int token, const std::string &text) const;
+  // Whether every string `token` matches is matched by `other` too.
+  bool included_in(int token, int other) const;
 };
 
 std::vector<int32_t> decode_utf8(const std::string &s);

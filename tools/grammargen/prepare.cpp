@@ -59,6 +59,7 @@ class Preparer {
     if (in_.rules.empty()) throw GrammarError("the grammar has no rules");
     for (size_t i = 0; i < in_.rules.size(); ++i) rule_index_[in_.rules[i].first] = i;
     for (auto &[name, rule] : in_.rules) check_symbols(rule, name);
+    classify_token_rules();
     collect_tokens();
     assign_variables();
     for (size_t i = 0; i < in_.rules.size(); ++i) {
@@ -109,8 +110,7 @@ class Preparer {
 
   // Finds or creates the token for a token-valued rule tree inside `rule_name`.
   Symbol intern_token(const Rule &r) {
-    std::string key = r.key();
-    if (r.kind == Rule::Token) key = r.content().key();  // token('x') is the string 'x'
+    std::string key = token_key(r);  // token('x') is the string 'x'
     if (auto it = token_by_key_.find(key); it != token_by_key_.end()) return it->second;
     int prec = 0;
     const Rule &body = (r.kind == Rule::Token || r.kind == Rule::ImmediateToken) ? r.content() : r;
@@ -125,6 +125,29 @@ class Preparer {
     out_.tokens.push_back(std::move(t));
     token_by_key_[key] = s;
     return s;
+  }
+
+  // A rule whose whole body is a token becomes that token, named after the
+  // rule; unless the same token is also written inside other rules, where
+  // the rule stays a rule over the anonymous token.
+  void count_token_uses(const Rule &r, std::map<std::string, int> &uses) {
+    if (is_token_rule(r)) {
+      ++uses[token_key(r)];
+      return;
+    }
+    for (auto &m : r.members) count_token_uses(m, uses);
+  }
+  static std::string token_key(const Rule &r) { return r.kind == Rule::Token ? r.content().key() : r.key(); }
+
+  void classify_token_rules() {
+    std::map<std::string, int> uses;
+    for (auto &[name, rule] : in_.rules)
+      if (!is_token_rule(rule)) count_token_uses(rule, uses);
+    is_token_rule_.assign(in_.rules.size(), false);
+    for (size_t i = 0; i < in_.rules.size(); ++i) {
+      const Rule &rule = in_.rules[i].second;
+      is_token_rule_[i] = is_token_rule(rule) && (uses.count(token_key(rule)) == 0 || in_.rules[i].first == in_.word);
+    }
   }
 
   void collect_tokens_in(const Rule &r) {
@@ -143,8 +166,6 @@ class Preparer {
       Symbol s = Symbol(out_.tokens.size());
       out_.tokens.push_back(make_token(rule, name, named_kind(name)));
       token_rule_symbol_[i] = s;
-      // A string rule also stands for the same string written elsewhere.
-      if (rule.kind == Rule::String) token_by_key_.emplace(rule.key(), s);
     };
     if (!in_.word.empty()) {
       size_t w = rule_index_.at(in_.word);
@@ -157,7 +178,7 @@ class Preparer {
       auto &[name, rule] = in_.rules[i];
       current_rule_ = name;
       token_counter_ = 0;
-      if (is_token_rule(rule)) {
+      if (is_token_rule_[i]) {
         if (token_rule_symbol_[i] < 0) add_token_rule(i);
       } else {
         collect_tokens_in(rule);
@@ -331,7 +352,7 @@ class Preparer {
       std::vector<RawProduction> out;
       for (auto &q : raw_) {
         if (q.var != var) continue;
-        RawProduction r{p.var, {}, std::max(p.dynamic_precedence, q.dynamic_precedence)};
+        RawProduction r{p.var, {}, pick_dynamic(p.dynamic_precedence, q.dynamic_precedence)};
         r.steps.assign(p.steps.begin(), p.steps.begin() + i);
         for (Step s : q.steps) {
           if (!outer.field.empty()) s.field = outer.field;
@@ -461,6 +482,7 @@ class Preparer {
   std::unordered_map<std::string, Symbol> repeat_by_key_;
   std::map<std::string, int> repeat_counter_;
   std::vector<int> token_rule_symbol_;
+  std::vector<bool> is_token_rule_;
   std::vector<int> provisional_of_rule_;
   std::vector<SyntaxVariable> vars_;
   std::vector<bool> is_inline_;
