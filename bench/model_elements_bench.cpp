@@ -50,7 +50,7 @@ void BM_CreateRelease(benchmark::State& state) {
     CountingResource resource;
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = make_document({"file:///bench.sysml", Name("sysml"), DocumentTier::Project, &resource});
+        auto doc = make_document({"file:///bench.sysml", StringID("sysml"), DocumentTier::Project, &resource});
         state.ResumeTiming();
         for (std::size_t i = 0; i < element_count; ++i) made[i] = &doc->make_element(kinds[i % kinds.size()]);
         for (Element* e : made) doc->release_element(*e);
@@ -71,7 +71,7 @@ void BM_CreateReleaseReusingSlots(benchmark::State& state) {
     const auto kinds = mixed_kinds();
     std::vector<Element*> made(element_count);
     CountingResource resource;
-    auto doc = make_document({"file:///bench.sysml", Name("sysml"), DocumentTier::Project, &resource});
+    auto doc = make_document({"file:///bench.sysml", StringID("sysml"), DocumentTier::Project, &resource});
     for (std::size_t i = 0; i < element_count; ++i) made[i] = &doc->make_element(kinds[i % kinds.size()]);
     for (Element* e : made) doc->release_element(*e);
     for (auto _ : state) {

@@ -51,7 +51,7 @@ const Types abstract_kinds[] = {Types::Element,           Types::Relationship,  
 Namespace& add_package(Namespace& owner, const char* name) {
     auto r = RelatedElements::create_owned_element({&owner, &owner.owned_relationship_list()}, Types::Package,
                                                    Types::OwningMembership);
-    r.element->set_declared_name(Name(name));
+    r.element->set_declared_name(StringID(name));
     return static_cast<Namespace&>(*r.element);
 }
 
@@ -62,7 +62,7 @@ Namespace& add_package(Namespace& owner, const char* name) {
 TEST(Document, EveryConcreteKindIsMadeReadReleasedAndReused) {
     CountingResource resource;
     {
-        auto doc = make_document({"file:///kinds.sysml", Name("sysml"), DocumentTier::Project, &resource});
+        auto doc = make_document({"file:///kinds.sysml", StringID("sysml"), DocumentTier::Project, &resource});
         int concrete = 0;
         for (std::size_t k = 0; k < kind_count; ++k) {
             Types kind = static_cast<Types>(k);
@@ -169,12 +169,12 @@ TEST(Document, ClearKeepsOnlyTheRoot) {
     auto doc = make_document({});
     Namespace* root = doc->root();
     Namespace& p = add_package(*root, "P");
-    doc->add_exported(Name("P"), p);
+    doc->add_exported(StringID("P"), p);
     doc->clear();
     EXPECT_EQ(doc->root(), root);
     EXPECT_TRUE(root->is_alive());
     EXPECT_FALSE(p.is_alive());
-    EXPECT_EQ(doc->exported(Name("P")), nullptr);
+    EXPECT_EQ(doc->exported(StringID("P")), nullptr);
     int elements = 0;
     doc->for_each_of_subtype(Types::Element, [&](Element&) { ++elements; });
     EXPECT_EQ(elements, 1);
@@ -184,9 +184,9 @@ TEST(Document, FirstExportUnderANameWins) {
     auto doc = make_document({});
     Element& a = doc->make_element(Types::Package);
     Element& b = doc->make_element(Types::Package);
-    doc->add_exported(Name("X"), a);
-    doc->add_exported(Name("X"), b);
-    EXPECT_EQ(doc->exported(Name("X")), &a);
+    doc->add_exported(StringID("X"), a);
+    doc->add_exported(StringID("X"), b);
+    EXPECT_EQ(doc->exported(StringID("X")), &a);
 }
 
 TEST(Document, SubtypeIterationFollowsKindOrder) {
@@ -265,7 +265,7 @@ TEST(Document, PortDefinitionComesWithItsConjugate) {
 }
 
 TEST(Document, ResetDropsCountsOnOtherDocuments) {
-    auto library = make_document({"file:///lib.sysml", Name("sysml")});
+    auto library = make_document({"file:///lib.sysml", StringID("sysml")});
     auto& type = library->make<Type>();
     {
         auto doc = make_document({});
@@ -293,7 +293,7 @@ TEST(DocumentDeathTest, DoubleReleaseAndForeignElementsStopTheProcess) {
         },
         testing::ExitedWithCode(1), "Double release");
     EXPECT_EXIT(doc->vreuse(foreign), testing::ExitedWithCode(1), "Cannot reuse elements from other documents");
-    EXPECT_EXIT(doc->add_exported(Name("x"), foreign), testing::ExitedWithCode(1),
+    EXPECT_EXIT(doc->add_exported(StringID("x"), foreign), testing::ExitedWithCode(1),
                 "Element is not exported by this document!");
 }
 

@@ -28,7 +28,7 @@ boost::uuids::uuid parse(const ElementId& id) { return boost::uuids::string_gene
 Element& add(Namespace& owner, Types kind, const char* name) {
     auto r = RelatedElements::create_owned_element({&owner, &owner.owned_relationship_list()}, kind,
                                                    Types::OwningMembership);
-    if (name) r.element->set_declared_name(Name(name));
+    if (name) r.element->set_declared_name(StringID(name));
     return *r.element;
 }
 
@@ -53,8 +53,8 @@ TEST(ElementId, UuidV5MatchesAnIndependentImplementation) {
 }
 
 TEST(ElementId, StandardLibraryIdsUseTheLanguageNamespaces) {
-    auto kerml = package_p_with_a({"file:///lib/Base.kerml", Name("kerml"), DocumentTier::StandardLibrary});
-    auto sysml = package_p_with_a({"file:///lib/Base.sysml", Name("sysml"), DocumentTier::StandardLibrary});
+    auto kerml = package_p_with_a({"file:///lib/Base.kerml", StringID("kerml"), DocumentTier::StandardLibrary});
+    auto sysml = package_p_with_a({"file:///lib/Base.sysml", StringID("sysml"), DocumentTier::StandardLibrary});
     auto top = v5(url_ns, "https://www.omg.org/spec/KerML/P");
     EXPECT_EQ(text(kerml.top->element_id()), text(top));
     EXPECT_EQ(text(kerml.a->element_id()), text(v5(top, "P::A")));
@@ -62,8 +62,8 @@ TEST(ElementId, StandardLibraryIdsUseTheLanguageNamespaces) {
 }
 
 TEST(ElementId, ProjectDocumentsSharingATopNameGetDistinctIds) {
-    auto first = package_p_with_a({"file:///work/a.sysml", Name("sysml")});
-    auto second = package_p_with_a({"file:///work/b.sysml", Name("sysml")});
+    auto first = package_p_with_a({"file:///work/a.sysml", StringID("sysml")});
+    auto second = package_p_with_a({"file:///work/b.sysml", StringID("sysml")});
     auto doc_ns = v5(url_ns, "file:///work/a.sysml");
     auto top = v5(doc_ns, "https://ids.radude.invalid/v01/P");
     EXPECT_EQ(text(first.top->element_id()), text(top));
@@ -71,23 +71,23 @@ TEST(ElementId, ProjectDocumentsSharingATopNameGetDistinctIds) {
     EXPECT_NE(first.top->element_id(), second.top->element_id());
     EXPECT_NE(first.a->element_id(), second.a->element_id());
     // The same file read again gives the same ids.
-    auto again = package_p_with_a({"file:///work/a.sysml", Name("sysml")});
+    auto again = package_p_with_a({"file:///work/a.sysml", StringID("sysml")});
     EXPECT_EQ(again.a->element_id(), first.a->element_id());
 }
 
 TEST(ElementId, DocumentsWithoutATopNamespaceDeriveIdsFromTheirUrl) {
-    auto doc = make_document({"file:///x.sysml", Name("sysml")});
+    auto doc = make_document({"file:///x.sysml", StringID("sysml")});
     Element& comment = doc->make_element(Types::Comment);
     RelatedElements::create_owned_relationship(
         {doc->root(), &doc->root()->owned_relationship_list()},
         {&comment, std::nullopt, Types::OwningMembership, detail::Ownership::Auto});
-    comment.set_declared_name(Name("c"));
+    comment.set_declared_name(StringID("c"));
     EXPECT_EQ(first_top_namespace(*doc), nullptr);
     EXPECT_EQ(text(comment.element_id()), text(v5(v5(url_ns, "file:///x.sysml"), "c")));
 }
 
 TEST(ElementId, UnnamedElementsUsePositions) {
-    auto m = package_p_with_a({"file:///u.sysml", Name("sysml")});
+    auto m = package_p_with_a({"file:///u.sysml", StringID("sysml")});
     auto& a = static_cast<Namespace&>(*m.a);
     add(a, Types::PartDefinition, "B");
     Element& unnamed = add(a, Types::PartDefinition, nullptr);
@@ -99,18 +99,18 @@ TEST(ElementId, UnnamedElementsUsePositions) {
 }
 
 TEST(ElementId, ShortNameStandsInForTheTopName) {
-    auto doc = make_document({"file:///s.sysml", Name("sysml"), DocumentTier::StandardLibrary});
+    auto doc = make_document({"file:///s.sysml", StringID("sysml"), DocumentTier::StandardLibrary});
     Element& top = add(*doc->root(), Types::Package, nullptr);
-    top.set_declared_short_name(Name("S"));
+    top.set_declared_short_name(StringID("S"));
     EXPECT_EQ(text(top.element_id()), text(v5(url_ns, "https://www.omg.org/spec/SysML/S")));
 }
 
 TEST(ElementId, StoredIdsStayAndRevivedElementsGetFreshOnes) {
-    auto m = package_p_with_a({"file:///r.sysml", Name("sysml")});
+    auto m = package_p_with_a({"file:///r.sysml", StringID("sysml")});
     ElementId stored{};
     stored[0] = 42;
     m.a->set_element_id(stored);
-    m.a->set_declared_name(Name("Renamed"));
+    m.a->set_declared_name(StringID("Renamed"));
     EXPECT_EQ(m.a->element_id(), stored);
     m.a->revive();
     EXPECT_EQ(text(m.a->element_id()), text(v5(parse(m.top->element_id()), "P::Renamed")));

@@ -11,7 +11,7 @@ namespace {
 
 Element& add_owned(Namespace& owner, Types kind, const char* name, Types via = Types::OwningMembership) {
     auto r = RelatedElements::create_owned_element({&owner, &owner.owned_relationship_list()}, kind, via);
-    if (name) r.element->set_declared_name(Name(name));
+    if (name) r.element->set_declared_name(StringID(name));
     return *r.element;
 }
 
@@ -23,15 +23,15 @@ TEST(Element, Names) {
     EXPECT_FALSE(e.name());
     EXPECT_FALSE(e.declared_name());
 
-    e.set_declared_name(Name("A"));
+    e.set_declared_name(StringID("A"));
     EXPECT_EQ(e.declared_name()->view(), "A");
-    e.set_declared_name(Name(""));
+    e.set_declared_name(StringID(""));
     EXPECT_FALSE(e.declared_name());
-    e.set_name(Name("implied"));
+    e.set_name(StringID("implied"));
     EXPECT_EQ(e.name()->view(), "implied");
     EXPECT_FALSE(e.declared_name()) << "set_name leaves the declared bit alone";
 
-    e.set_declared_short_name(Name("s"));
+    e.set_declared_short_name(StringID("s"));
     EXPECT_EQ(e.declared_short_name()->view(), "s");
 }
 

@@ -10,7 +10,6 @@ namespace radude::sysml {
 
 namespace {
 
-constexpr std::string_view location = "sysml.model/generated/document";
 
 const detail::KindOps& ops_of(Types kind) noexcept { return detail::kind_ops[pool_index_of(kind)]; }
 
@@ -52,7 +51,7 @@ std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexc
 
 GeneratedDocument::GeneratedDocument(DocumentOptions options)
     : resource_(options.resource), url_(std::move(options.url)), language_(options.language), tier_(options.tier) {
-    RADUDE_MODEL_EXPECTS(resource_ != nullptr, location, "{}", "A document needs a memory resource");
+    RADUDE_MODEL_EXPECTS(resource_ != nullptr, "{}", "A document needs a memory resource");
     void* storage = resource_->allocate(sizeof(detail::ElementPool) * concrete_kind_count, alignof(detail::ElementPool));
     auto* pools = static_cast<detail::ElementPool*>(storage);
     for (std::size_t i = 0; i < concrete_kind_count; ++i) ::new (pools + i) detail::ElementPool(resource_);
@@ -75,14 +74,14 @@ void GeneratedDocument::ensure_root() {
     root_ = static_cast<Namespace*>(made.element);
 }
 
-void GeneratedDocument::add_exported(Name name, Element& element) {
+void GeneratedDocument::add_exported(StringID name, Element& element) {
     if (&element.document_ref() != this) [[unlikely]]
         detail::contract_failure("Precondition failed: document_of(element) == this",
-                                 "Element is not exported by this document!", location);
+                                 "Element is not exported by this document!");
     exported_.try_emplace(name, &element);
 }
 
-Element* GeneratedDocument::exported(Name name) const noexcept {
+Element* GeneratedDocument::exported(StringID name) const noexcept {
     auto it = exported_.find(name);
     return it == exported_.end() ? nullptr : it->second;
 }
@@ -161,7 +160,7 @@ void GeneratedDocument::release_element(Element& element) {
 void GeneratedDocument::vreuse(Element& element) {
     if (&element.document_ref() != this) [[unlikely]]
         detail::contract_failure("Precondition failed: document_of(element) == this",
-                                 "Cannot reuse elements from other documents", location);
+                                 "Cannot reuse elements from other documents");
     slot_reacquire(element);
 }
 
@@ -176,7 +175,7 @@ void GeneratedDocument::clear() {
         for (Element* e : pool_range(kind_of_pool(i))) clear_node(*e);
         pools_[i].release_all(detail::kind_ops[i].slots_per_block);
     }
-    RADUDE_MODEL_EXPECTS(root_ != nullptr, location, "{}", "A document always has its root");
+    RADUDE_MODEL_EXPECTS(root_ != nullptr, "{}", "A document always has its root");
     slot_reacquire(*root_);
 }
 

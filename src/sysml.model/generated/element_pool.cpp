@@ -7,9 +7,6 @@
 
 namespace radude::sysml::detail {
 
-namespace {
-constexpr std::string_view location = "sysml.model/generated/element_pool";
-}
 
 ElementPool::ElementPool(std::pmr::memory_resource* resource)
     : blocks_(resource), free_bits_(resource), by_address_(resource) {}
@@ -50,7 +47,7 @@ std::pair<std::uint32_t, std::uint32_t> ElementPool::allocate(std::uint32_t per_
 
 void ElementPool::vrelease(std::uint32_t index) {
     if (is_free(index)) [[unlikely]]
-        contract_failure("Precondition failed: !free_items_.test(idx)", "Double release", location);
+        contract_failure("Precondition failed: !free_items_.test(idx)", "Double release");
     set_bit(index);
     if (lowest_free_ < 0 || index < static_cast<std::uint32_t>(lowest_free_))
         lowest_free_ = static_cast<std::int32_t>(index);
@@ -81,7 +78,7 @@ std::optional<std::uint32_t> ElementPool::find_block(const void* address, std::s
 std::uint32_t ElementPool::slot_of(const void* address, std::uint32_t per_block, std::size_t item_size) const {
     auto block = find_block(address, per_block * item_size);
     if (!block) [[unlikely]]
-        contract_failure("Precondition failed: idx.has_value()", "Cannot release item not from this arena", location);
+        contract_failure("Precondition failed: idx.has_value()", "Cannot release item not from this arena");
     auto offset = static_cast<std::size_t>(static_cast<const std::byte*>(address) - blocks_[*block]);
     return *block * per_block + static_cast<std::uint32_t>(offset / item_size);
 }

@@ -179,7 +179,7 @@ def gen_kinds_hpp(model, classes, by_name, kinds, rows):
     out.append(f"inline constexpr std::array<std::uint8_t, 7> initial{{{init}}};")
     out.append("}  // namespace header")
     out.append("")
-    out.append("/// Name of a kind; \"unknown\" for a value above 174.")
+    out.append("/// StringID of a kind; \"unknown\" for a value above 174.")
     out.append("std::string_view kind_name(Types kind) noexcept;")
     out.append("/// True for the ten abstract kinds, which no element carries.")
     out.append("bool is_abstract_kind(Types kind) noexcept;")
@@ -347,7 +347,7 @@ def member_decl(m):
     if t == "string":
         return [f"std::pmr::string {n}_;"]
     if t == "string_id":
-        return [f"Name {n}_;"]
+        return [f"StringID {n}_;"]
     if t == "f64":
         return [f"double {n}_ = {float(m.get('init', 0.0))!r};"]
     if t == "u64":
@@ -372,7 +372,7 @@ def member_ctor_init(m):
     if t == "string":
         return f"{n}_(memory_resource_of(document))"
     if t == "string_id":
-        return f'{n}_(Name("{m.get("init", "")}"))'
+        return f'{n}_(StringID("{m.get("init", "")}"))'
     return None
 
 
@@ -397,8 +397,8 @@ def member_accessors(m):
         out.append(f"std::string_view {n}() const noexcept {{ return {n}_; }}")
         out.append(f"void set_{n}(std::string_view text) {{ {n}_.assign(text); }}")
     elif t == "string_id":
-        out.append(f"Name {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"void set_{n}(Name value) noexcept {{ {n}_ = value; }}")
+        out.append(f"StringID {n}() const noexcept {{ return {n}_; }}")
+        out.append(f"void set_{n}(StringID value) noexcept {{ {n}_ = value; }}")
     elif t in ("f64", "u64", "i64", "bool"):
         ty = {"f64": "double", "u64": "std::uint64_t", "i64": "std::int64_t", "bool": "bool"}[t]
         out.append(f"{ty} {n}() const noexcept {{ return {n}_; }}")

@@ -9,7 +9,6 @@
 namespace radude::sysml {
 
 namespace {
-constexpr std::string_view location = "sysml.model/types/element";
 
 class IdLock {
 public:
@@ -26,8 +25,13 @@ private:
 constexpr ElementId zero_id{};
 }  // namespace
 
+const StringID& empty_name() noexcept {
+    static const StringID empty{std::string_view()};
+    return empty;
+}
+
 Element::Element(GeneratedDocument& document, Types kind) noexcept
-    : document_(&document), flags_(header::initial), kind_(kind) {}
+    : document_(&document), flags_(header::initial), kind_(kind), name_(empty_name()), short_name_(empty_name()) {}
 
 Element::~Element() = default;
 
@@ -35,8 +39,8 @@ void Element::reset() {
     flags_ = header::initial;
     set_header(header::released, 1);
     owner_ = nullptr;
-    name_ = Name::empty();
-    short_name_ = Name::empty();
+    name_ = empty_name();
+    short_name_ = empty_name();
 }
 
 bool Element::visit_children(ElementVisitor&) const { return false; }
@@ -44,7 +48,7 @@ void Element::on_parent_changed(Element*, Element*) {}
 void Element::on_owner_changed(Element*, Element*, Element*, Element*) {}
 void Element::on_relationship_added(Relationship&, Element*) {}
 void Element::on_relationship_removed(Relationship&, Element*) {}
-void Element::on_name_changed(int, Name, Name) {}
+void Element::on_name_changed(int, StringID, StringID) {}
 
 void Element::revive() noexcept {
     set_header(header::released, 0);
@@ -53,13 +57,13 @@ void Element::revive() noexcept {
 }
 
 void Element::take_ownership(Element& parent, Element& child, Element* owner) {
-    RADUDE_MODEL_EXPECTS(parent.is_alive(), location, "Invalid owner - must be alive!");
+    RADUDE_MODEL_EXPECTS(parent.is_alive(), "Invalid owner - must be alive!");
     if (child.parent_ != nullptr && child.parent_ != &parent) [[unlikely]]
         detail::contract_failure("Precondition failed: child.parent().is_none() || child.parent() == parent",
-                                 "Cannot steal ownership!", location);
+                                 "Cannot steal ownership!");
     if (&child.document_ref() != &parent.document_ref()) [[unlikely]]
         detail::contract_failure("Precondition failed: &child.document_ref() == &parent.document_ref()",
-                                 "Can only own elements in the same document!", location);
+                                 "Can only own elements in the same document!");
     if (!child.is_alive()) child.document_ref().vreuse(child);
     if (child.parent_ == &parent) return;
     Element* old_parent = child.parent_;
@@ -75,35 +79,35 @@ void Element::take_ownership(Element& parent, Element& child, Element* owner) {
     }
 }
 
-std::optional<Name> Element::name() const noexcept {
-    return name_.is_empty() ? std::nullopt : std::optional<Name>(name_);
+std::optional<StringID> Element::name() const noexcept {
+    return name_.view().empty() ? std::nullopt : std::optional<StringID>(name_);
 }
-std::optional<Name> Element::short_name() const noexcept {
-    return short_name_.is_empty() ? std::nullopt : std::optional<Name>(short_name_);
+std::optional<StringID> Element::short_name() const noexcept {
+    return short_name_.view().empty() ? std::nullopt : std::optional<StringID>(short_name_);
 }
-std::optional<Name> Element::declared_name() const noexcept {
+std::optional<StringID> Element::declared_name() const noexcept {
     return get_header(header::name_declared) ? name() : std::nullopt;
 }
-std::optional<Name> Element::declared_short_name() const noexcept {
+std::optional<StringID> Element::declared_short_name() const noexcept {
     return get_header(header::short_name_declared) ? short_name() : std::nullopt;
 }
-void Element::set_declared_name(Name value) {
-    set_header(header::name_declared, value.is_empty() ? 0 : 1);
+void Element::set_declared_name(StringID value) {
+    set_header(header::name_declared, value.view().empty() ? 0 : 1);
     set_name(value);
 }
-void Element::set_declared_short_name(Name value) {
-    set_header(header::short_name_declared, value.is_empty() ? 0 : 1);
+void Element::set_declared_short_name(StringID value) {
+    set_header(header::short_name_declared, value.view().empty() ? 0 : 1);
     set_short_name(value);
 }
-void Element::set_name(Name value) {
+void Element::set_name(StringID value) {
     if (value == name_) return;
-    Name old = name_;
+    StringID old = name_;
     name_ = value;
     on_name_changed(1, old, value);
 }
-void Element::set_short_name(Name value) {
+void Element::set_short_name(StringID value) {
     if (value == short_name_) return;
-    Name old = short_name_;
+    StringID old = short_name_;
     short_name_ = value;
     on_name_changed(0, old, value);
 }

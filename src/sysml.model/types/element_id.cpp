@@ -20,8 +20,8 @@ constexpr std::string_view sysml_url = "https://www.omg.org/spec/SysML/";
 constexpr std::string_view project_url = "https://ids.radude.invalid/v01/";
 static_assert(kerml_url.size() == 31 && sysml_url.size() == 31 && project_url.size() == 31);
 
-const Name& kerml_language() {
-    static const Name kerml("kerml");
+const StringID& kerml_language() {
+    static const StringID kerml("kerml");
     return kerml;
 }
 
@@ -45,7 +45,7 @@ void append_name(std::string& out, std::string_view name) {
     out += '\'';
 }
 
-std::optional<Name> segment_name(const Element& e) {
+std::optional<StringID> segment_name(const Element& e) {
     if (auto n = e.name()) return n;
     return e.short_name();
 }
@@ -169,8 +169,8 @@ std::string element_path_text(const Element& element) {
         start = m->member_element();
         owning_membership = true;
     }
-    // Name segments upwards; remember the highest unnamed element and its owner.
-    std::vector<std::optional<Name>> names;
+    // StringID segments upwards; remember the highest unnamed element and its owner.
+    std::vector<std::optional<StringID>> names;
     std::size_t cut = 0;
     const Element* unnamed_owner = nullptr;
     bool all_named = true;

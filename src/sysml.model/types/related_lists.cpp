@@ -6,12 +6,11 @@
 namespace radude::sysml {
 
 namespace {
-constexpr std::string_view location = "sysml.model/related_elements_interface";
 
 void assert_target(Types relationship, Types target) {
     if (!is_valid_relationship_target(relationship, target)) [[unlikely]]
         detail::contract_violation_with_message(
-            "Postcondition failed: is_valid_relationship_target(relationship, target)", location,
+            "Postcondition failed: is_valid_relationship_target(relationship, target)", std::source_location::current(),
             "Invalid target type {} for relationship {}, expected one of [{}].", target, relationship,
             fmt::join(relationship_target_types(relationship), ", "));
 }
@@ -24,12 +23,12 @@ std::optional<RelatedEntry> GenericRelatedElements::entry_at(std::uint32_t i) co
 }
 
 Relationship* GenericRelatedElements::relationship_at(std::uint32_t i) const {
-    RADUDE_MODEL_EXPECTS(i < size(), location, "Index {} is out of bounds for size {}", i, size());
+    RADUDE_MODEL_EXPECTS(i < size(), "Index {} is out of bounds for size {}", i, size());
     return static_cast<Relationship*>(list_.column<2>()[i]);
 }
 
 Element* GenericRelatedElements::element_at(std::uint32_t i) const {
-    RADUDE_MODEL_EXPECTS(i < size(), location, "Index {} is out of bounds for size {}", i, size());
+    RADUDE_MODEL_EXPECTS(i < size(), "Index {} is out of bounds for size {}", i, size());
     return list_.column<3>()[i];
 }
 
@@ -56,7 +55,7 @@ Element* GenericRelatedElements::replace_at(std::uint32_t index, Relationship& r
 
 Element* GenericRelatedElements::replace_at_unchecked(std::uint32_t index, Relationship& relationship,
                                                       Element& element) {
-    RADUDE_MODEL_EXPECTS(index < size(), location, "Index {} is out of bounds for size {}", index, size());
+    RADUDE_MODEL_EXPECTS(index < size(), "Index {} is out of bounds for size {}", index, size());
     Element* old = list_.column<3>()[index];
     list_.write_row(index, relationship.type_id(), element.type_id(), &relationship, &element);
     return old;

@@ -7,7 +7,6 @@ namespace radude::sysml {
 
 namespace {
 
-constexpr std::string_view location = "sysml.model/types/relationship";
 
 ReferenceLink make_link(ReferenceInfo reference, RelatedElementOptions options) {
     std::uint64_t id = reference.value_or(0xFFFFFFFFu);
@@ -57,7 +56,7 @@ Element* Dependency::related_element() const noexcept {
 void Membership::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
     bool owns = is<OwningMembership>(*this);
     if (!owns)
-        RADUDE_MODEL_EXPECTS(is_alive(), location, "Invalid referent - must be alive!");
+        RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
     hold(*this, member_element_, &member_element_link_, element, reference, options, owns);
 }
 void Membership::reset_relationship(bool keep_element) {

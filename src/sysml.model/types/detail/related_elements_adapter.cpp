@@ -9,7 +9,6 @@ namespace radude::sysml::detail {
 
 namespace {
 
-constexpr std::string_view location = "sysml.model/types/detail/related_elements_adapter";
 
 RelatedElementOptions options_for(Types relationship, Ownership ownership, std::uint8_t name_id) {
     bool owned = ownership == Ownership::Owned ||
@@ -44,19 +43,17 @@ void RelatedElements::assert_related_element_types(Types relationship, const Rel
                                                    Types target, Ownership ownership, bool must_own) {
     if (!in_row(*config.relationships, relationship)) [[unlikely]]
         contract_violation_with_message(
-            "Precondition failed: RelatedElements::check_valid_relationship_type(relationship, config)", location,
+            "Precondition failed: RelatedElements::check_valid_relationship_type(relationship, config)", std::source_location::current(),
             "Invalid relationship type {}, expected {}", relationship, fmt::join(config.relationship_list, " | "));
     if (!in_row(*config.targets, target)) [[unlikely]]
-        contract_violation_with_message("Precondition failed: RelatedElements::check_valid_target_type(element, config)",
-                                        location, "Invalid target type {}, expected {}", target,
+        contract_violation_with_message("Precondition failed: RelatedElements::check_valid_target_type(element, config)", std::source_location::current(), "Invalid target type {}, expected {}", target,
                                         fmt::join(config.target_list, " | "));
     if (!check_valid_ownership(relationship, ownership, must_own)) [[unlikely]]
         contract_violation_with_message(
-            "Precondition failed: RelatedElements::check_valid_ownership(relationship, ownership, must_own)", location,
+            "Precondition failed: RelatedElements::check_valid_ownership(relationship, ownership, must_own)", std::source_location::current(),
             "Only OwningMembership or Annotation can own their targets, got {}", relationship);
     if (!is_valid_relationship_target(relationship, target)) [[unlikely]]
-        contract_violation_with_message("Precondition failed: is_valid_relationship_target(relationship, element)",
-                                        location, "Invalid {} target type {}, expected {}", relationship, target,
+        contract_violation_with_message("Precondition failed: is_valid_relationship_target(relationship, element)", std::source_location::current(), "Invalid {} target type {}, expected {}", relationship, target,
                                         fmt::join(relationship_target_types(relationship), " | "));
 }
 
@@ -174,7 +171,7 @@ Feature& RelatedElements::make_feature_chain(Element& in_document, std::span<Fea
 related_element_t RelatedElements::push_back_chain(RelatedElementsAdapter adapter, Types relationship_kind,
                                                    std::span<Feature* const> features) {
     if (!is_chaining_allowed(relationship_kind)) [[unlikely]]
-        contract_violation_with_message("Precondition failed: is_chaining_allowed(args.relationship)", location,
+        contract_violation_with_message("Precondition failed: is_chaining_allowed(args.relationship)", std::source_location::current(),
                                         "{} cannot be chained", relationship_kind);
     Feature& chain = make_feature_chain(*adapter.owner, features);
     return create_owned_relationship(adapter, {&chain, std::nullopt, relationship_kind, Ownership::Owned, 1});

@@ -23,7 +23,7 @@ enum class DocumentTier : std::uint8_t { StandardLibrary = 0, External = 1, Proj
 
 struct DocumentOptions {
     std::string url;
-    Name language;
+    StringID language;
     DocumentTier tier = DocumentTier::Project;
     std::pmr::memory_resource* resource = std::pmr::get_default_resource();
 };
@@ -95,14 +95,14 @@ public:
     // Options.
     [[nodiscard]] std::pmr::memory_resource* memory_resource() const noexcept { return resource_; }
     [[nodiscard]] std::string_view url() const noexcept { return url_; }
-    [[nodiscard]] Name language() const noexcept { return language_; }
+    [[nodiscard]] StringID language() const noexcept { return language_; }
     [[nodiscard]] DocumentTier document_tier() const noexcept { return tier_; }
 
     // Root and exported names.
     [[nodiscard]] Namespace* root() const noexcept { return root_; }
     void ensure_root();
-    void add_exported(Name name, Element& element);
-    [[nodiscard]] Element* exported(Name name) const noexcept;
+    void add_exported(StringID name, Element& element);
+    [[nodiscard]] Element* exported(StringID name) const noexcept;
 
     // Creation.
     MakeResult try_make_element(Types kind);
@@ -158,11 +158,11 @@ private:
     mutable std::atomic<long> refs_{1};
     std::pmr::memory_resource* resource_;
     std::string url_;
-    Name language_;
+    StringID language_;
     DocumentTier tier_;
     detail::ElementPool* pools_ = nullptr;
     Namespace* root_ = nullptr;
-    std::unordered_map<Name, Element*> exported_;
+    std::unordered_map<StringID, Element*> exported_;
 };
 
 /// The type through which the system handles model documents.

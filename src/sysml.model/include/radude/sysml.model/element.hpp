@@ -4,7 +4,7 @@
 
 #include "radude/sysml.model/detail/contract.hpp"
 #include "radude/sysml.model/generated/kinds.hpp"
-#include "radude/sysml.model/name.hpp"
+#include <radude/core/string_id.hpp>
 #include "radude/sysml.model/related_lists.hpp"
 
 #include <fmt/format.h>
@@ -20,10 +20,14 @@
 
 namespace radude::sysml {
 
+using radude::StringID;
 class GeneratedDocument;
 namespace detail {
 struct ElementAccess;
 }
+
+/// The process-wide interned empty string: the name of an element without one.
+const StringID& empty_name() noexcept;
 
 enum class SemaState : std::uint8_t { None = 0, Active = 1, Resolved = 2, Scoped = 3, PostTransformed = 4 };
 enum class VisibilityKind : std::uint8_t { Private = 0, Protected = 1, Public = 2, Unset = 3 };
@@ -78,7 +82,7 @@ public:
     virtual void on_relationship_added(Relationship& relationship, Element* element);
     virtual void on_relationship_removed(Relationship& relationship, Element* element);
     /// `which` is 1 for the name, 0 for the short name.
-    virtual void on_name_changed(int which, Name old_value, Name new_value);
+    virtual void on_name_changed(int which, StringID old_value, StringID new_value);
 
     /// Visits the owned elements through `visit_children`.
     bool visit(ElementVisitor& visitor) const { return visit_children(visitor); }
@@ -114,14 +118,14 @@ public:
     [[nodiscard]] bool is_implied_included() const noexcept { return get_header(header::sema_state) >= 2; }
 
     // Names.
-    [[nodiscard]] std::optional<Name> name() const noexcept;
-    [[nodiscard]] std::optional<Name> short_name() const noexcept;
-    [[nodiscard]] std::optional<Name> declared_name() const noexcept;
-    [[nodiscard]] std::optional<Name> declared_short_name() const noexcept;
-    void set_declared_name(Name value);
-    void set_declared_short_name(Name value);
-    void set_name(Name value);
-    void set_short_name(Name value);
+    [[nodiscard]] std::optional<StringID> name() const noexcept;
+    [[nodiscard]] std::optional<StringID> short_name() const noexcept;
+    [[nodiscard]] std::optional<StringID> declared_name() const noexcept;
+    [[nodiscard]] std::optional<StringID> declared_short_name() const noexcept;
+    void set_declared_name(StringID value);
+    void set_declared_short_name(StringID value);
+    void set_name(StringID value);
+    void set_short_name(StringID value);
 
     // Identity.
     /// The element id, computed on first request and cached.
@@ -151,8 +155,8 @@ private:
     mutable std::atomic<std::uint32_t> id_lock_{0};
     mutable ElementId id_{};
     Element* owner_ = nullptr;
-    Name name_;
-    Name short_name_;
+    StringID name_;
+    StringID short_name_;
 };
 
 /// The relationship base: its virtual operations decide how a related element
@@ -251,7 +255,7 @@ template <class T>
 template <class T>
 T& cast(Element& element) {
     if (!is<T>(element)) [[unlikely]]
-        detail::contract_violation_with_message("Postcondition failed: is<T>()", "sysml.model/types/element",
+        detail::contract_violation_with_message("Postcondition failed: is<T>()", std::source_location::current(),
                                                 "Cannot cast {} to {}", kind_name(element.type_id()),
                                                 ClassInfo<T>::name);
     return *unchecked_as<T>(&element);
@@ -292,8 +296,7 @@ public:
 #ifndef NDEBUG
         if (is_stale()) [[unlikely]]
             detail::contract_failure("Precondition failed: !is_stale()",
-                                     "Stale element reference: its slot holds another element now",
-                                     "sysml.model/types/element");
+                                     "Stale element reference: its slot holds another element now");
 #endif
         return ptr_;
     }
