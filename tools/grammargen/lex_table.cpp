@@ -158,6 +158,9 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
         }
       }
       LexTransition tr{lo, hi, -1, false};
+      // Where a separator and a token of negative precedence start alike,
+      // the separator wins.
+      if (!tok.empty() && !sep.empty() && max_prec < 0) tok.clear();
       if (!tok.empty()) {
         if (st.accept >= 0 && max_prec < accept_prec) continue;
         std::sort(tok.begin(), tok.end());
