@@ -23,6 +23,12 @@ std::optional<tree_sitter::Node> first_leaf(tree_sitter::Node n) {
     return n;
 }
 
+/// The source of every diagnostic the builder makes, interned once.
+const StringID& radude_source() {
+    static const StringID source("radude");
+    return source;
+}
+
 bool same(const tree_sitter::Node& a, const tree_sitter::Node& b) { return a.id() == b.id(); }
 
 /// The nearest non-extra leaf before (or after) `x` inside `root`.
@@ -193,7 +199,7 @@ void SourceFileBuilder::syntax_error(const DocumentSegment& segment, std::string
     args.segment = segment;
     args.code = std::string_view("syntax-error");
     args.severity = DiagnosticSeverity::Error;
-    args.source = StringID("radude");
+    args.source = radude_source();
     report(std::move(args), "{}", message);
 }
 
@@ -348,7 +354,7 @@ T literal(SourceFileBuilder& builder, const tree_sitter::Node& node, const Conve
     const auto text = builder.node_text(node);
     DiagnosticArgs args;
     args.segment = DocumentSegment::from_cst(node);
-    args.source = StringID("radude");
+    args.source = radude_source();
     if (const auto* value = std::get_if<ConvertedValue<T>>(&result)) {
         if (value->truncated) {
             args.code = std::string_view("truncation-warning");
