@@ -56,7 +56,7 @@ void BM_CreateRelease(benchmark::State& state) {
         for (Element* e : made) doc->release_element(*e);
         benchmark::DoNotOptimize(made.data());
         state.PauseTiming();
-        doc = {};
+        doc.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * element_count));

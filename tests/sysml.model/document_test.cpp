@@ -271,14 +271,14 @@ TEST(Document, ResetDropsCountsOnOtherDocuments) {
         auto doc = make_document({});
         auto& expr = doc->make<OperatorExpression>();
         expr.set_instantiated_type(expr, &type);
-        EXPECT_EQ(library->ref_count(), 2);
+        EXPECT_EQ(library->use_count(), 2);
         doc->release_element(expr);
-        EXPECT_EQ(library->ref_count(), 1);
+        EXPECT_EQ(library->use_count(), 1);
         auto& held = doc->make<OperatorExpression>();
         held.set_instantiated_type(held, &type);
-        EXPECT_EQ(library->ref_count(), 2);
+        EXPECT_EQ(library->use_count(), 2);
     }
-    EXPECT_EQ(library->ref_count(), 1);
+    EXPECT_EQ(library->use_count(), 1);
 }
 
 TEST(DocumentDeathTest, DoubleReleaseAndForeignElementsStopTheProcess) {

@@ -33,7 +33,7 @@ Element& add(Namespace& owner, Types kind, const char* name) {
 }
 
 struct Model {
-    DocumentRef<> doc;
+    Ref<GeneratedDocument> doc;
     Namespace* top;
     Element* a;
 };

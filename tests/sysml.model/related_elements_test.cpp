@@ -163,7 +163,7 @@ private:
     }
 
     std::mt19937 rng_;
-    DocumentRef<> doc_;
+    Ref<GeneratedDocument> doc_;
     Namespace* owner_;
     Namespace* targets_;
     std::vector<Expected> expected_;

@@ -63,10 +63,6 @@ GeneratedDocument::~GeneratedDocument() {
     teardown_pools();
 }
 
-void GeneratedDocument::dec_ref() const noexcept {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-}
-
 void GeneratedDocument::ensure_root() {
     if (root_ != nullptr) return;
     MakeResult made = try_make_element(Types::Namespace);
@@ -245,14 +241,14 @@ PoolIterator& PoolIterator::operator++() noexcept {
     return *this;
 }
 
-DocumentRef<GeneratedDocument> make_document(DocumentOptions options) {
-    auto ref = DocumentRef<GeneratedDocument>::adopt(new GeneratedDocument(std::move(options)));
+Ref<GeneratedDocument> make_document(DocumentOptions options) {
+    auto ref = Ref<GeneratedDocument>::adopt(new GeneratedDocument(std::move(options)));
     ref->ensure_root();
     return ref;
 }
 
-DocumentRef<ProtectedDocument> make_protected_document(DocumentOptions options) {
-    auto ref = DocumentRef<ProtectedDocument>::adopt(new ProtectedDocument(std::move(options)));
+Ref<ProtectedDocument> make_protected_document(DocumentOptions options) {
+    auto ref = Ref<ProtectedDocument>::adopt(new ProtectedDocument(std::move(options)));
     ref->ensure_root();
     return ref;
 }

@@ -171,7 +171,9 @@ void unlink_reference(ReferenceLink& link) noexcept { link = ReferenceLink{}; }
 
 void drop_type_reference(Element& holder, Type*& type) noexcept {
     Type* old = std::exchange(type, nullptr);
-    if (old != nullptr && &old->document_ref() != &holder.document_ref()) old->document_ref().dec_ref();
+    if (old == nullptr || &old->document_ref() == &holder.document_ref()) return;
+    GeneratedDocument& other = old->document_ref();
+    if (other.dec_ref()) delete &other;
 }
 
 }  // namespace detail

@@ -7,6 +7,8 @@
 #include "radude/sysml.model/detail/kind_ops.hpp"
 #include "radude/sysml.model/element.hpp"
 
+#include <radude/core/intrusive_refcount.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <memory_resource>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace radude::sysml {
+
+using radude::Ref;
 
 enum class DocumentTier : std::uint8_t { StandardLibrary = 0, External = 1, Project = 2 };
 
@@ -79,18 +83,12 @@ struct PoolRange {
     [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
 };
 
-class GeneratedDocument {
+class GeneratedDocument : public AtomicIntrusiveBase {
 public:
     explicit GeneratedDocument(DocumentOptions options);
     GeneratedDocument(const GeneratedDocument&) = delete;
     GeneratedDocument& operator=(const GeneratedDocument&) = delete;
-    virtual ~GeneratedDocument();
-
-    // Reference counting: a new document holds one count.
-    void inc_ref() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
-    /// Drops one count; destroys the document when it was the last.
-    void dec_ref() const noexcept;
-    [[nodiscard]] long ref_count() const noexcept { return refs_.load(std::memory_order_relaxed); }
+    ~GeneratedDocument() override;
 
     // Options.
     [[nodiscard]] std::pmr::memory_resource* memory_resource() const noexcept { return resource_; }
@@ -155,7 +153,6 @@ private:
     void clear_node(Element& element);
     void teardown_pools() noexcept;
 
-    mutable std::atomic<long> refs_{1};
     std::pmr::memory_resource* resource_;
     std::string url_;
     StringID language_;
@@ -182,38 +179,8 @@ private:
     std::shared_mutex mutex_;
 };
 
-/// An owning counted reference to a document.
-template <class D = GeneratedDocument>
-class DocumentRef {
-public:
-    DocumentRef() = default;
-    /// Adopts the count of a new document.
-    static DocumentRef adopt(D* document) noexcept {
-        DocumentRef r;
-        r.ptr_ = document;
-        return r;
-    }
-    DocumentRef(const DocumentRef& other) noexcept : ptr_(other.ptr_) {
-        if (ptr_) ptr_->inc_ref();
-    }
-    DocumentRef(DocumentRef&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-    DocumentRef& operator=(DocumentRef other) noexcept {
-        std::swap(ptr_, other.ptr_);
-        return *this;
-    }
-    ~DocumentRef() {
-        if (ptr_) ptr_->dec_ref();
-    }
-    D* operator->() const noexcept { return ptr_; }
-    D& operator*() const noexcept { return *ptr_; }
-    D* get() const noexcept { return ptr_; }
-
-private:
-    D* ptr_ = nullptr;
-};
-
 /// Makes a document and gives it its root namespace.
-DocumentRef<GeneratedDocument> make_document(DocumentOptions options);
-DocumentRef<ProtectedDocument> make_protected_document(DocumentOptions options);
+Ref<GeneratedDocument> make_document(DocumentOptions options);
+Ref<ProtectedDocument> make_protected_document(DocumentOptions options);
 
 }  // namespace radude::sysml
