@@ -52,9 +52,9 @@ std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexc
 GeneratedDocument::GeneratedDocument(DocumentOptions options)
     : resource_(options.resource), url_(std::move(options.url)), language_(options.language), tier_(options.tier) {
     RADUDE_MODEL_EXPECTS(resource_ != nullptr, "{}", "A document needs a memory resource");
-    void* storage = resource_->allocate(sizeof(detail::ElementPool) * concrete_kind_count, alignof(detail::ElementPool));
-    auto* pools = static_cast<detail::ElementPool*>(storage);
-    for (std::size_t i = 0; i < concrete_kind_count; ++i) ::new (pools + i) detail::ElementPool(resource_);
+    void* storage = resource_->allocate(sizeof(ElementPool) * concrete_kind_count, alignof(ElementPool));
+    auto* pools = static_cast<ElementPool*>(storage);
+    for (std::size_t i = 0; i < concrete_kind_count; ++i) ::new (pools + i) ElementPool(resource_);
     pools_ = pools;
 }
 
@@ -82,13 +82,13 @@ Element* GeneratedDocument::exported(StringID name) const noexcept {
     return it == exported_.end() ? nullptr : it->second;
 }
 
-detail::ElementPool* GeneratedDocument::pool_of(Types kind) const noexcept {
+ElementPool* GeneratedDocument::pool_of(Types kind) const noexcept {
     int index = pool_index_of(kind);
     return index < 0 ? nullptr : pools_ + index;
 }
 
 MakeResult GeneratedDocument::try_make_element(Types kind) {
-    detail::ElementPool* pool = pool_of(kind);
+    ElementPool* pool = pool_of(kind);
     if (pool == nullptr) return {nullptr, abstract_error(kind)};
     const detail::KindOps& ops = ops_of(kind);
     void* slot;
@@ -102,8 +102,8 @@ MakeResult GeneratedDocument::try_make_element(Types kind) {
         generation = old->generation() + 1;
         ops.destroy(old);
     } else {
-        auto [block, position] = pool->allocate(ops.slots_per_block, ops.size, ops.align);
-        slot = pool->blocks()[block] + position * ops.size;
+        auto position = pool->allocate(ops.slots_per_block, ops.size, ops.align);
+        slot = pool->blocks()[position.block] + position.item * ops.size;
     }
     Element* element = ops.construct(slot, *this, kind);
     detail::ElementAccess::set_generation(*element, generation);
@@ -123,16 +123,27 @@ void GeneratedDocument::clear_node(Element& element) {
     detail::ElementAccess::set_parent(element, nullptr);
 }
 
+/// The slot index of an element in its kind's pool; an element that is not
+/// from the pool is a contract failure.
+static std::uint32_t slot_index(const ElementPool& pool, const Element& element, const detail::KindOps& ops) {
+    std::optional<std::uint32_t> index;
+    if (auto block = pool.find_block(&element, block_bytes(ops))) {
+        auto offset = static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&element) - pool.blocks()[*block]);
+        index = *block * ops.slots_per_block + static_cast<std::uint32_t>(offset / ops.size);
+    }
+    return pool.assert_idx(index);
+}
+
 void GeneratedDocument::slot_release(Element& element) {
     const detail::KindOps& ops = ops_of(element.type_id());
-    detail::ElementPool& pool = *pool_of(element.type_id());
-    pool.vrelease(pool.slot_of(&element, ops.slots_per_block, ops.size));
+    ElementPool& pool = *pool_of(element.type_id());
+    pool.vrelease(slot_index(pool, element, ops));
 }
 
 void GeneratedDocument::slot_reacquire(Element& element) {
     const detail::KindOps& ops = ops_of(element.type_id());
-    detail::ElementPool& pool = *pool_of(element.type_id());
-    pool.reacquire(pool.slot_of(&element, ops.slots_per_block, ops.size), ops.slots_per_block);
+    ElementPool& pool = *pool_of(element.type_id());
+    pool.reuse(slot_index(pool, element, ops), ops.slots_per_block);
     element.revive();
 }
 
@@ -178,32 +189,32 @@ void GeneratedDocument::clear() {
 void GeneratedDocument::teardown_pools() noexcept {
     for (std::size_t i = 0; i < concrete_kind_count; ++i) {
         const detail::KindOps& ops = detail::kind_ops[i];
-        detail::ElementPool& pool = pools_[i];
-        std::uint32_t n = pool.handed_out(ops.slots_per_block);
+        ElementPool& pool = pools_[i];
+        std::uint32_t n = pool.size(ops.slots_per_block);
         for (std::uint32_t slot = 0; slot < n; ++slot) {
             std::byte* block = pool.blocks()[slot / ops.slots_per_block];
             ops.destroy(reinterpret_cast<Element*>(block + (slot % ops.slots_per_block) * ops.size));
         }
-        pool.free_blocks(block_bytes(ops), ops.align);
+        for (std::byte* block : pool.blocks()) resource_->deallocate(block, block_bytes(ops), ops.align);
         pool.~ElementPool();
     }
-    resource_->deallocate(pools_, sizeof(detail::ElementPool) * concrete_kind_count, alignof(detail::ElementPool));
+    resource_->deallocate(pools_, sizeof(ElementPool) * concrete_kind_count, alignof(ElementPool));
     pools_ = nullptr;
 }
 
 PoolRange GeneratedDocument::pool_range(Types kind) const noexcept {
-    detail::ElementPool* pool = pool_of(kind);
+    ElementPool* pool = pool_of(kind);
     if (pool == nullptr) return {};
     return {PoolIterator(pool, &ops_of(kind))};
 }
 
 std::uint32_t GeneratedDocument::slots_handed_out(Types kind) const noexcept {
-    detail::ElementPool* pool = pool_of(kind);
-    return pool ? pool->handed_out(ops_of(kind).slots_per_block) : 0;
+    ElementPool* pool = pool_of(kind);
+    return pool ? pool->size(ops_of(kind).slots_per_block) : 0;
 }
 
 std::optional<ElementAddress> GeneratedDocument::address_of(const Element& element) const noexcept {
-    detail::ElementPool* pool = pool_of(element.type_id());
+    ElementPool* pool = pool_of(element.type_id());
     if (pool == nullptr) return std::nullopt;
     const detail::KindOps& ops = ops_of(element.type_id());
     auto block = pool->find_block(&element, block_bytes(ops));
@@ -213,16 +224,16 @@ std::optional<ElementAddress> GeneratedDocument::address_of(const Element& eleme
 }
 
 Element* GeneratedDocument::element_at(ElementAddress address) const noexcept {
-    detail::ElementPool* pool = pool_of(address.kind);
+    ElementPool* pool = pool_of(address.kind);
     if (pool == nullptr) return nullptr;
     const detail::KindOps& ops = ops_of(address.kind);
     if (address.block >= pool->blocks().size() || address.position >= ops.slots_per_block) return nullptr;
-    if (address.block * ops.slots_per_block + address.position >= pool->handed_out(ops.slots_per_block)) return nullptr;
+    if (address.block * ops.slots_per_block + address.position >= pool->size(ops.slots_per_block)) return nullptr;
     return reinterpret_cast<Element*>(pool->blocks()[address.block] + address.position * ops.size);
 }
 
-PoolIterator::PoolIterator(const detail::ElementPool* pool, const detail::KindOps* ops) noexcept
-    : pool_(pool), ops_(ops), index_(0), end_(pool->handed_out(ops->slots_per_block)) {
+PoolIterator::PoolIterator(const ElementPool* pool, const detail::KindOps* ops) noexcept
+    : pool_(pool), ops_(ops), index_(0), end_(pool->size(ops->slots_per_block)) {
     skip_free();
 }
 

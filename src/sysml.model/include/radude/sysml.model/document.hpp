@@ -3,10 +3,10 @@
 // release, reuse and addressing of elements, the root namespace and the
 // exported names.
 
-#include "radude/sysml.model/detail/element_pool.hpp"
 #include "radude/sysml.model/detail/kind_ops.hpp"
 #include "radude/sysml.model/element.hpp"
 
+#include <radude/core/arena.hpp>
 #include <radude/core/intrusive_refcount.hpp>
 
 #include <atomic>
@@ -22,6 +22,8 @@
 namespace radude::sysml {
 
 using radude::Ref;
+/// The block arena of one concrete kind's element objects.
+using ElementPool = radude::detail::GenericArenaStorage;
 
 enum class DocumentTier : std::uint8_t { StandardLibrary = 0, External = 1, Project = 2 };
 
@@ -56,7 +58,7 @@ public:
     using difference_type = std::ptrdiff_t;
 
     PoolIterator() = default;
-    PoolIterator(const detail::ElementPool* pool, const detail::KindOps* ops) noexcept;
+    PoolIterator(const ElementPool* pool, const detail::KindOps* ops) noexcept;
 
     Element* operator*() const noexcept;
     PoolIterator& operator++() noexcept;
@@ -71,7 +73,7 @@ private:
     [[nodiscard]] bool at_end() const noexcept { return pool_ == nullptr || index_ >= end_; }
     void skip_free() noexcept;
 
-    const detail::ElementPool* pool_ = nullptr;
+    const ElementPool* pool_ = nullptr;
     const detail::KindOps* ops_ = nullptr;
     std::uint32_t index_ = 0;
     std::uint32_t end_ = 0;
@@ -147,7 +149,7 @@ protected:
     virtual std::shared_mutex* mutex_ptr() noexcept { return nullptr; }
 
 private:
-    detail::ElementPool* pool_of(Types kind) const noexcept;
+    ElementPool* pool_of(Types kind) const noexcept;
     void slot_release(Element& element);
     void slot_reacquire(Element& element);
     void clear_node(Element& element);
@@ -157,7 +159,7 @@ private:
     std::string url_;
     StringID language_;
     DocumentTier tier_;
-    detail::ElementPool* pools_ = nullptr;
+    ElementPool* pools_ = nullptr;
     Namespace* root_ = nullptr;
     std::unordered_map<StringID, Element*> exported_;
 };
