@@ -1,0 +1,469 @@
+// The KerML grammar: the kernel modelling language's textual notation.
+
+const { SHARED_KEYWORDS, KERML_KEYWORDS } = require('../common/lexical.js');
+const { sharedRules, commaList, someOf, opt, rep } = require('../common/rules.js');
+
+const shared = sharedRules('kerml');
+
+module.exports = grammar({
+  name: 'kerml',
+
+  word: $ => $.NAME,
+
+  extras: $ => [$._WHITE_SPACE, $.SINGLE_LINE_NOTE, $.MULTILINE_NOTE],
+
+  reserved: {
+    global: _ => [...SHARED_KEYWORDS, ...KERML_KEYWORDS],
+  },
+
+  conflicts: $ => [
+    [$._FeatureDeclaration, $._SuccessionDeclaration],
+    [$._FeatureDeclaration, $._BindingConnectorDeclaration],
+    [$._FeatureSpecializationPart, $._PayloadFeatureSpecializationPart],
+    [$._FeatureChainPrefix],
+    [$._TypeFeaturingPart],
+    [$._ElementReference, $._MetaclassReference],
+    [$._SequenceOperatorExpression],
+    [$._FeatureChain],
+    [$.OperatorExpression, $._SequenceExpressionList],
+    [$._ArgumentValue, $._SequenceExpressionArgumentValue],
+    [$._UnaryOperator, $._CONJUGATES],
+    [$._RegularName, $._ElementReference],
+    [$._FeatureSpecialization, $._Typings],
+    [$._FeatureConjugationPart],
+    [$._MultiplicityPart],
+    [$._FeatureSpecializationPart],
+    [$._FeatureSpecialization, $._Redefinitions],
+    [$._FeatureSpecialization, $._Crossings],
+    [$._FeatureSpecialization, $._References],
+    [$._FeatureSpecialization, $._Subsettings],
+    [$._Identification],
+    [$._DifferencingPart],
+    [$._IntersectingPart],
+    [$._UnioningPart],
+    [$._MultiplicityProperties],
+    [$._NamespaceReference, $._MembershipReference],
+    [$._ElementReference],
+    [$._OwnedFeatureChaining, $._FlowEndSubsetting],
+    [$._FeatureDeclaration, $._BinaryConnectorDeclaration],
+    [$._DisjoiningPart],
+    [$._RegularName, $._ConnectorEnd],
+    [$._PrefixMetadataAnnotation, $._PrefixMetadataOwning],
+    [$._MetaclassReference],
+    [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
+    [$._OwnedFeatureChaining, $._FeatureReferenceMember],
+    [$.ElementReference, $._FeatureReference],
+    [$._FeatureKind],
+    [$._TypePrefix, $._BasicFeaturePrefix],
+  ],
+
+  rules: {
+    // The root: the members of a file.
+    Namespace: $ => repeat($._NamespaceBodyElement),
+
+    ...shared,
+
+    // ---- Namespaces and members ---------------------------------------------
+
+    _Namespace: $ => seq(
+      repeat(field('prefixes', $._PrefixMetadataMember)),
+      $._NamespaceDeclaration,
+      $._NamespaceBody,
+    ),
+    _NamespaceDeclaration: $ => seq('namespace', optional($._Identification)),
+    _NamespaceBody: $ => choice(';', seq('{', repeat($._NamespaceBodyElement), '}')),
+    _NamespaceBodyElement: $ => field('children', choice($._NamespaceMember, $.Membership, $._Import)),
+    _PackageBodyElement: $ => choice($._NamespaceBodyElement, field('children', $.ElementFilterMembership)),
+
+    _NamespaceMember: $ => choice($.OwningMembership, alias($._NamespaceFeatureMember, $.OwningMembership)),
+    _NonFeatureMember: $ => seq(optional($._MemberPrefix), field('target', $._MemberElement)),
+    OwningMembership: $ => $._NonFeatureMember,
+    _NamespaceFeatureMember: $ => seq(optional($._MemberPrefix), field('target', $._FeatureElement)),
+
+    _MemberElement: $ => choice($._AnnotatingElement, $._NonFeatureElement),
+    _NonFeatureElement: $ => choice(
+      $.Dependency,
+      alias($._Namespace, $.Namespace),
+      $.Type,
+      $.Classifier,
+      $.DataType,
+      $.Class,
+      $.Structure,
+      $.Metaclass,
+      $.Association,
+      $.AssociationStructure,
+      $.Interaction,
+      $.Behavior,
+      $.Function,
+      $.Predicate,
+      $._Multiplicity,
+      $.Package,
+      $.LibraryPackage,
+      $.Specialization,
+      $.Conjugation,
+      $.Subclassification,
+      $.Disjoining,
+      $.FeatureInverting,
+      $.FeatureTyping,
+      $.Subsetting,
+      $.Redefinition,
+      $.TypeFeaturing,
+    ),
+    _FeatureElement: $ => choice(
+      $.Feature,
+      $.Step,
+      $.Expression,
+      $.BooleanExpression,
+      $.Invariant,
+      $.Connector,
+      $.BindingConnector,
+      $.Succession,
+      $.Flow,
+      $.SuccessionFlow,
+    ),
+    _OwnedRelatedElement: $ => choice($._NonFeatureElement, $._FeatureElement),
+    _RelationshipOwnedElement: $ => choice(alias($._OwnedAnnotation, $.Annotation), $._OwnedRelatedElement),
+
+    // ---- Types -------------------------------------------------------------------
+
+    _TypePrefix: $ => choice(
+      seq($._Abstract, repeat(field('prefixes', $._PrefixMetadataMember))),
+      repeat1(field('prefixes', $._PrefixMetadataMember)),
+    ),
+    _Sufficient: _ => field('is_sufficient', 'all'),
+
+    Type: $ => seq(optional($._TypePrefix), 'type', optional($._TypeDeclaration), $._TypeBody),
+    _TypeDeclaration: $ => someOf(
+      opt($._Sufficient),
+      opt($._Identification),
+      opt(field('multiplicity', $._OwnedMultiplicity)),
+      rep(choice($._SpecializationPart, $._ConjugationPart)),
+      rep($._TypeRelationshipPart),
+    ),
+    _SpecializationPart: $ => choice(
+      seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSpecialization, $.Specialization)))),
+      field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
+    ),
+    _OwnedSpecialization: $ => $._GeneralType,
+    _CONJUGATES: _ => choice('~', 'conjugates'),
+    _ConjugationPart: $ => choice(
+      seq($._CONJUGATES, field('heritage', alias($._OwnedConjugation, $.Conjugation))),
+      field('heritage', alias($._CONJUGATES, $.UNEXPECTED)),
+    ),
+    _OwnedConjugation: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+    _TypeRelationshipPart: $ => choice(
+      $._DisjoiningPart, $._UnioningPart, $._IntersectingPart, $._DifferencingPart,
+    ),
+    _DisjoiningPart: $ => choice(
+      seq('disjoint', 'from', commaList($, field('type_relationships', alias($._OwnedDisjoining, $.Disjoining)))),
+      field('type_relationships', alias('disjoint', $.UNEXPECTED)),
+    ),
+    _OwnedDisjoining: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+    _UnioningPart: $ => choice(
+      seq('unions', commaList($, field('type_relationships', $.Unioning))),
+      field('type_relationships', alias('unions', $.UNEXPECTED)),
+    ),
+    _IntersectingPart: $ => choice(
+      seq('intersects', commaList($, field('type_relationships', $.Intersecting))),
+      field('type_relationships', alias('intersects', $.UNEXPECTED)),
+    ),
+    _DifferencingPart: $ => choice(
+      seq('differences', commaList($, field('type_relationships', $.Differencing))),
+      field('type_relationships', alias('differences', $.UNEXPECTED)),
+    ),
+    _Unioning: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+    Unioning: $ => $._Unioning,
+    _Intersecting: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+    Intersecting: $ => $._Intersecting,
+    _Differencing: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+    Differencing: $ => $._Differencing,
+
+    _TypeBody: $ => choice(';', seq('{', repeat($._TypeBodyElement), '}')),
+    _TypeBodyElement: $ => field('children', choice(
+      $.OwningMembership,
+      $._FeatureMember,
+      $.Membership,
+      $._Import,
+    )),
+    _FeatureMember: $ => choice(alias($._TypeFeatureMember, $.OwningMembership), $.FeatureMembership),
+    _TypeFeatureMember: $ => seq(optional($._MemberPrefix), 'member', field('target', $._FeatureElement)),
+    _OwnedFeatureMember: $ => seq(optional($._MemberPrefix), field('target', $._FeatureElement)),
+    FeatureMembership: $ => $._OwnedFeatureMember,
+
+    // ---- Relationship declarations ------------------------------------------
+
+    _SpecializationPrefix: $ => seq('specialization', optional($._Identification)),
+    _SpecificType: $ => field('source', choice($._TypeReference, $._OwnedFeatureChain)),
+    _GeneralType: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+
+    _Specialization: $ => seq(optional($._SpecializationPrefix), $._SpecializationEnds, $._RelationshipBody),
+    Specialization: $ => $._Specialization,
+    _SpecializationEnds: $ => seq('subtype', $._SpecificType, $._SPECIALIZES, $._GeneralType),
+
+    _ConjugationPrefix: $ => seq('conjugation', optional($._Identification)),
+    _Conjugation: $ => seq(
+      optional($._ConjugationPrefix),
+      'conjugate',
+      field('source', choice($._TypeReference, $._OwnedFeatureChain)),
+      $._CONJUGATES,
+      field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+      $._RelationshipBody,
+    ),
+    Conjugation: $ => $._Conjugation,
+
+    _DisjoiningPrefix: $ => seq('disjoining', optional($._Identification)),
+    _Disjoining: $ => seq(
+      optional($._DisjoiningPrefix),
+      'disjoint',
+      field('source', choice($._TypeReference, $._OwnedFeatureChain)),
+      'from',
+      field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+      $._RelationshipBody,
+    ),
+    Disjoining: $ => $._Disjoining,
+
+    _Subclassification: $ => seq(optional($._SpecializationPrefix), $._SubclassificationEnds, $._RelationshipBody),
+    Subclassification: $ => $._Subclassification,
+    _SubclassificationEnds: $ => seq(
+      'subclassifier',
+      field('source', $._ClassifierReference),
+      $._SPECIALIZES,
+      field('target', $._ClassifierReference),
+    ),
+
+    FeatureTyping: $ => seq(optional($._SpecializationPrefix), $._FeatureTypingEnds, $._RelationshipBody),
+    _FeatureTypingEnds: $ => seq('typing', field('source', $._FeatureReference), $._TYPED_BY, $._GeneralType),
+    _TYPED_BY: _ => choice(':', seq('typed', 'by')),
+
+    _Subsetting: $ => seq(optional($._SpecializationPrefix), $._SubsettingEnds, $._RelationshipBody),
+    Subsetting: $ => $._Subsetting,
+    _SubsettingEnds: $ => seq('subset', $._SpecificType, $._SUBSETS, $._GeneralType),
+
+    _Redefinition: $ => seq(optional($._SpecializationPrefix), $._RedefinitionEnds, $._RelationshipBody),
+    Redefinition: $ => $._Redefinition,
+    _RedefinitionEnds: $ => seq('redefinition', $._SpecificType, $._REDEFINES, $._GeneralType),
+
+    _FeatureInvertingPrefix: $ => seq('inverting', optional($._Identification)),
+    _FeatureInverting: $ => seq(
+      optional($._FeatureInvertingPrefix),
+      'inverse',
+      field('source', choice($._FeatureReference, $._OwnedFeatureChain)),
+      'of',
+      field('target', choice($._FeatureReference, $._OwnedFeatureChain)),
+      $._RelationshipBody,
+    ),
+    FeatureInverting: $ => $._FeatureInverting,
+
+    _TypeFeaturingPrefix: $ => seq('featuring', $._Identification, 'of'),
+    _TypeFeaturing: $ => seq(choice($._TypeFeaturingPrefix, 'featuring'), $._TypeFeaturingEnds, $._RelationshipBody),
+    TypeFeaturing: $ => $._TypeFeaturing,
+    _TypeFeaturingEnds: $ => seq(
+      field('source', $._FeatureReference),
+      'by',
+      field('target', $._TypeReference),
+    ),
+
+    // ---- Classifiers -----------------------------------------------------------
+
+    _ClassifierDeclaration: $ => someOf(
+      opt($._Sufficient),
+      opt($._Identification),
+      opt(field('multiplicity', $._OwnedMultiplicity)),
+      opt(choice($._SuperclassingPart, $._ClassifierConjugationPart)),
+      rep($._TypeRelationshipPart),
+    ),
+    _SuperclassingPart: $ => choice(
+      seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSubclassification, $.Subclassification)))),
+      field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
+    ),
+    _ClassifierConjugationPart: $ => choice(
+      seq($._CONJUGATES, field('heritage', alias($._ClassifierConjugation, $.Conjugation))),
+      field('heritage', alias($._CONJUGATES, $.UNEXPECTED)),
+    ),
+    _ClassifierConjugation: $ => field('target', $._ClassifierReference),
+
+    Classifier: $ => classifier($, 'classifier'),
+    DataType: $ => classifier($, 'datatype'),
+    Class: $ => classifier($, 'class'),
+    Structure: $ => classifier($, 'struct'),
+    Association: $ => classifier($, 'assoc'),
+    AssociationStructure: $ => classifier($, seq('assoc', 'struct')),
+    Behavior: $ => classifier($, 'behavior'),
+    Interaction: $ => classifier($, 'interaction'),
+    Metaclass: $ => classifier($, 'metaclass'),
+    Function: $ => seq(optional($._TypePrefix), 'function', optional($._ClassifierDeclaration), $._FunctionBody),
+    Predicate: $ => seq(optional($._TypePrefix), 'predicate', optional($._ClassifierDeclaration), $._FunctionBody),
+
+    _FunctionBody: $ => choice(';', seq('{', optional($._FunctionBodyPart), '}')),
+    _FunctionBodyPart: $ => choice(
+      seq(repeat1($._FunctionBodyItem), optional(field('result_expression', $.ResultExpressionMembership))),
+      field('result_expression', $.ResultExpressionMembership),
+    ),
+    _FunctionBodyItem: $ => choice($._TypeBodyElement, field('children', $.ReturnParameterMembership)),
+    _ReturnFeatureMember: $ => seq(optional($._MemberPrefix), 'return', field('target', $._FeatureElement)),
+    ReturnParameterMembership: $ => $._ReturnFeatureMember,
+
+    // ---- Features --------------------------------------------------------------
+
+    _EndFeaturePrefix: $ => seq(optional(field('is_constant', 'const')), $._End),
+    _BasicFeaturePrefix: $ => someOf(
+      opt($._FeatureDirection),
+      opt($._Derived),
+      opt($._Abstract),
+      opt(choice(field('is_composite', 'composite'), field('is_portion', 'portion'))),
+      opt(choice(field('is_variable', 'var'), field('is_constant', 'const'))),
+    ),
+    _FeatureKind: $ => choice(
+      seq($._EndFeaturePrefix, optional(field('cross_feature', $._OwnedCrossingFeatureMember))),
+      $._BasicFeaturePrefix,
+    ),
+    _FeaturePrefix: $ => choice(
+      seq($._FeatureKind, repeat(field('prefixes', $._PrefixMetadataMember))),
+      repeat1(field('prefixes', $._PrefixMetadataMember)),
+    ),
+    _OwnedCrossingFeatureMember: $ => alias($._OwnedCrossingFeatureOwning, $.OwningMembership),
+    _OwnedCrossingFeatureOwning: $ => field('target', alias($._OwnedCrossingFeature, $.Feature)),
+    _OwnedCrossingFeature: $ => seq(optional($._BasicFeaturePrefix), $._FeatureDeclaration),
+
+    _Feature: $ => choice(
+      seq(optional($._FeaturePrefix), 'feature', optional($._FeatureDeclaration)),
+      seq(optional($._FeatureKind), repeat1(field('prefixes', $._PrefixMetadataMember)), optional($._FeatureDeclaration)),
+      seq(optional($._FeatureKind), $._FeatureDeclaration),
+    ),
+    Feature: $ => seq($._Feature, optional($._ValuePart), $._TypeBody),
+
+    _FeatureDeclaration: $ => someOf(
+      opt($._Sufficient),
+      opt($._Identification),
+      opt(choice($._FeatureSpecializationPart, $._FeatureConjugationPart)),
+      rep($._FeatureRelationshipPart),
+    ),
+    _FeatureRelationshipPart: $ => choice(
+      $._TypeRelationshipPart, $._ChainingPart, $._InvertingPart, $._TypeFeaturingPart,
+    ),
+    _ChainingPart: $ => seq('chains', choice(
+      field('type_relationships', alias($._OwnedFeatureChaining, $.FeatureChaining)),
+      $._FeatureChain,
+    )),
+    _InvertingPart: $ => seq('inverse', 'of', field('type_relationships', alias($._OwnedFeatureInverting, $.FeatureInverting))),
+    _OwnedFeatureInverting: $ => field('target', choice($._FeatureReference, $._OwnedFeatureChain)),
+    _TypeFeaturingPart: $ => seq('featured', 'by', commaList($, field('type_relationships', alias($._OwnedTypeFeaturing, $.TypeFeaturing)))),
+    _OwnedTypeFeaturing: $ => field('target', $._TypeReference),
+    _FeatureConjugationPart: $ => choice(
+      seq($._CONJUGATES, field('heritage', alias($._FeatureConjugation, $.Conjugation))),
+      field('heritage', alias($._CONJUGATES, $.UNEXPECTED)),
+    ),
+    _FeatureConjugation: $ => field('target', $._FeatureReference),
+    _Subsets: $ => seq($._SUBSETS, field('heritage', alias($._OwnedSubsetting, $.Subsetting))),
+
+    Step: $ => seq(optional($._FeaturePrefix), 'step', optional($._FeatureDeclaration), optional($._ValuePart), $._TypeBody),
+    Expression: $ => seq(optional($._FeaturePrefix), 'expr', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
+    BooleanExpression: $ => seq(optional($._FeaturePrefix), 'bool', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
+    Invariant: $ => seq(
+      optional($._FeaturePrefix),
+      'inv',
+      optional(choice('true', field('is_negated', 'false'))),
+      optional($._FeatureDeclaration),
+      optional($._ValuePart),
+      $._FunctionBody,
+    ),
+
+    // ---- Connectors -------------------------------------------------------------
+
+    Connector: $ => seq(
+      optional($._FeaturePrefix),
+      'connector',
+      optional(choice(
+        seq($._FeatureDeclaration, optional($._ValuePart)),
+        $._ValuePart,
+        $._ConnectorDeclaration,
+      )),
+      $._TypeBody,
+    ),
+    _ConnectorDeclaration: $ => choice($._BinaryConnectorDeclaration, $._NaryConnectorDeclaration),
+    _BinaryConnectorDeclaration: $ => seq(
+      optional(choice(seq(optional($._FeatureDeclaration), 'from'), seq($._Sufficient, 'from'))),
+      field('ends', $._ConnectorEndMember),
+      'to',
+      field('ends', $._ConnectorEndMember),
+    ),
+    _NaryConnectorDeclaration: $ => seq(
+      optional($._FeatureDeclaration),
+      '(',
+      field('ends', $._ConnectorEndMember),
+      ',',
+      field('ends', $._ConnectorEndMember),
+      repeat(seq(',', field('ends', $._ConnectorEndMember))),
+      ')',
+    ),
+    BindingConnector: $ => seq(optional($._FeaturePrefix), 'binding', optional($._BindingConnectorDeclaration), $._TypeBody),
+    _BindingConnectorDeclaration: $ => choice(
+      seq($._FeatureDeclaration, optional(seq('of', $._BindingConnectorEnds))),
+      seq(optional($._Sufficient), optional('of'), $._BindingConnectorEnds),
+    ),
+    Succession: $ => seq(optional($._FeaturePrefix), 'succession', optional($._SuccessionDeclaration), $._TypeBody),
+    _SuccessionDeclaration: $ => choice(
+      seq($._FeatureDeclaration, optional(seq('first', $._SuccessionEnds))),
+      seq(optional($._Sufficient), optional('first'), $._SuccessionEnds),
+    ),
+
+    // ---- Flows -----------------------------------------------------------------
+
+    Flow: $ => seq(optional($._FeaturePrefix), 'flow', optional($._FlowDeclaration), $._TypeBody),
+    SuccessionFlow: $ => seq(optional($._FeaturePrefix), 'succession', 'flow', optional($._FlowDeclaration), $._TypeBody),
+    _FlowDeclaration: $ => choice(
+      someOf(
+        opt($._FeatureDeclaration),
+        opt($._ValuePart),
+        opt(seq('of', field('payload_feature', $._PayloadFeatureMember))),
+        opt(seq('from', field('ends', $._FlowEndMember), 'to', field('ends', $._FlowEndMember))),
+      ),
+      seq(field('ends', $._FlowEndMember), 'to', field('ends', $._FlowEndMember)),
+    ),
+
+    // ---- Multiplicities ------------------------------------------------------------
+
+    _Multiplicity: $ => choice($.Multiplicity, $.MultiplicityRange),
+    _MultiplicitySubset: $ => seq('multiplicity', optional($._Identification), $._Subsets, $._TypeBody),
+    Multiplicity: $ => $._MultiplicitySubset,
+    _MultiplicityRange: $ => seq('multiplicity', optional($._Identification), $._MultiplicityBounds, $._TypeBody),
+    MultiplicityRange: $ => $._MultiplicityRange,
+
+    // ---- Metadata ------------------------------------------------------------------
+
+    _PrefixMetadataFeature: $ => $._PrefixMetadata,
+    _MetadataPrefix: $ => choice('@', 'metadata'),
+    _MetadataFeature: $ => seq(
+      repeat(field('prefixes', $._PrefixMetadataMember)),
+      $._MetadataPrefix,
+      $._MetadataFeatureDeclaration,
+      optional(seq('about', commaList($, field('about', $.Annotation)))),
+      $._MetadataBody,
+    ),
+    MetadataFeature: $ => $._MetadataFeature,
+    _MetadataFeatureDeclaration: $ => seq(
+      optional(seq($._Identification, $._TYPED_BY)),
+      field('heritage', alias($._MetadataTyping, $.FeatureTyping)),
+    ),
+    _MetadataBodyElement: $ => choice(
+      $.OwningMembership,
+      $._MetadataBodyFeatureMember,
+      $.Membership,
+      $._Import,
+    ),
+    _MetadataBodyFeatureMember: $ => alias($._MetadataBodyFeatureOwning, $.FeatureMembership),
+    _MetadataBodyFeatureOwning: $ => field('target', alias($._MetadataBodyFeature, $.Feature)),
+    _MetadataBodyFeature: $ => seq(
+      optional('feature'),
+      optional($._REDEFINES),
+      field('heritage', alias($._OwnedRedefinition, $.Redefinition)),
+      optional($._FeatureSpecializationPart),
+      optional($._ValuePart),
+      $._MetadataBody,
+    ),
+  },
+});
+
+function classifier($, keyword) {
+  return seq(optional($._TypePrefix), keyword, optional($._ClassifierDeclaration), $._TypeBody);
+}

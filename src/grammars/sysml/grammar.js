@@ -1,0 +1,1178 @@
+// The SysML grammar: the systems modelling language's textual notation.
+
+const { SHARED_KEYWORDS, SYSML_KEYWORDS } = require('../common/lexical.js');
+const { sharedRules, commaList, someOf, opt, rep } = require('../common/rules.js');
+
+const shared = sharedRules('sysml');
+
+// Each prefix metadata of a declaration.
+const meta = $ => field('prefixes', $._PrefixMetadataMember);
+
+module.exports = grammar({
+  name: 'sysml',
+
+  word: $ => $.NAME,
+
+  extras: $ => [$._WHITE_SPACE, $.SINGLE_LINE_NOTE, $.MULTILINE_NOTE],
+
+  reserved: {
+    global: _ => [...SHARED_KEYWORDS, ...SYSML_KEYWORDS],
+  },
+
+  conflicts: $ => [
+    [$._ActionBody, $._CalculationBodyItem],
+    [$._ExpressionBody, $._ActionBody],
+    [$._IfNode],
+    [$._FeatureChainPrefix],
+    [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue, $._AssignmentTargetBinding],
+    [$._ElementReference, $._MetaclassReference],
+    [$._StateBodyItem],
+    [$._EndUsagePrefix, $._DefaultInterfaceEnd],
+    [$._SequenceOperatorExpression],
+    [$._FeatureChain],
+    [$.OperatorExpression, $._SequenceExpressionList],
+    [$._ArgumentValue, $._SequenceExpressionArgumentValue],
+    [$._ActionBodyItem],
+    [$._PortionUsagePrefix, $._OccurrenceUsagePrefix1, $._ControlNodePrefix],
+    [$._OccurrenceDefinitionPrefix, $._IndividualDefinition, $._IndividualPrefix, $._OccurrenceUsagePrefix1, $._ControlNodePrefix],
+    [$._BasicUsagePrefix, $._ControlNodePrefix],
+    [$._SuccessionDeclarationPrefix, $._GuardedSuccession],
+    [$._FeatureSpecializationPart, $._PayloadFeatureSpecializationPart],
+    [$._FeatureSpecialization, $._Typings],
+    [$._MultiplicityPart],
+    [$._FeatureSpecializationPart],
+    [$._FeatureSpecialization, $._Redefinitions],
+    [$._FeatureSpecialization, $._Crossings],
+    [$._FeatureSpecialization, $._References],
+    [$._FeatureSpecialization, $._Subsettings],
+    [$._UsageDeclaration],
+    [$._Identification],
+    [$._MultiplicityProperties],
+    [$._NamespaceReference, $._MembershipReference],
+    [$._RegularName, $._ConnectorEnd],
+    [$._OwnedFeatureChaining, $._FlowEndSubsetting],
+    [$._RegularName, $._ElementReference],
+    [$._PrefixMetadataAnnotation, $._PrefixMetadataOwning],
+    [$._MetaclassReference],
+    [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
+    [$._OwnedFeatureChaining, $._FeatureReferenceMember],
+    [$.ElementReference, $._FeatureReference],
+    [$._UsagePrefix, $._OccurrenceUsagePrefix],
+    [$._DefinitionPrefix, $._OccurrenceUsagePrefix],
+    [$._OccurrenceDefinitionPrefix, $._OccurrenceUsagePrefix],
+    [$._UsagePrefix, $.EnumerationDefinition],
+    [$._DefinitionPrefix, $._UsagePrefix],
+    [$._PortionUsagePrefix, $._OccurrenceUsagePrefix1],
+    [$._OccurrenceDefinitionPrefix, $._IndividualDefinition, $._IndividualPrefix, $._OccurrenceUsagePrefix1],
+    [$._UsagePrefix, $._OccurrenceUsagePrefix1, $._ExtendedUsage],
+    [$._UnextendedUsagePrefix, $._IndividualPrefix, $._PortionUsagePrefix],
+    [$._EndUsagePrefix],
+    [$._BasicDefinitionPrefix, $._RefPrefix, $.MetadataDefinition],
+  ],
+
+  rules: {
+    // The root: the members of a file.
+    Namespace: $ => repeat($._PackageBodyElement),
+
+    ...shared,
+
+    // ---- Packages and members --------------------------------------------------
+
+    _PackageBodyElement: $ => field('children', choice(
+      alias($._PackageMember, $.OwningMembership),
+      $.ElementFilterMembership,
+      $.Membership,
+      $._Import,
+    )),
+    _PackageMember: $ => seq(optional($._MemberPrefix), field('target', choice($._DefinitionElement, $._UsageElement))),
+    _AnnotatingMember: $ => field('target', $._AnnotatingElement),
+
+    _DefinitionElement: $ => choice(
+      $.Package,
+      $.LibraryPackage,
+      $._AnnotatingElement,
+      $.Dependency,
+      $.AttributeDefinition,
+      $.EnumerationDefinition,
+      $.OccurrenceDefinition,
+      alias($._IndividualDefinition, $.OccurrenceDefinition),
+      $.ItemDefinition,
+      $.PartDefinition,
+      $.ConnectionDefinition,
+      $.FlowDefinition,
+      $.InterfaceDefinition,
+      $.PortDefinition,
+      $.ActionDefinition,
+      $.CalculationDefinition,
+      $.StateDefinition,
+      $.ConstraintDefinition,
+      $.RequirementDefinition,
+      $.ConcernDefinition,
+      $.CaseDefinition,
+      $.AnalysisCaseDefinition,
+      $.VerificationCaseDefinition,
+      $.UseCaseDefinition,
+      $.ViewDefinition,
+      $.ViewpointDefinition,
+      $.RenderingDefinition,
+      $.MetadataDefinition,
+      $.Definition,
+    ),
+    _UsageElement: $ => choice($._NonOccurrenceUsageElement, $._OccurrenceUsageElement),
+
+    // ---- Definitions -----------------------------------------------------------
+
+    _Variation: _ => field('is_variation', 'variation'),
+    _BasicDefinitionPrefix: $ => choice($._Abstract, $._Variation),
+    _DefinitionPrefix: $ => choice(
+      seq($._BasicDefinitionPrefix, repeat(meta($))),
+      repeat1(meta($)),
+    ),
+    _DefinitionDeclaration: $ => someOf(opt($._Identification), opt($._SubclassificationPart)),
+    _DefinitionSuffix: $ => seq(optional($._DefinitionDeclaration), $._DefinitionBody),
+    _SubclassificationPart: $ => choice(
+      seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSubclassification, $.Subclassification)))),
+      field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
+    ),
+    _DefinitionBody: $ => choice(';', seq('{', repeat($._DefinitionBodyItem), '}')),
+    _DefinitionBodyItem: $ => choice(
+      field('children', $.OwningMembership),
+      field('children', $.VariantMembership),
+      field('children', $.FeatureMembership),
+      seq(
+        optional(field('children', $._SourceSuccessionMember)),
+        field('children', alias($._OccurrenceUsageMember, $.FeatureMembership)),
+      ),
+      field('children', $.Membership),
+      field('children', $._Import),
+    ),
+    _DefinitionMember: $ => seq(optional($._MemberPrefix), field('target', $._DefinitionElement)),
+    OwningMembership: $ => $._DefinitionMember,
+    _VariantUsageMember: $ => seq(optional($._MemberPrefix), 'variant', field('target', $._VariantUsageElement)),
+    VariantMembership: $ => $._VariantUsageMember,
+    _NonOccurrenceUsageMember: $ => seq(optional($._MemberPrefix), field('target', $._NonOccurrenceUsageElement)),
+    FeatureMembership: $ => $._NonOccurrenceUsageMember,
+    _OccurrenceUsageMember: $ => seq(optional($._MemberPrefix), field('target', $._OccurrenceUsageElement)),
+    _StructureUsageMember: $ => seq(optional($._MemberPrefix), field('target', $._StructureUsageElement)),
+    _BehaviorUsageMember: $ => seq(optional($._MemberPrefix), field('target', $._BehaviorUsageElement)),
+
+    // ---- Usages --------------------------------------------------------------------
+
+    _RefPrefix: $ => someOf(
+      opt($._FeatureDirection),
+      opt($._Derived),
+      opt(choice($._Abstract, $._Variation)),
+      opt(field('is_constant', 'constant')),
+    ),
+    _Reference: _ => field('is_reference', 'ref'),
+    _BasicUsagePrefix: $ => choice(seq($._RefPrefix, optional($._Reference)), $._Reference),
+    _EndUsagePrefix: $ => seq($._End, optional(field('cross_feature', $._OwnedCrossFeatureMember))),
+    _OwnedCrossFeatureMember: $ => alias($._OwnedCrossFeatureOwning, $.OwningMembership),
+    _OwnedCrossFeatureOwning: $ => field('target', alias($._OwnedCrossFeature, $.ReferenceUsage)),
+    _OwnedCrossFeature: $ => seq(optional($._BasicUsagePrefix), $._UsageDeclaration),
+    _UnextendedUsagePrefix: $ => choice($._EndUsagePrefix, $._BasicUsagePrefix),
+    _UsagePrefix: $ => choice(
+      seq($._UnextendedUsagePrefix, repeat(meta($))),
+      repeat1(meta($)),
+    ),
+
+    _UsageDeclaration: $ => someOf(opt($._Identification), opt($._FeatureSpecializationPart)),
+    _UsageCompletion: $ => seq(optional($._ValuePart), $._UsageBody),
+    _UsageBody: $ => $._DefinitionBody,
+    _UsageSuffix: $ => seq(optional($._UsageDeclaration), $._UsageCompletion),
+
+    _DefaultReferenceUsage: $ => seq(optional(choice($._RefPrefix, $._EndUsagePrefix)), $._UsageDeclaration, $._UsageCompletion),
+    _ReferenceUsage: $ => seq(
+      optional(choice($._EndUsagePrefix, $._RefPrefix)),
+      $._Reference,
+      $._UsageSuffix,
+    ),
+    ReferenceUsage: $ => choice($._ReferenceUsage, $._DefaultReferenceUsage),
+    _VariantReference: $ => seq(
+      field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
+      repeat($._FeatureSpecialization),
+      $._UsageBody,
+    ),
+
+    _NonOccurrenceUsageElement: $ => choice(
+      $.ReferenceUsage,
+      $.AttributeUsage,
+      $.EnumerationUsage,
+      $.BindingConnectorAsUsage,
+      $.SuccessionAsUsage,
+      $.Usage,
+    ),
+    _OccurrenceUsageElement: $ => choice($._StructureUsageElement, $._BehaviorUsageElement),
+    _StructureUsageElement: $ => choice(
+      $.OccurrenceUsage,
+      alias($._IndividualUsage, $.OccurrenceUsage),
+      alias($._PortionUsage, $.OccurrenceUsage),
+      $.EventOccurrenceUsage,
+      $.ItemUsage,
+      $.PartUsage,
+      $.ViewUsage,
+      $.RenderingUsage,
+      $.PortUsage,
+      $.ConnectionUsage,
+      $.InterfaceUsage,
+      $.AllocationUsage,
+      alias($._Message, $.FlowUsage),
+      $.FlowUsage,
+      $.SuccessionFlowUsage,
+    ),
+    _BehaviorUsageElement: $ => choice(
+      $.ActionUsage,
+      $.CalculationUsage,
+      $.StateUsage,
+      $.ConstraintUsage,
+      $.RequirementUsage,
+      $.ConcernUsage,
+      $.CaseUsage,
+      $.AnalysisCaseUsage,
+      $.VerificationCaseUsage,
+      $.UseCaseUsage,
+      $.ViewpointUsage,
+      $.PerformActionUsage,
+      $.ExhibitStateUsage,
+      $.IncludeUseCaseUsage,
+      $.AssertConstraintUsage,
+      $.SatisfyRequirementUsage,
+    ),
+    _VariantUsageElement: $ => choice(
+      alias($._VariantReference, $.ReferenceUsage),
+      $._NonOccurrenceUsageElement,
+      $._StructureUsageElement,
+      $._BehaviorUsageElement,
+    ),
+
+    // ---- Attributes and enumerations --------------------------------------------
+
+    AttributeDefinition: $ => seq(optional($._DefinitionPrefix), 'attribute', 'def', $._DefinitionSuffix),
+    AttributeUsage: $ => seq(optional($._UsagePrefix), 'attribute', $._UsageSuffix),
+    EnumerationDefinition: $ => seq(
+      repeat(meta($)),
+      'enum', 'def',
+      optional($._DefinitionDeclaration),
+      $._EnumerationBody,
+    ),
+    _EnumerationBody: $ => choice(';', seq('{', repeat(field('children', choice(
+      alias($._AnnotatingMember, $.OwningMembership),
+      alias($._EnumerationUsageMember, $.VariantMembership),
+    ))), '}')),
+    _EnumerationUsageMember: $ => seq(optional($._MemberPrefix), field('target', alias($._EnumeratedValue, $.EnumerationUsage))),
+    _EnumeratedValue: $ => seq(optional('enum'), $._UsageSuffix),
+    EnumerationUsage: $ => seq(optional($._UsagePrefix), 'enum', $._UsageSuffix),
+
+    // ---- Occurrences -------------------------------------------------------------
+
+    _Individual: _ => field('is_individual', 'individual'),
+    _OccurrenceDefinitionPrefix: $ => someOf(
+      opt($._BasicDefinitionPrefix),
+      opt($._Individual),
+      rep(meta($)),
+    ),
+    OccurrenceDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'occurrence', 'def', $._DefinitionSuffix),
+    _IndividualDefinition: $ => seq(
+      optional($._BasicDefinitionPrefix),
+      $._Individual,
+      repeat(meta($)),
+      'def',
+      $._DefinitionSuffix,
+    ),
+    _Portion: $ => field('portion_kind', $.PortionKind),
+    PortionKind: _ => choice('snapshot', 'timeslice'),
+    _IndividualPrefix: $ => seq(optional($._BasicUsagePrefix), $._Individual),
+    _PortionUsagePrefix: $ => seq(optional($._BasicUsagePrefix), optional($._Individual), $._Portion),
+    _OccurrenceUsagePrefix1: $ => choice(
+      seq($._UnextendedUsagePrefix, optional($._Individual), optional($._Portion)),
+      seq($._Individual, optional($._Portion)),
+      $._Portion,
+    ),
+    _OccurrenceUsagePrefix: $ => choice(
+      seq($._OccurrenceUsagePrefix1, repeat(meta($))),
+      repeat1(meta($)),
+    ),
+    OccurrenceUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'occurrence', $._UsageSuffix),
+    _IndividualUsage: $ => seq($._IndividualPrefix, repeat(meta($)), $._UsageDeclaration, $._UsageCompletion),
+    _PortionUsage: $ => seq($._PortionUsagePrefix, repeat(meta($)), $._UsageDeclaration, $._UsageCompletion),
+    _EventOccurrenceUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'event'),
+    _EventOccurrenceUsageDeclaration: $ => choice(
+      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      seq('occurrence', optional($._UsageDeclaration)),
+    ),
+    EventOccurrenceUsage: $ => seq($._EventOccurrenceUsagePrefix, $._EventOccurrenceUsageDeclaration, $._UsageCompletion),
+
+    _SourceSuccessionMember: $ => alias($._SourceSuccessionOwning, $.FeatureMembership),
+    _SourceSuccessionOwning: $ => seq('then', field('target', alias($._SourceSuccession, $.SuccessionAsUsage))),
+    _SourceSuccession: $ => field('ends', $._SourceEndMember),
+    _SourceEndMember: $ => alias($._SourceEndOwning, $.EndFeatureMembership),
+    _SourceEndOwning: $ => field('target', alias($._SourceEnd, $.ReferenceUsage)),
+    _SourceEnd: $ => field('multiplicity', $._OwnedMultiplicity),
+
+    // ---- Items, parts and ports ------------------------------------------------------
+
+    ItemDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'item', 'def', $._DefinitionSuffix),
+    ItemUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'item', $._UsageSuffix),
+    PartDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'part', 'def', $._DefinitionSuffix),
+    PartUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'part', $._UsageSuffix),
+    PortDefinition: $ => seq(optional($._DefinitionPrefix), 'port', 'def', $._DefinitionSuffix),
+    PortUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'port', $._UsageSuffix),
+    _ConjugatedPortTyping: $ => seq('~', field('target', $._ConjugatedPortReference)),
+    ConjugatedPortTyping: $ => $._ConjugatedPortTyping,
+    _ConjugatedPortReference: $ => alias($._ElementReference, $.ConjugatedPortDefinitionReference),
+
+    // ---- Connections -----------------------------------------------------------------
+
+    ConnectionDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'connection', 'def', $._DefinitionSuffix),
+    ConnectionUsage: $ => seq(optional($._OccurrenceUsagePrefix), $._ConnectionUsageDeclaration, $._UsageBody),
+    _ConnectionUsageDeclaration: $ => choice(
+      seq($._ConnectionUsageDeclarationPrefix, optional(seq('connect', $._ConnectorPart))),
+      seq('connect', $._ConnectorPart),
+    ),
+    _ConnectionUsageDeclarationPrefix: $ => seq('connection', optional($._UsageDeclaration), optional($._ValuePart)),
+    _ConnectorPart: $ => choice($._BinaryConnectorPart, $._NaryConnectorPart),
+    _BinaryConnectorPart: $ => seq(field('ends', $._ConnectorEndMember), 'to', field('ends', $._ConnectorEndMember)),
+    _NaryConnectorPart: $ => seq(
+      '(',
+      field('ends', $._ConnectorEndMember),
+      ',',
+      field('ends', $._ConnectorEndMember),
+      repeat(seq(',', field('ends', $._ConnectorEndMember))),
+      ')',
+    ),
+
+    BindingConnectorAsUsage: $ => seq(
+      optional($._UsagePrefix),
+      optional($._BindingConnectorDeclarationPrefix),
+      'bind',
+      $._BindingConnectorEnds,
+      $._UsageBody,
+    ),
+    _BindingConnectorDeclarationPrefix: $ => seq('binding', optional($._UsageDeclaration)),
+    SuccessionAsUsage: $ => seq(
+      optional($._UsagePrefix),
+      optional($._SuccessionDeclarationPrefix),
+      'first',
+      $._SuccessionEnds,
+      $._UsageBody,
+    ),
+    _SuccessionDeclarationPrefix: $ => seq('succession', optional($._UsageDeclaration)),
+
+    // ---- Flows and messages ------------------------------------------------------------
+
+    FlowDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'flow', 'def', $._DefinitionSuffix),
+    _Message: $ => seq(optional($._OccurrenceUsagePrefix), 'message', optional($._MessageDeclaration), $._DefinitionBody),
+    _MessageDeclaration: $ => choice(
+      someOf(
+        opt($._UsageDeclaration),
+        opt($._ValuePart),
+        opt(seq('of', field('payload_feature', $._PayloadFeatureMember))),
+        opt(seq('from', field('messages', $._MessageEventMember), 'to', field('messages', $._MessageEventMember))),
+      ),
+      $._MessageEnds,
+    ),
+    _MessageEnds: $ => seq(field('messages', $._MessageEventMember), 'to', field('messages', $._MessageEventMember)),
+    _MessageEventMember: $ => alias($._MessageEventOwning, $.ParameterMembership),
+    _MessageEventOwning: $ => field('target', alias($._MessageEvent, $.EventOccurrenceUsage)),
+    _MessageEvent: $ => field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
+    FlowUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'flow', optional($._FlowUsageDeclaration), $._DefinitionBody),
+    SuccessionFlowUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'succession', 'flow', optional($._FlowUsageDeclaration), $._DefinitionBody),
+    _FlowUsageDeclaration: $ => choice(
+      someOf(
+        opt($._UsageDeclaration),
+        opt($._ValuePart),
+        opt($._FlowPayloadPart),
+        opt(seq('from', $._FlowEnds)),
+      ),
+      $._FlowEnds,
+    ),
+    _FlowPayloadPart: $ => seq('of', field('payload_feature', $._PayloadFeatureMember)),
+    _FlowEnds: $ => seq(field('ends', $._FlowEndMember), 'to', field('ends', $._FlowEndMember)),
+
+    // ---- Interfaces ----------------------------------------------------------------------
+
+    InterfaceDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'interface', 'def',
+      optional($._DefinitionDeclaration),
+      $._InterfaceBody,
+    ),
+    _InterfaceBody: $ => choice(';', seq('{', repeat($._InterfaceBodyItem), '}')),
+    _InterfaceBodyItem: $ => choice(
+      field('children', $.OwningMembership),
+      field('children', $.VariantMembership),
+      field('children', alias($._InterfaceNonOccurrenceUsageMember, $.FeatureMembership)),
+      seq(
+        optional(field('children', $._SourceSuccessionMember)),
+        field('children', alias($._InterfaceOccurrenceUsageMember, $.FeatureMembership)),
+      ),
+      field('children', $.Membership),
+      field('children', $._Import),
+    ),
+    _InterfaceNonOccurrenceUsageMember: $ => seq(optional($._MemberPrefix), field('target', $._InterfaceNonOccurrenceUsageElement)),
+    _InterfaceNonOccurrenceUsageElement: $ => choice(
+      $.ReferenceUsage,
+      $.AttributeUsage,
+      $.EnumerationUsage,
+      $.BindingConnectorAsUsage,
+      $.SuccessionAsUsage,
+    ),
+    _InterfaceOccurrenceUsageMember: $ => seq(optional($._MemberPrefix), field('target', $._InterfaceOccurrenceUsageElement)),
+    _InterfaceOccurrenceUsageElement: $ => choice(
+      alias($._DefaultInterfaceEnd, $.PortUsage),
+      $._StructureUsageElement,
+      $._BehaviorUsageElement,
+    ),
+    _DefaultInterfaceEnd: $ => seq($._End, $._UsageDeclaration, $._UsageCompletion),
+    InterfaceUsage: $ => seq(
+      optional($._OccurrenceUsagePrefix),
+      'interface',
+      optional($._InterfaceUsageDeclaration),
+      $._InterfaceBody,
+    ),
+    _InterfaceUsageDeclaration: $ => choice(
+      seq(
+        someOf(opt($._UsageDeclaration), opt($._ValuePart)),
+        optional(seq('connect', $._InterfacePart)),
+      ),
+      seq('connect', $._InterfacePart),
+      $._InterfacePart,
+    ),
+    _InterfacePart: $ => choice($._BinaryInterfacePart, $._NaryInterfacePart),
+    _BinaryInterfacePart: $ => seq(field('ends', $._InterfaceEndMember), 'to', field('ends', $._InterfaceEndMember)),
+    _NaryInterfacePart: $ => seq(
+      '(',
+      field('ends', $._InterfaceEndMember),
+      ',',
+      field('ends', $._InterfaceEndMember),
+      repeat(seq(',', field('ends', $._InterfaceEndMember))),
+      ')',
+    ),
+    _InterfaceEndMember: $ => alias($._InterfaceEndOwning, $.EndFeatureMembership),
+    _InterfaceEndOwning: $ => field('target', alias($._InterfaceEnd, $.PortUsage)),
+    _InterfaceEnd: $ => $._ConnectorEnd,
+
+    // ---- Allocations -----------------------------------------------------------------
+
+    AllocationDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'allocation', 'def', $._DefinitionSuffix),
+    AllocationUsage: $ => seq(optional($._OccurrenceUsagePrefix), $._AllocationUsageDeclaration, $._UsageBody),
+    _AllocationUsageDeclaration: $ => choice(
+      seq('allocation', optional($._UsageDeclaration), optional(seq('allocate', $._ConnectorPart))),
+      seq('allocate', $._ConnectorPart),
+    ),
+
+    // ---- Actions -----------------------------------------------------------------------
+
+    ActionDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'action', 'def',
+      optional($._DefinitionDeclaration),
+      $._ActionBody,
+    ),
+    _ActionBody: $ => choice(';', seq('{', repeat($._ActionBodyItem), '}')),
+    _ActionBodyItem: $ => choice(
+      $._NonBehaviorBodyItem,
+      seq(
+        field('children', $._InitialNodeMember),
+        repeat(field('children', $._ActionTargetSuccessionMember)),
+      ),
+      prec.dynamic(1, seq(
+        optional(field('children', $._SourceSuccessionMember)),
+        field('children', $._ActionBehaviorMember),
+        repeat(field('children', $._ActionTargetSuccessionMember)),
+      )),
+      field('children', $._GuardedSuccessionMember),
+    ),
+    _NonBehaviorBodyItem: $ => choice(
+      field('children', $._Import),
+      field('children', $.Membership),
+      field('children', $.OwningMembership),
+      field('children', $.VariantMembership),
+      field('children', $.FeatureMembership),
+      seq(
+        optional(field('children', $._SourceSuccessionMember)),
+        field('children', alias($._StructureUsageMember, $.FeatureMembership)),
+      ),
+    ),
+    _ActionBehaviorMember: $ => choice(
+      alias($._BehaviorUsageMember, $.FeatureMembership),
+      alias($._ActionNodeMember, $.FeatureMembership),
+    ),
+    _InitialNodeMember: $ => alias($._InitialNodeOwning, $.Membership),
+    _InitialNodeOwning: $ => seq(
+      optional($._MemberPrefix),
+      field('is_initial_node', 'first'),
+      field('target', $._FeatureReference),
+      $._RelationshipBody,
+    ),
+    _ActionNodeMember: $ => seq(optional($._MemberPrefix), field('target', $._ActionNode)),
+    _ActionTargetSuccessionMember: $ => alias($._ActionTargetSuccessionOwning, $.FeatureMembership),
+    _ActionTargetSuccessionOwning: $ => seq(optional($._MemberPrefix), field('target', $._ActionTargetSuccession)),
+    _GuardedSuccessionMember: $ => alias($._GuardedSuccessionOwning, $.FeatureMembership),
+    _GuardedSuccessionOwning: $ => seq(optional($._MemberPrefix), field('target', alias($._GuardedSuccession, $.TransitionUsage))),
+
+    ActionUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'action', optional($._ActionUsageDeclaration), $._ActionBody),
+    _ActionUsageDeclaration: $ => someOf(opt($._UsageDeclaration), opt($._ValuePart)),
+    PerformActionUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'perform', $._PerformActionUsageDeclaration, $._ActionBody),
+    _PerformActionUsageDeclaration: $ => seq(
+      choice(
+        seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+        seq('action', optional($._UsageDeclaration)),
+      ),
+      optional($._ValuePart),
+    ),
+
+    _ActionNode: $ => choice(
+      $._ControlNode,
+      alias($._SendNode, $.SendActionUsage),
+      alias($._AcceptNode, $.AcceptActionUsage),
+      alias($._AssignmentNode, $.AssignmentActionUsage),
+      alias($._TerminateNode, $.TerminateActionUsage),
+      $.IfActionUsage,
+      $.WhileLoopActionUsage,
+      $.ForLoopActionUsage,
+    ),
+    _ActionNodeUsageDeclaration: $ => seq('action', optional($._UsageDeclaration)),
+    _ActionNodePrefix: $ => choice(
+      seq($._OccurrenceUsagePrefix, optional($._ActionNodeUsageDeclaration)),
+      $._ActionNodeUsageDeclaration,
+    ),
+    _ControlNode: $ => choice($.MergeNode, $.DecisionNode, $.JoinNode, $.ForkNode),
+    _ControlNodePrefix: $ => choice(
+      seq(
+        choice(seq($._RefPrefix, optional($._Individual), optional($._Portion)), seq($._Individual, optional($._Portion)), $._Portion),
+        repeat(meta($)),
+      ),
+      repeat1(meta($)),
+    ),
+    MergeNode: $ => controlNode($, 'merge'),
+    DecisionNode: $ => controlNode($, 'decide'),
+    JoinNode: $ => controlNode($, 'join'),
+    ForkNode: $ => controlNode($, 'fork'),
+
+    _AcceptNode: $ => seq(optional($._OccurrenceUsagePrefix), $._AcceptNodeDeclaration, $._ActionBody),
+    AcceptActionUsage: $ => $._AcceptNode,
+    _AcceptNodeDeclaration: $ => seq(optional($._ActionNodeUsageDeclaration), 'accept', $._AcceptParameterPart),
+    _AcceptParameterPart: $ => seq(
+      field('payload', $._PayloadParameterMember),
+      optional(seq('via', field('receiver', $._NodeParameterMember))),
+    ),
+    _PayloadParameterMember: $ => alias($._PayloadParameterOwning, $.ParameterMembership),
+    _PayloadParameterOwning: $ => field('target', alias($._PayloadParameter, $.ReferenceUsage)),
+    _PayloadParameter: $ => choice(
+      $._PayloadFeature,
+      seq(optional($._Identification), optional($._PayloadFeatureSpecializationPart), $._TriggerValuePart),
+    ),
+    _TriggerValuePart: $ => field('feature_value', alias($._TriggerFeatureValue, $.FeatureValue)),
+    _TriggerFeatureValue: $ => field('target', $.TriggerInvocationExpression),
+    _TriggerExpression: $ => choice(
+      seq(field('kind', $.TriggerKind), field('children', $._ArgumentMember)),
+      seq(field('kind', alias($._ChangeTriggerKind, $.TriggerKind)), field('children', $._ArgumentExpressionMember)),
+    ),
+    TriggerInvocationExpression: $ => $._TriggerExpression,
+    TriggerKind: _ => choice('at', 'after'),
+    _ChangeTriggerKind: _ => 'when',
+
+    _SendNode: $ => seq(
+      optional($._OccurrenceUsagePrefix),
+      optional($._ActionUsageDeclarationSend),
+      'send',
+      optional(choice(
+        seq(field('payload', $._NodeParameterMember), optional($._SenderReceiverPart)),
+        $._SenderReceiverPart,
+      )),
+      $._ActionBody,
+    ),
+    SendActionUsage: $ => $._SendNode,
+    _ActionUsageDeclarationSend: $ => seq('action', optional($._ActionUsageDeclaration)),
+    _SendNodeDeclaration: $ => seq(
+      optional($._ActionNodeUsageDeclaration),
+      'send',
+      field('payload', $._NodeParameterMember),
+      optional($._SenderReceiverPart),
+    ),
+    _SenderReceiverPart: $ => choice(
+      seq('via', field('sender', $._NodeParameterMember), optional(seq('to', field('receiver', $._NodeParameterMember)))),
+      seq('to', field('receiver', $._NodeParameterMember)),
+    ),
+    _NodeParameterMember: $ => alias($._NodeParameterOwning, $.ParameterMembership),
+    _NodeParameterOwning: $ => field('target', alias($._NodeParameter, $.ReferenceUsage)),
+    _NodeParameter: $ => field('feature_value', alias($._FeatureBinding, $.FeatureValue)),
+    _FeatureBinding: $ => field('target', $._OwnedExpression),
+
+    _AssignmentNode: $ => seq(optional($._OccurrenceUsagePrefix), $._AssignmentNodeDeclaration, $._ActionBody),
+    AssignmentActionUsage: $ => $._AssignmentNode,
+    _AssignmentNodeDeclaration: $ => seq(
+      optional($._ActionNodeUsageDeclaration),
+      'assign',
+      optional(field('target', $._AssignmentTargetMember)),
+      field('referent', $._FeatureChainMember),
+      ':=',
+      field('value', $._NodeParameterMember),
+    ),
+    _AssignmentTargetMember: $ => prec.dynamic(15, alias($._AssignmentTargetOwning, $.ParameterMembership)),
+    _AssignmentTargetOwning: $ => field('target', alias($._AssignmentTargetParameter, $.ReferenceUsage)),
+    _AssignmentTargetParameter: $ => seq(field('feature_value', alias($._AssignmentTargetBinding, $.FeatureValue)), '.'),
+    _AssignmentTargetBinding: $ => field('target', $._NonFeatureChainPrimaryExpression),
+
+    _TerminateNode: $ => seq(
+      optional($._OccurrenceUsagePrefix),
+      optional($._ActionNodeUsageDeclaration),
+      'terminate',
+      optional(field('terminated_occurrence', $._NodeParameterMember)),
+      $._ActionBody,
+    ),
+    TerminateActionUsage: $ => $._TerminateNode,
+
+    _IfNode: $ => seq(
+      optional($._ActionNodePrefix),
+      'if',
+      field('if_argument', $._ExpressionParameterMember),
+      field('then_action', $._ActionBodyParameterMember),
+      optional(seq('else', field('else_action', choice($._ActionBodyParameterMember, $._IfNodeParameterMember)))),
+    ),
+    IfActionUsage: $ => $._IfNode,
+    _ExpressionParameterMember: $ => alias($._ExpressionParameterOwning, $.ParameterMembership),
+    _ExpressionParameterOwning: $ => field('target', $._OwnedExpression),
+    _ActionBodyParameterMember: $ => alias($._ActionBodyParameterOwning, $.ParameterMembership),
+    _ActionBodyParameterOwning: $ => field('target', alias($._ActionBodyParameter, $.ActionUsage)),
+    _ActionBodyParameter: $ => seq(
+      optional(seq('action', optional($._UsageDeclaration))),
+      '{', repeat($._ActionBodyItem), '}',
+    ),
+    _IfNodeParameterMember: $ => alias($._IfNodeParameterOwning, $.ParameterMembership),
+    _IfNodeParameterOwning: $ => field('target', $.IfActionUsage),
+
+    _WhileLoopNode: $ => seq(
+      optional($._ActionNodePrefix),
+      choice(
+        seq('while', field('while_argument', $._ExpressionParameterMember)),
+        'loop',
+      ),
+      field('body_action', $._ActionBodyParameterMember),
+      optional(seq('until', field('until_argument', $._ExpressionParameterMember), ';')),
+    ),
+    WhileLoopActionUsage: $ => $._WhileLoopNode,
+    _ForLoopNode: $ => seq(
+      optional($._ActionNodePrefix),
+      'for',
+      field('loop_variable', $._ForVariableDeclarationMember),
+      'in',
+      field('seq', $._NodeParameterMember),
+      field('body_action', $._ActionBodyParameterMember),
+    ),
+    ForLoopActionUsage: $ => $._ForLoopNode,
+    _ForVariableDeclarationMember: $ => alias($._ForVariableDeclarationOwning, $.FeatureMembership),
+    _ForVariableDeclarationOwning: $ => field('target', alias($._ForVariableDeclaration, $.ReferenceUsage)),
+    _ForVariableDeclaration: $ => $._UsageDeclaration,
+
+    _ActionTargetSuccession: $ => seq(
+      choice(
+        alias($._TargetSuccession, $.SuccessionAsUsage),
+        alias($._GuardedTargetSuccession, $.TransitionUsage),
+        alias($._DefaultTargetSuccession, $.TransitionUsage),
+      ),
+      $._UsageBody,
+    ),
+    _TargetSuccession: $ => seq(
+      optional(field('ends', $._SourceEndMember)),
+      'then',
+      field('ends', $._ConnectorEndMember),
+    ),
+    _GuardedTargetSuccession: $ => seq(
+      field('guard_expression', $._GuardExpressionMember),
+      'then',
+      field('succession', $._TransitionSuccessionMember),
+    ),
+    _DefaultTargetSuccession: $ => seq('else', field('succession', $._TransitionSuccessionMember)),
+    _GuardedSuccession: $ => seq(
+      optional(seq('succession', optional($._UsageDeclaration))),
+      'first',
+      field('source', $._FeatureChainMember),
+      field('guard_expression', $._GuardExpressionMember),
+      'then',
+      field('succession', $._TransitionSuccessionMember),
+      $._UsageBody,
+    ),
+
+    // ---- States --------------------------------------------------------------------------
+
+    StateDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'state', 'def',
+      optional($._DefinitionDeclaration),
+      $._StateBody,
+    ),
+    _StateBody: $ => choice(
+      ';',
+      seq(optional(field('is_parallel', 'parallel')), '{', repeat($._StateBodyItem), '}'),
+    ),
+    _StateBodyItem: $ => choice(
+      $._NonBehaviorBodyItem,
+      seq(
+        optional(field('children', $._SourceSuccessionMember)),
+        field('children', alias($._BehaviorUsageMember, $.FeatureMembership)),
+        repeat(field('children', $._TargetTransitionUsageMember)),
+      ),
+      field('children', $._TransitionUsageMember),
+      seq(field('children', $.StateSubactionMembership), repeat(field('children', $._EntryTransitionMember))),
+    ),
+    // `entry`, `do` or `exit` and the action it holds.
+    _StateSubactionMember: $ => seq(
+      optional($._MemberPrefix),
+      field('kind', $.StateSubactionKind),
+      field('target', $._StateActionUsage),
+    ),
+    StateSubactionMembership: $ => $._StateSubactionMember,
+    StateSubactionKind: _ => choice('entry', 'do', 'exit'),
+    _EntryTransitionMember: $ => alias($._EntryTransitionOwning, $.FeatureMembership),
+    _EntryTransitionOwning: $ => seq(
+      optional($._MemberPrefix),
+      choice(
+        field('target', alias($._GuardedTargetSuccession, $.TransitionUsage)),
+        seq('then', field('target', alias($._TargetSuccession, $.SuccessionAsUsage))),
+      ),
+      ';',
+    ),
+    _StateActionUsage: $ => choice(
+      alias(';', $.ActionUsage),
+      alias($._StatePerformActionUsage, $.PerformActionUsage),
+      alias($._StateAcceptActionUsage, $.AcceptActionUsage),
+      alias($._StateSendActionUsage, $.SendActionUsage),
+      alias($._StateAssignmentActionUsage, $.AssignmentActionUsage),
+    ),
+    _StatePerformActionUsage: $ => seq($._PerformActionUsageDeclaration, $._ActionBody),
+    _StateAcceptActionUsage: $ => seq($._AcceptNodeDeclaration, $._ActionBody),
+    _StateSendActionUsage: $ => seq($._SendNodeDeclaration, $._ActionBody),
+    _StateAssignmentActionUsage: $ => seq($._AssignmentNodeDeclaration, $._ActionBody),
+    _TransitionUsageMember: $ => alias($._TransitionUsageOwning, $.FeatureMembership),
+    _TransitionUsageOwning: $ => seq(optional($._MemberPrefix), field('target', $.TransitionUsage)),
+    _TargetTransitionUsageMember: $ => alias($._TargetTransitionUsageOwning, $.FeatureMembership),
+    _TargetTransitionUsageOwning: $ => seq(optional($._MemberPrefix), field('target', alias($._TargetTransitionUsage, $.TransitionUsage))),
+
+    StateUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'state', optional($._ActionUsageDeclaration), $._StateBody),
+    _ExhibitStateUsage: $ => seq(
+      optional($._OccurrenceUsagePrefix),
+      'exhibit',
+      choice(
+        seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+        seq('state', optional($._UsageDeclaration)),
+      ),
+      optional($._ValuePart),
+      $._StateBody,
+    ),
+    ExhibitStateUsage: $ => $._ExhibitStateUsage,
+
+    _TransitionUsage: $ => seq(
+      'transition',
+      optional(seq(optional($._UsageDeclaration), 'first')),
+      field('source', $._FeatureChainMember),
+      optional(field('trigger_action', $._TriggerActionMember)),
+      optional(field('guard_expression', $._GuardExpressionMember)),
+      optional(field('effect_action', $._EffectBehaviorMember)),
+      'then',
+      field('succession', $._TransitionSuccessionMember),
+      $._ActionBody,
+    ),
+    TransitionUsage: $ => $._TransitionUsage,
+    _TargetTransitionUsage: $ => seq(
+      optional(choice(
+        seq(
+          'transition',
+          optional(field('trigger_action', $._TriggerActionMember)),
+          optional(field('guard_expression', $._GuardExpressionMember)),
+          optional(field('effect_action', $._EffectBehaviorMember)),
+        ),
+        seq(
+          field('trigger_action', $._TriggerActionMember),
+          optional(field('guard_expression', $._GuardExpressionMember)),
+          optional(field('effect_action', $._EffectBehaviorMember)),
+        ),
+        seq(
+          field('guard_expression', $._GuardExpressionMember),
+          optional(field('effect_action', $._EffectBehaviorMember)),
+        ),
+      )),
+      'then',
+      field('succession', $._TransitionSuccessionMember),
+      $._ActionBody,
+    ),
+    _TriggerActionMember: $ => alias($._TriggerActionOwning, $.TransitionFeatureMembership),
+    _TriggerActionOwning: $ => seq(field('kind', alias($._AcceptKind, $.TransitionFeatureKind)), field('target', alias($._TriggerAction, $.AcceptActionUsage))),
+    _TriggerAction: $ => $._AcceptParameterPart,
+    _GuardExpressionMember: $ => alias($._GuardExpressionOwning, $.TransitionFeatureMembership),
+    _GuardExpressionOwning: $ => seq(field('kind', $.TransitionFeatureKind), field('target', $._OwnedExpression)),
+    // The guard keyword; the trigger and effect keywords are aliased to this node type.
+    TransitionFeatureKind: _ => 'if',
+    _AcceptKind: _ => 'accept',
+    _EffectBehaviorMember: $ => alias($._EffectBehaviorOwning, $.TransitionFeatureMembership),
+    _EffectBehaviorOwning: $ => seq(
+      field('kind', alias($.StateSubactionKind, $.TransitionFeatureKind)),
+      field('target', $._EffectBehaviorUsage),
+    ),
+    TransitionFeatureMembership: $ => $._EffectBehaviorOwning,
+    _EffectBehaviorUsage: $ => choice(
+      alias($._TransitionPerformActionUsage, $.PerformActionUsage),
+      alias($._TransitionAcceptActionUsage, $.AcceptActionUsage),
+      alias($._TransitionSendActionUsage, $.SendActionUsage),
+      alias($._TransitionAssignmentActionUsage, $.AssignmentActionUsage),
+    ),
+    _TransitionPerformActionUsage: $ => seq($._PerformActionUsageDeclaration, optional($._EffectBehaviorUsageBody)),
+    _TransitionAcceptActionUsage: $ => seq($._AcceptNodeDeclaration, optional($._EffectBehaviorUsageBody)),
+    _TransitionSendActionUsage: $ => seq($._SendNodeDeclaration, optional($._EffectBehaviorUsageBody)),
+    _TransitionAssignmentActionUsage: $ => seq($._AssignmentNodeDeclaration, optional($._EffectBehaviorUsageBody)),
+    _EffectBehaviorUsageBody: $ => seq('{', repeat($._ActionBodyItem), '}'),
+    _TransitionSuccessionMember: $ => alias($._TransitionSuccessionOwning, $.OwningMembership),
+    _TransitionSuccessionOwning: $ => field('target', alias($._TransitionSuccession, $.SuccessionAsUsage)),
+    _TransitionSuccession: $ => field('ends', $._ConnectorEndMember),
+
+    // ---- Calculations and constraints --------------------------------------------------
+
+    CalculationDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'calc', 'def',
+      optional($._DefinitionDeclaration),
+      $._CalculationBody,
+    ),
+    CalculationUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'calc', optional($._ActionUsageDeclaration), $._CalculationBody),
+    _CalculationBody: $ => choice(';', seq('{', optional($._FunctionBodyPart), '}')),
+    _FunctionBodyPart: $ => choice(
+      seq(repeat1($._CalculationBodyItem), optional(field('result_expression', $.ResultExpressionMembership))),
+      field('result_expression', $.ResultExpressionMembership),
+    ),
+    _CalculationBodyItem: $ => choice($._ActionBodyItem, field('children', $.ReturnParameterMembership)),
+    _ReturnParameterMember: $ => seq(optional($._MemberPrefix), 'return', field('target', $._UsageElement)),
+    ReturnParameterMembership: $ => $._ReturnParameterMember,
+
+    ConstraintDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'constraint', 'def',
+      optional($._DefinitionDeclaration),
+      $._CalculationBody,
+    ),
+    ConstraintUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'constraint', optional($._ConstraintUsageDeclaration), $._CalculationBody),
+    _AssertConstraintUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'assert', optional(field('is_negated', 'not'))),
+    AssertConstraintUsage: $ => seq(
+      $._AssertConstraintUsagePrefix,
+      $._AssertConstraintUsageDeclaration,
+      $._CalculationBody,
+    ),
+    _AssertConstraintUsageDeclaration: $ => choice(
+      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      seq('constraint', optional($._ConstraintUsageDeclaration)),
+    ),
+    _ConstraintUsageDeclaration: $ => someOf(opt($._UsageDeclaration), opt($._ValuePart)),
+
+    // ---- Requirements -------------------------------------------------------------------
+
+    RequirementDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'requirement', 'def',
+      optional($._DefinitionDeclaration),
+      $._RequirementBody,
+    ),
+    _RequirementBody: $ => choice(';', seq('{', repeat($._RequirementBodyItem), '}')),
+    _RequirementBodyItem: $ => choice(
+      $._DefinitionBodyItem,
+      field('children', $.SubjectMembership),
+      field('children', $.RequirementConstraintMembership),
+      field('children', $.FramedConcernMembership),
+      field('children', $.RequirementVerificationMembership),
+      field('children', $.ActorMembership),
+      field('children', $.StakeholderMembership),
+    ),
+    _SubjectMember: $ => seq(optional($._MemberPrefix), field('target', alias($._SubjectUsage, $.ReferenceUsage))),
+    SubjectMembership: $ => $._SubjectMember,
+    _SubjectUsage: $ => seq('subject', repeat(meta($)), $._UsageSuffix),
+    _RequirementConstraintMember: $ => seq(
+      optional($._MemberPrefix),
+      field('kind', $.RequirementConstraintKind),
+      field('target', alias($._RequirementConstraintUsage, $.ConstraintUsage)),
+    ),
+    RequirementConstraintMembership: $ => $._RequirementConstraintMember,
+    RequirementConstraintKind: _ => choice('assume', 'require'),
+    _RequirementConstraintUsage: $ => choice(
+      seq(
+        field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
+        optional($._FeatureSpecializationPart),
+        $._RequirementBody,
+      ),
+      seq(
+        choice(seq(repeat(meta($)), 'constraint'), repeat1(meta($))),
+        optional($._ConstraintUsageDeclaration),
+        $._CalculationBody,
+      ),
+    ),
+    _FramedConcernMember: $ => seq(
+      optional($._MemberPrefix),
+      'frame',
+      field('target', alias($._FramedConcernUsage, $.ConcernUsage)),
+    ),
+    FramedConcernMembership: $ => $._FramedConcernMember,
+    _FramedConcernUsage: $ => choice(
+      seq(
+        field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
+        optional($._FeatureSpecializationPart),
+        $._RequirementBody,
+      ),
+      seq(
+        choice(seq(repeat(meta($)), 'concern'), repeat1(meta($))),
+        optional($._ConstraintUsageDeclaration),
+        $._RequirementBody,
+      ),
+    ),
+    _ActorMember: $ => seq(optional($._MemberPrefix), field('target', alias($._ActorUsage, $.PartUsage))),
+    ActorMembership: $ => $._ActorMember,
+    _ActorUsage: $ => seq('actor', repeat(meta($)), $._UsageSuffix),
+    _StakeholderMember: $ => seq(optional($._MemberPrefix), field('target', alias($._StakeholderUsage, $.PartUsage))),
+    StakeholderMembership: $ => $._StakeholderMember,
+    _StakeholderUsage: $ => seq('stakeholder', repeat(meta($)), $._UsageSuffix),
+
+    RequirementUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'requirement', optional($._ConstraintUsageDeclaration), $._RequirementBody),
+    _SatisfyRequirementUsagePrefix: $ => seq(
+      optional($._OccurrenceUsagePrefix),
+      choice(
+        seq('assert', optional(field('is_negated', 'not')), 'satisfy'),
+        seq(field('is_negated', 'not'), 'satisfy'),
+        'satisfy',
+      ),
+    ),
+    SatisfyRequirementUsage: $ => seq(
+      $._SatisfyRequirementUsagePrefix,
+      $._SatisfyRequirementUsageDeclaration,
+      optional($._ValuePart),
+      optional($._SatisfyRequirementUsageByPart),
+      $._RequirementBody,
+    ),
+    _SatisfyRequirementUsageDeclaration: $ => choice(
+      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      seq('requirement', optional($._UsageDeclaration)),
+    ),
+    _SatisfyRequirementUsageByPart: $ => seq('by', field('satisfaction_subject', $._SatisfactionSubjectMember)),
+    _SatisfactionSubjectMember: $ => alias($._SatisfactionSubjectOwning, $.SubjectMembership),
+    _SatisfactionSubjectOwning: $ => field('target', alias($._SatisfactionParameter, $.ReferenceUsage)),
+    _SatisfactionParameter: $ => field('feature_value', alias($._SatisfactionFeatureValue, $.FeatureValue)),
+    _SatisfactionFeatureValue: $ => field('target', alias($._SatisfactionReferenceExpression, $.FeatureReferenceExpression)),
+    _SatisfactionReferenceExpression: $ => field('referent', $._FeatureChainMember),
+
+    ConcernDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'concern', 'def',
+      optional($._DefinitionDeclaration),
+      $._RequirementBody,
+    ),
+    ConcernUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'concern', optional($._ConstraintUsageDeclaration), $._RequirementBody),
+
+    // ---- Cases ----------------------------------------------------------------------------
+
+    CaseDefinition: $ => caseDefinition($, 'case'),
+    CaseUsage: $ => caseUsage($, 'case'),
+    _CaseBody: $ => choice(';', seq('{', repeat($._CaseBodyItem), optional(field('result_expression', $.ResultExpressionMembership)), '}')),
+    _CaseBodyItem: $ => choice(
+      $._ActionBodyItem,
+      field('children', $.SubjectMembership),
+      field('children', $.ActorMembership),
+      field('children', $.ObjectiveMembership),
+      field('children', $.ReturnParameterMembership),
+    ),
+    _ObjectiveMember: $ => seq(
+      optional($._MemberPrefix),
+      'objective',
+      field('target', alias($._ObjectiveRequirementUsage, $.RequirementUsage)),
+    ),
+    ObjectiveMembership: $ => $._ObjectiveMember,
+    _ObjectiveRequirementUsage: $ => seq(repeat(meta($)), optional($._ConstraintUsageDeclaration), $._RequirementBody),
+    AnalysisCaseDefinition: $ => caseDefinition($, 'analysis'),
+    AnalysisCaseUsage: $ => caseUsage($, 'analysis'),
+    VerificationCaseDefinition: $ => caseDefinition($, 'verification'),
+    VerificationCaseUsage: $ => caseUsage($, 'verification'),
+    _RequirementVerificationMember: $ => seq(
+      optional($._MemberPrefix),
+      'verify',
+      field('target', alias($._RequirementVerificationUsage, $.RequirementUsage)),
+    ),
+    RequirementVerificationMembership: $ => $._RequirementVerificationMember,
+    _RequirementVerificationUsage: $ => choice(
+      seq(
+        field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
+        repeat($._FeatureSpecialization),
+        $._RequirementBody,
+      ),
+      seq(
+        choice(seq(repeat(meta($)), 'requirement'), repeat1(meta($))),
+        optional($._ConstraintUsageDeclaration),
+        $._RequirementBody,
+      ),
+    ),
+    UseCaseDefinition: $ => caseDefinition($, seq('use', 'case')),
+    UseCaseUsage: $ => caseUsage($, seq('use', 'case')),
+    IncludeUseCaseUsage: $ => seq(
+      optional($._OccurrenceUsagePrefix),
+      'include',
+      choice(
+        seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+        seq('use', 'case', optional($._UsageDeclaration)),
+      ),
+      optional($._ValuePart),
+      $._CaseBody,
+    ),
+
+    // ---- Views -----------------------------------------------------------------------------
+
+    ViewDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'view', 'def',
+      optional($._DefinitionDeclaration),
+      $._ViewDefinitionBody,
+    ),
+    _ViewDefinitionBody: $ => choice(';', seq('{', repeat($._ViewDefinitionBodyItem), '}')),
+    _ViewDefinitionBodyItem: $ => choice(
+      $._DefinitionBodyItem,
+      field('children', $.ElementFilterMembership),
+      field('children', $.ViewRenderingMembership),
+    ),
+    _ViewRenderingMember: $ => seq(
+      optional($._MemberPrefix),
+      'render',
+      field('target', alias($._ViewRenderingUsage, $.RenderingUsage)),
+    ),
+    ViewRenderingMembership: $ => $._ViewRenderingMember,
+    _ViewRenderingUsage: $ => choice(
+      seq(
+        field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
+        optional($._FeatureSpecializationPart),
+        $._UsageBody,
+      ),
+      seq(choice(seq(repeat(meta($)), 'rendering'), repeat1(meta($))), $._UsageSuffix),
+    ),
+    ViewUsage: $ => seq(
+      optional($._OccurrenceUsagePrefix),
+      'view',
+      optional($._ViewUsageDeclaration),
+      $._ViewBody,
+    ),
+    _ViewUsageDeclaration: $ => someOf(opt($._UsageDeclaration), opt($._ValuePart)),
+    _ViewBody: $ => choice(';', seq('{', repeat($._ViewBodyItem), '}')),
+    _ViewBodyItem: $ => choice(
+      $._DefinitionBodyItem,
+      field('children', $.ElementFilterMembership),
+      field('children', $.ViewRenderingMembership),
+      field('children', $._Expose),
+    ),
+    _Expose: $ => choice(
+      alias($._MembershipExpose, $.MembershipExpose),
+      $.NamespaceExpose,
+    ),
+    _MembershipExpose: $ => seq(optional($._MemberPrefix), 'expose', $._ImportedMembership, $._RelationshipBody),
+    MembershipExpose: $ => $._MembershipExpose,
+    _NamespaceExpose: $ => seq(
+      optional($._MemberPrefix),
+      'expose',
+      choice($._ImportedNamespace, field('target', alias($._FilterPackage, $.Package))),
+      $._RelationshipBody,
+    ),
+    NamespaceExpose: $ => $._NamespaceExpose,
+    ViewpointDefinition: $ => seq(
+      optional($._OccurrenceDefinitionPrefix),
+      'viewpoint', 'def',
+      optional($._DefinitionDeclaration),
+      $._RequirementBody,
+    ),
+    ViewpointUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'viewpoint', optional($._ConstraintUsageDeclaration), $._RequirementBody),
+    RenderingDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'rendering', 'def', $._DefinitionSuffix),
+    RenderingUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'rendering', $._UsageSuffix),
+
+    // ---- Metadata ---------------------------------------------------------------------------
+
+    MetadataDefinition: $ => seq(
+      optional($._Abstract),
+      repeat(meta($)),
+      'metadata', 'def',
+      $._DefinitionSuffix,
+    ),
+    _PrefixMetadataUsage: $ => $._PrefixMetadata,
+    _MetadataUsage: $ => seq(
+      repeat(meta($)),
+      choice('@', 'metadata'),
+      $._MetadataUsageDeclaration,
+      optional(seq('about', commaList($, field('about', $.Annotation)))),
+      $._MetadataBody,
+    ),
+    MetadataUsage: $ => $._MetadataUsage,
+    _MetadataDeclaration: $ => seq($._Identification, $._DEFINED_BY),
+    _MetadataUsageDeclaration: $ => seq(
+      optional($._MetadataDeclaration),
+      field('heritage', alias($._MetadataTyping, $.FeatureTyping)),
+    ),
+    _DEFINED_BY: _ => choice(':', seq('defined', 'by')),
+    _MetadataBodyElement: $ => choice(
+      $.OwningMembership,
+      $._MetadataBodyUsageMember,
+      $.Membership,
+      $._Import,
+    ),
+    _MetadataBodyUsageMember: $ => alias($._MetadataBodyUsageOwning, $.FeatureMembership),
+    _MetadataBodyUsageOwning: $ => field('target', alias($._MetadataBodyUsage, $.ReferenceUsage)),
+    _MetadataBodyUsage: $ => seq(
+      optional($._Reference),
+      optional($._REDEFINES),
+      field('heritage', alias($._OwnedRedefinition, $.Redefinition)),
+      optional($._FeatureSpecializationPart),
+      optional($._ValuePart),
+      $._MetadataBody,
+    ),
+
+    // ---- Extended definitions and usages -------------------------------------------------
+
+    _ExtendedDefinition: $ => seq(
+      optional($._BasicDefinitionPrefix),
+      repeat1(meta($)),
+      'def',
+      $._DefinitionSuffix,
+    ),
+    Definition: $ => $._ExtendedDefinition,
+    _ExtendedUsage: $ => seq(
+      optional($._UnextendedUsagePrefix),
+      repeat1(meta($)),
+      $._UsageDeclaration,
+      $._UsageCompletion,
+    ),
+    Usage: $ => $._ExtendedUsage,
+
+    // Relationships that the SysML notation only writes inside declarations.
+    FeatureTyping: $ => $._OwnedFeatureTyping,
+    Subclassification: $ => $._OwnedSubclassification,
+    Subsetting: $ => $._OwnedSubsetting,
+    Redefinition: $ => $._OwnedRedefinition,
+    Feature: $ => $._FeatureChain,
+    Expression: $ => $._ExpressionBody,
+    MultiplicityRange: $ => $._MultiplicityBounds,
+  },
+});
+
+function controlNode($, keyword) {
+  return seq(
+    optional($._ControlNodePrefix),
+    field('is_composite', keyword),
+    optional($._UsageDeclaration),
+    $._ActionBody,
+  );
+}
+
+function caseDefinition($, keyword) {
+  return seq(
+    optional($._OccurrenceDefinitionPrefix),
+    keyword, 'def',
+    optional($._DefinitionDeclaration),
+    $._CaseBody,
+  );
+}
+
+function caseUsage($, keyword) {
+  return seq(
+    optional($._OccurrenceUsagePrefix),
+    keyword,
+    optional($._ConstraintUsageDeclaration),
+    $._CaseBody,
+  );
+}
