@@ -101,6 +101,7 @@ module.exports = grammar({
       $.ConnectionDefinition,
       $.FlowDefinition,
       $.InterfaceDefinition,
+      $.AllocationDefinition,
       $.PortDefinition,
       $.ActionDefinition,
       $.CalculationDefinition,
@@ -303,8 +304,9 @@ module.exports = grammar({
     EventOccurrenceUsage: $ => seq($._EventOccurrenceUsagePrefix, $._EventOccurrenceUsageDeclaration, $._UsageCompletion),
 
     _SourceSuccessionMember: $ => alias($._SourceSuccessionOwning, $.FeatureMembership),
-    _SourceSuccessionOwning: $ => seq('then', field('target', alias($._SourceSuccession, $.SuccessionAsUsage))),
-    _SourceSuccession: $ => field('ends', $._SourceEndMember),
+    _SourceSuccessionOwning: $ => field('target', alias($._SourceSuccession, $.SuccessionAsUsage)),
+    // `then` before an occurrence usage: a succession from the previous member.
+    _SourceSuccession: $ => seq('then', optional(field('ends', $._SourceEndMember))),
     _SourceEndMember: $ => alias($._SourceEndOwning, $.EndFeatureMembership),
     _SourceEndOwning: $ => field('target', alias($._SourceEnd, $.ReferenceUsage)),
     _SourceEnd: $ => field('multiplicity', $._OwnedMultiplicity),
@@ -730,7 +732,7 @@ module.exports = grammar({
       optional($._MemberPrefix),
       choice(
         field('target', alias($._GuardedTargetSuccession, $.TransitionUsage)),
-        seq('then', field('target', alias($._TargetSuccession, $.SuccessionAsUsage))),
+        field('target', alias($._TargetSuccession, $.SuccessionAsUsage)),
       ),
       ';',
     ),
