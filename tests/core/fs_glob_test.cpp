@@ -1,4 +1,5 @@
 #include "radude/core/fs/glob.hpp"
+#include "radude/core/fs/append_to_buffer.hpp"
 #include "radude/core/fs/pattern_matcher.hpp"
 
 #include <boost/container/throw_exception.hpp>
@@ -104,6 +105,8 @@ TEST(GlobPattern, Matching) {
       {"lib/[!_]*.sysml", "lib/x.sysml", both, true},
       {"/abs/*.k", "/other/abs/a.k", {}, false},  // absolute bases are never searched for
       {"C:/p/*.k", "c:/p/a.k", both, true},
+      {"Mod\xC3\xA8les/*.sysml", "MOD\xC3\x88LES/a.sysml", both, true},  // caseless beyond ASCII
+      {"x/Stra\xC3\x9F" "e/*.k", "y/x/STRASSE/a.k", {}, true},              // full case folding
   };
   for (const auto& c : cases) {
     EXPECT_EQ(glob(c.pattern).matches(c.text, c.options), c.expected) << c.pattern << " vs " << c.text;
@@ -182,6 +185,22 @@ TEST(PatternMatcher, AnchoringAndUrls) {
   EXPECT_FALSE(loose.find(std::string_view("C:/p/builds/x.sysml")));
   EXPECT_TRUE(loose.find(boost::urls::url("file:///C:/My%20Models/a.sysml")));
   EXPECT_FALSE(loose.find(boost::urls::url("file:///C:/My%20Modelsx/a.sysml")));
+
+  const PathPattern unicode[] = {std::filesystem::path("C:/Stra\xC3\x9F" "e")};
+  EXPECT_TRUE(PatternMatcher(unicode).find(std::string_view("c:/strasse/a.sysml")));
+}
+
+TEST(PatternMatcher, AppendToBufferModes) {
+  for (const auto& [mode, expected] : {std::pair{1, "xy"}, std::pair{0, "abcxy"}}) {
+    fmt::memory_buffer buffer;
+    buffer.append(std::string_view("abc"));
+    radude::detail::append_to_buffer_t token(buffer, mode);
+    char* out = token.prepare(2);
+    out[0] = 'x';
+    out[1] = 'y';
+    EXPECT_EQ(token.result(), &buffer);
+    EXPECT_EQ(fmt::to_string(buffer), expected);
+  }
 }
 
 }  // namespace

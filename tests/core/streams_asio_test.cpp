@@ -137,6 +137,65 @@ TEST_F(AsioStreams, DeletingThroughTheWriterBaseDestroysTheWhole) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// One read through the background thread, as standard input's blocking path
+// does it.
+struct BlockingRead {
+  detail::ReadRequest* request;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiter) { detail::submit_blocking_read(request, waiter); }
+  void await_resume() const noexcept {}
+};
+
+async::result<std::thread::id> blocking_read(detail::ReadRequest& request) {
+  co_await BlockingRead{&request};
+  co_return std::this_thread::get_id();
+}
+
+TEST(BackgroundReader, ServesRequestsInOrderAndHonoursStop) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  detail::ReadRequest first{fds[0], make_fixed_buffer(16), {}, 0, {}};
+  detail::ReadRequest second{fds[0], make_fixed_buffer(16), {}, 0, {}};
+  auto first_done = blocking_read(first);
+  auto second_done = blocking_read(second);
+  ASSERT_EQ(::write(fds[1], "a", 1), 1);
+  const auto reader_thread = first_done.get();
+  EXPECT_NE(reader_thread, std::this_thread::get_id());  // resumed on the background thread
+  EXPECT_EQ(first.count, 1u);
+  EXPECT_EQ(first.buffer->data[0], 'a');
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(second_done.status(), async::result_status::idle);
+  ASSERT_EQ(::write(fds[1], "b", 1), 1);
+  EXPECT_EQ(second_done.get(), reader_thread);
+  EXPECT_EQ(second.buffer->data[0], 'b');
+
+  // A stopped request is resumed without reading; a waiting one is resumed
+  // soon after stop is requested.
+  std::stop_source stopped;
+  stopped.request_stop();
+  ASSERT_EQ(::write(fds[1], "c", 1), 1);
+  detail::ReadRequest skipped{fds[0], make_fixed_buffer(16), stopped.get_token(), 0, {}};
+  blocking_read(skipped).get();
+  EXPECT_EQ(skipped.count, 0u);
+  char left = 0;
+  ASSERT_EQ(::read(fds[0], &left, 1), 1);
+  EXPECT_EQ(left, 'c');
+
+  std::stop_source source;
+  detail::ReadRequest waiting{fds[0], make_fixed_buffer(16), source.get_token(), 0, {}};
+  auto waiting_done = blocking_read(waiting);
+  source.request_stop();
+  waiting_done.get();
+  EXPECT_EQ(waiting.count, 0u);
+
+  // The end of the input ends the request.
+  ::close(fds[1]);
+  detail::ReadRequest ended{fds[0], make_fixed_buffer(16), {}, 0, {}};
+  blocking_read(ended).get();
+  EXPECT_TRUE(ended.end);
+  ::close(fds[0]);
+}
+
 using NamedPipes = IoThread;
 
 TEST_F(NamedPipes, WriterToReader) {

@@ -60,11 +60,11 @@ struct Event::State {
   std::condition_variable signalled_cv;
   bool signalled = false;
 
+  // Notifies under the lock, so a released waiter cannot destroy the event
+  // before this call is done with it.
   void set() {
-    {
-      std::lock_guard lock(mutex);
-      signalled = true;
-    }
+    std::lock_guard lock(mutex);
+    signalled = true;
     signalled_cv.notify_one();
   }
 };
