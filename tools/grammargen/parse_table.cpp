@@ -73,6 +73,7 @@ class Builder {
   Builder(const PreparedGrammar &g, LexBuilder &lex) : g_(g), lex_(lex) {
     T_ = g.token_count();
     marker_ = T_;
+    lookahead_words_ = (T_ + 1 + 63) / 64;
     prods_ = g.productions;
     Production start;
     start.lhs = Symbol(g.symbol_count());  // the augmented start symbol
@@ -224,98 +225,21 @@ class Builder {
     return c;
   }
 
-  // Summary of an item set used for the merge test.
-  struct Summary {
-    std::vector<std::pair<Item, TermSet>> completed;
-    TermSet shifts;
-    TermSet valid;
-  };
-  Summary summarize(const Kernel &k) const {
-    Summary s{{}, TermSet(T_ + 1), TermSet(T_ + 1)};
-    for (auto &[it, la] : closure(k)) {
-      auto &steps = prods_[item_prod(it)].steps;
-      int pos = item_pos(it);
-      if (pos >= int(steps.size())) {
-        s.completed.emplace_back(it, la);
-        s.valid.merge(la);
-      } else if (!is_nt(steps[pos].symbol)) {
-        s.shifts.set(steps[pos].symbol);
-        s.valid.set(steps[pos].symbol);
-      }
-    }
-    std::sort(s.completed.begin(), s.completed.end(), [](auto &a, auto &b) { return a.first < b.first; });
-    return s;
-  }
-
-  Symbol lexed_as(Symbol t) const {
-    if (lex_.is_keyword(t) && g_.word_token) return *g_.word_token;
-    return t;
-  }
-
-  bool lexically_safe(const TermSet &added, const TermSet &existing) const {
-    bool ok = true;
-    added.each([&](size_t t) {
-      if (!ok || t == kEndSymbol || existing.test(t)) return;
-      Symbol a = lexed_as(Symbol(t));
-      if (a != t && existing.test(a)) { ok = false; return; }  // a keyword where the word token is lexed
-      existing.each([&](size_t u) {
-        if (!ok || u == kEndSymbol) return;
-        Symbol b = lexed_as(Symbol(u));
-        if (a != b && lex_.tokens_conflict(a, b)) ok = false;
-      });
-    });
-    return ok;
-  }
-
-  bool compatible(const Summary &a, const Summary &b) const {
-    if (a.completed.size() != b.completed.size()) return false;
-    size_t n = a.completed.size();
-    for (size_t i = 0; i < n; ++i) {
-      if (((a.completed[i].second ^ b.completed[i].second) & a.shifts).any()) return false;
-      for (size_t j = i + 1; j < n; ++j) {
-        const auto &ai = a.completed[i].second, &aj = a.completed[j].second;
-        const auto &bi = b.completed[i].second, &bj = b.completed[j].second;
-        TermSet mixed = ai & bj;
-        mixed.merge(bi & aj);
-        if (!mixed.any()) continue;
-        TermSet old = ai & aj;
-        old.merge(bi & bj);
-        if (((mixed ^ old) & mixed).any()) return false;
-      }
-    }
-    TermSet va = a.valid, vb = b.valid;
-    return lexically_safe(vb, va) && lexically_safe(va, vb);
-  }
-
   int add_kernel(Kernel kernel, std::vector<Symbol> path) {
-    std::sort(kernel.begin(), kernel.end(), [](auto &a, auto &b) { return a.first < b.first; });
-    auto core = core_of(kernel);
-    auto &candidates = by_core_[core];
-    Summary incoming;
-    bool summarized = false;
-    for (int id : candidates) {
-      if (!summarized) { incoming = summarize(kernel); summarized = true; }
-      if (!compatible(summary(id), incoming)) continue;
-      bool changed = false;
-      for (size_t i = 0; i < kernel.size(); ++i) changed |= states_[id].kernel[i].second.merge(kernel[i].second);
-      if (changed) {
-        summaries_.erase(id);
-        enqueue(id);
-      }
-      return id;
+    std::sort(kernel.begin(), kernel.end(), [](auto &x, auto &y) { return x.first < y.first; });
+    std::string key;
+    key.reserve(kernel.size() * (4 + lookahead_words_ * 8));
+    for (auto &[it, la] : kernel) {
+      key.append(reinterpret_cast<const char *>(&it), sizeof it);
+      key.append(reinterpret_cast<const char *>(la.w.data()), la.w.size() * sizeof(uint64_t));
     }
+    auto [pos, fresh] = by_key_.try_emplace(std::move(key), int(states_.size()));
+    if (!fresh) return pos->second;
     int id = int(states_.size());
     states_.push_back(LrState{std::move(kernel), {}, std::move(path)});
     queued_.push_back(false);
-    candidates.push_back(id);
     enqueue(id);
     return id;
-  }
-
-  const Summary &summary(int id) {
-    auto it = summaries_.find(id);
-    if (it == summaries_.end()) it = summaries_.emplace(id, summarize(states_[id].kernel)).first;
-    return it->second;
   }
 
   void enqueue(int id) {
@@ -358,6 +282,12 @@ class Builder {
       }
     }
     return 0;
+  }
+
+  bool is_repeat_pair(int p) const {
+    auto &pr = prods_[p];
+    return pr.lhs != g_.symbol_count() && g_.variable(pr.lhs).kind == VarKind::Auxiliary && pr.steps.size() == 2 &&
+           pr.steps[0].symbol == pr.lhs && pr.steps[1].symbol == pr.lhs;
   }
 
   const Precedence &prod_prec(int p) const {
@@ -446,6 +376,26 @@ class Builder {
         }
         rs = best;
       }
+      // Continuing a repetition R -> R R: the reduce comes first and the
+      // shift is kept, marked, beside it.
+      if (has_shift && rs.size() == 1 && is_repeat_pair(rs[0])) {
+        Symbol rep = prods_[rs[0]].lhs;
+        bool only_repeat = true;
+        for (auto &[it, la] : items) {
+          auto &steps = prods_[item_prod(it)].steps;
+          int pos = item_pos(it);
+          if (pos >= int(steps.size()) || pos == 0) continue;
+          Symbol next = steps[pos].symbol;
+          if (next != t && !(is_nt(next) && first_[nt_index(next)].test(t))) continue;
+          if (prods_[item_prod(it)].lhs != rep) only_repeat = false;
+        }
+        if (only_repeat) {
+          ParseAction shift{ParseAction::Shift, shift_it->second};
+          shift.repetition = true;
+          out.actions[t] = {ParseAction{ParseAction::Reduce, 0, rs[0]}, shift};
+          continue;
+        }
+      }
       std::vector<Item> shift_items;
       if (has_shift && !rs.empty()) {
         bool any = false;
@@ -529,64 +479,175 @@ class Builder {
     throw GrammarError(msg.str());
   }
 
+  // Resolves every reachable state, then merges states that behave alike:
+  // equal actions and gotos (up to merged targets) and equal lexer modes.
   ParseTable emit(int start) {
-    // Keep the reachable states, numbered breadth first after the error state.
-    std::vector<int> order{start}, number(states_.size(), -1);
-    number[start] = 1;
-    for (size_t i = 0; i < order.size(); ++i)
-      for (auto &[sym, target] : states_[order[i]].next)
-        if (number[target] < 0) {
-          number[target] = int(order.size()) + 1;
-          order.push_back(target);
+    std::vector<int> reachable{start};
+    std::vector<char> seen(states_.size(), 0);
+    seen[start] = 1;
+    for (size_t i = 0; i < reachable.size(); ++i)
+      for (auto &[sym, target] : states_[reachable[i]].next)
+        if (!seen[target]) {
+          seen[target] = 1;
+          reachable.push_back(target);
         }
     ParseTable table;
-    table.states.resize(order.size() + 1);
     table.reserved_sets.push_back({});
+    const size_t n = states_.size();
+    std::vector<ParseState> resolved(n);
+    std::vector<std::vector<Symbol>> valid(n);
+    std::vector<int> context(n, 0);
     std::map<std::vector<Item>, int> cores;
-    // Error-recovery state: every terminal recovers.
+    for (int id : reachable) {
+      ParseState &ps = resolved[id];
+      auto items = closure(states_[id].kernel);
+      resolve(id, items, ps);
+      for (Symbol e : g_.extra_symbols)
+        if (!ps.actions.count(e)) ps.actions[e] = {ParseAction{ParseAction::ShiftExtra}};
+      for (auto &[sym, acts] : ps.actions) valid[id].push_back(sym);
+      ps.core = cores.emplace(core_of(states_[id].kernel), int(cores.size())).first->second;
+      context[id] = reserved_context(items);
+    }
+    states_.clear();  // the item sets are no longer needed
+
+    // Merge compatible states. States start grouped by item core; a group is
+    // split until its members agree pairwise: on every terminal both have
+    // the same actions (shift targets in the same group) or one has none and
+    // may admit that token without changing its lexing; gotos go to the same
+    // groups. Merged states act like each original on its valid inputs.
+    std::vector<int> cls(n, -1);
+    for (int id : reachable) cls[id] = resolved[id].core;
+    auto same_actions = [&](const std::vector<ParseAction> &x, const std::vector<ParseAction> &y) {
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i].kind != y[i].kind || x[i].production != y[i].production || x[i].repetition != y[i].repetition)
+          return false;
+        if (x[i].kind == ParseAction::Shift && cls[x[i].state] != cls[y[i].state]) return false;
+      }
+      return true;
+    };
+    auto compatible = [&](int x, int y) {
+      const ParseState &a = resolved[x], &b = resolved[y];
+      if (context[x] != context[y]) return false;
+      for (auto &[sym, target] : a.gotos) {
+        auto it = b.gotos.find(sym);
+        if (it != b.gotos.end() && cls[it->second] != cls[target]) return false;
+      }
+      auto ia = a.actions.begin(), ib = b.actions.begin();
+      while (ia != a.actions.end() || ib != b.actions.end()) {
+        if (ib == b.actions.end() || (ia != a.actions.end() && ia->first < ib->first)) {
+          if (!can_admit(ia->first, valid[y])) return false;
+          ++ia;
+        } else if (ia == a.actions.end() || ib->first < ia->first) {
+          if (!can_admit(ib->first, valid[x])) return false;
+          ++ib;
+        } else {
+          if (!same_actions(ia->second, ib->second)) return false;
+          ++ia;
+          ++ib;
+        }
+      }
+      return true;
+    };
+    std::map<int, std::vector<int>> groups;
+    for (int id : reachable) groups[cls[id]].push_back(id);
+    for (bool changed = true; changed;) {
+      changed = false;
+      std::map<int, std::vector<int>> next_groups;
+      int next_id = 0;
+      std::vector<int> next_cls = cls;
+      for (auto &[g, members] : groups) {
+        std::vector<std::vector<int>> parts;
+        for (int id : members) {
+          bool placed = false;
+          for (auto &part : parts) {
+            bool ok = true;
+            for (int other : part)
+              if (!compatible(id, other)) { ok = false; break; }
+            if (ok) { part.push_back(id); placed = true; break; }
+          }
+          if (!placed) parts.push_back({id});
+        }
+        if (parts.size() > 1) changed = true;
+        for (auto &part : parts) {
+          for (int id : part) next_cls[id] = next_id;
+          next_groups[next_id++] = std::move(part);
+        }
+      }
+      cls = std::move(next_cls);
+      groups = std::move(next_groups);
+    }
+    // Fold each group into its first member.
+    size_t classes = groups.size();
+    for (auto &[g, members] : groups) {
+      ParseState &into = resolved[members[0]];
+      for (size_t k = 1; k < members.size(); ++k) {
+        for (auto &[sym, acts] : resolved[members[k]].actions) into.actions.emplace(sym, acts);
+        for (auto &[sym, target] : resolved[members[k]].gotos) into.gotos.emplace(sym, target);
+      }
+      valid[members[0]].clear();
+      for (auto &[sym, acts] : into.actions) valid[members[0]].push_back(sym);
+    }
+    std::vector<int> representative_of(classes);
+    for (auto &[g, members] : groups) representative_of[g] = members[0];
+
+    // Number the merged states breadth first after the error state.
+    std::vector<int> number(classes, -1);
+    std::vector<int> order{representative_of[cls[start]]};
+    number[cls[start]] = 1;
+    for (size_t i = 0; i < order.size(); ++i) {
+      auto visit = [&](int target) {
+        if (number[cls[target]] >= 0) return;
+        number[cls[target]] = int(order.size()) + 1;
+        order.push_back(representative_of[cls[target]]);
+      };
+      const ParseState &ps = resolved[order[i]];
+      for (auto &[sym, acts] : ps.actions)
+        for (auto &a : acts)
+          if (a.kind == ParseAction::Shift) visit(a.state);
+      for (auto &[sym, target] : ps.gotos) visit(target);
+    }
+    table.states.resize(order.size() + 1);
     std::vector<Symbol> all;
     for (Symbol t = 0; t < T_; ++t) all.push_back(t);
     for (Symbol t = 0; t < T_; ++t) table.states[0].actions[t] = {ParseAction{ParseAction::Recover}};
     for (Symbol e : g_.extra_symbols) table.states[0].actions[e] = {ParseAction{ParseAction::ShiftExtra}};
     table.states[0].lex_state = lex_.start_state_for(all);
     table.states[0].core = 0;
-    cores[{}] = 0;
+    std::map<int, int> core_number;
     for (size_t i = 0; i < order.size(); ++i) {
       int id = order[i];
-      ParseState &ps = table.states[i + 1];
-      auto items = closure(states_[id].kernel);
-      resolve(id, items, ps);
+      ParseState ps = std::move(resolved[id]);
       for (auto &[sym, acts] : ps.actions)
         for (auto &a : acts)
-          if (a.kind == ParseAction::Shift) a.state = number[a.state];
-      for (auto &[sym, target] : ps.gotos) target = number[target];
-      for (Symbol e : g_.extra_symbols)
-        if (!ps.actions.count(e)) ps.actions[e] = {ParseAction{ParseAction::ShiftExtra}};
-      std::vector<Symbol> valid;
-      for (auto &[sym, acts] : ps.actions) valid.push_back(sym);
-      ps.lex_state = lex_.start_state_for(valid);
-      auto core = core_of(states_[id].kernel);
-      ps.core = cores.emplace(core, int(i + 1)).first->second;
-      ps.reserved_set = reserved_set_for(items, valid, table);
+          if (a.kind == ParseAction::Shift) a.state = number[cls[a.state]];
+      for (auto &[sym, target] : ps.gotos) target = number[cls[target]];
+      ps.lex_state = lex_.start_state_for(valid[id]);
+      ps.reserved_set = reserved_set_for(context[id], valid[id], table);
+      ps.core = core_number.emplace(ps.core, int(i + 1)).first->second;
+      table.states[i + 1] = std::move(ps);
     }
     return table;
   }
 
-  int reserved_set_for(const std::vector<std::pair<Item, TermSet>> &items, const std::vector<Symbol> &valid,
-                       ParseTable &table) const {
+  // The reserved-word context of a state: the set named by the first item
+  // whose next step carries one, else the grammar's first (global) set.
+  int reserved_context(const std::vector<std::pair<Item, TermSet>> &items) const {
+    for (auto &[it, la] : items) {
+      auto &steps = prods_[item_prod(it)].steps;
+      int pos = item_pos(it);
+      if (pos < int(steps.size()) && steps[pos].reserved_set > 0) return steps[pos].reserved_set - 1;
+    }
+    return 0;
+  }
+
+  // Reserved words of a state that lexes the word token: its context's
+  // words that have no action there.
+  int reserved_set_for(int context, const std::vector<Symbol> &valid, ParseTable &table) const {
     if (g_.reserved_sets.empty() || !g_.word_token) return 0;
     bool lexes_word = false;
     for (Symbol t : valid) lexes_word |= t == *g_.word_token || lex_.is_keyword(t);
     if (!lexes_word) return 0;
-    int context = 0;
-    for (auto &[it, la] : items) {
-      auto &steps = prods_[item_prod(it)].steps;
-      int pos = item_pos(it);
-      if (pos < int(steps.size()) && steps[pos].reserved_set > 0) {
-        context = steps[pos].reserved_set - 1;
-        break;
-      }
-    }
     std::vector<Symbol> words;
     for (Symbol w : g_.reserved_sets[context].second)
       if (!std::binary_search(valid.begin(), valid.end(), w)) words.push_back(w);
@@ -595,6 +656,27 @@ class Builder {
       if (table.reserved_sets[i] == words) return int(i);
     table.reserved_sets.push_back(words);
     return int(table.reserved_sets.size()) - 1;
+  }
+
+  // Whether a state that lexes `valid` may also admit `t` without changing
+  // how any of its own tokens are lexed.
+  bool can_admit(Symbol t, const std::vector<Symbol> &valid) const {
+    if (t == kEndSymbol) return true;
+    Symbol a = lexed_as(t);
+    for (Symbol u : valid) {
+      if (u == kEndSymbol || u == t) continue;
+      Symbol b = lexed_as(u);
+      if (a == b) {
+        if (a != t) return false;  // a keyword where its word token is lexed
+        continue;
+      }
+      if (lex_.tokens_conflict(a, b)) return false;
+    }
+    return true;
+  }
+  Symbol lexed_as(Symbol t) const {
+    if (lex_.is_keyword(t) && g_.word_token) return *g_.word_token;
+    return t;
   }
 
   const PreparedGrammar &g_;
@@ -610,8 +692,8 @@ class Builder {
   std::vector<LrState> states_;
   std::vector<bool> queued_;
   std::deque<int> queue_;
-  std::map<std::vector<Item>, std::vector<int>> by_core_;
-  std::unordered_map<int, Summary> summaries_;
+  std::unordered_map<std::string, int> by_key_;
+  size_t lookahead_words_ = 0;
   std::vector<std::vector<std::pair<int, Symbol>>> preds_;
 };
 

@@ -14,6 +14,7 @@ struct ParseAction {
   enum Kind { Shift, ShiftExtra, Reduce, Accept, Recover } kind = Shift;
   int state = 0;          // shift target
   int production = -1;    // reduce: index into grammar.productions
+  bool repetition = false;  // shift that continues a repetition (the reduce beside it wins)
   auto operator<=>(const ParseAction &) const = default;
 };
 

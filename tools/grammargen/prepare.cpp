@@ -304,7 +304,7 @@ class Preparer {
 
   static int pick_dynamic(int a, int b) { return std::abs(b) > std::abs(a) ? b : a; }
 
-  // repeat(x) becomes the hidden rule  R -> R x | x  (shared by equal repeats).
+  // repeat(x) becomes the hidden rule  R -> R R | x  (shared by equal repeats).
   Symbol repeat_symbol(const Rule &content) {
     std::string key = content.key();
     if (auto it = repeat_by_key_.find(key); it != repeat_by_key_.end()) return it->second;
@@ -315,12 +315,12 @@ class Preparer {
     Symbol self = Symbol(out_.tokens.size() + var);
     repeat_by_key_[key] = self;
     std::string saved = current_rule_;
-    for (auto &alt : flatten(content, {})) {
-      Alternative rec = alt;
-      rec.steps.insert(rec.steps.begin(), Step{self});
-      add_production(var, std::move(rec));
-      add_production(var, std::move(alt));
-    }
+    // The binary form R -> R R keeps aliases and fields out of the nodes the
+    // runtime rebalances.
+    Alternative pair;
+    pair.steps = {Step{self}, Step{self}};
+    add_production(var, std::move(pair));
+    for (auto &alt : flatten(content, {})) add_production(var, std::move(alt));
     current_rule_ = saved;
     return self;
   }

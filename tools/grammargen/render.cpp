@@ -408,7 +408,9 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
     std::ostringstream key;
     for (auto &a : acts) {
       switch (a.kind) {
-        case ParseAction::Shift: key << "SHIFT(" << new_id_[a.state] << "), "; break;
+        case ParseAction::Shift:
+          key << (a.repetition ? "SHIFT_REPEAT(" : "SHIFT(") << new_id_[a.state] << "), ";
+          break;
         case ParseAction::ShiftExtra: key << "SHIFT_EXTRA(), "; break;
         case ParseAction::Accept: key << "ACCEPT_INPUT(), "; break;
         case ParseAction::Recover: key << "RECOVER(), "; break;
