@@ -404,7 +404,21 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
     order_ = order;
   }
 
-  int action_list(const std::vector<ParseAction> &acts) {
+  // A token lexed in another state may be reused here only if no token
+  // admissible here could have lexed that text differently.
+  bool reusable_in(Symbol t, const ParseState &state) const {
+    if (t == kEndSymbol) return true;
+    auto lexed_as = [&](Symbol s) { return lex_.is_keyword(s) && g_.word_token ? *g_.word_token : s; };
+    Symbol a = lexed_as(t);
+    for (auto &[u, acts] : state.actions) {
+      if (u == t || u == kEndSymbol) continue;
+      Symbol b = lexed_as(u);
+      if (a == b || lex_.tokens_conflict(a, b)) return false;
+    }
+    return true;
+  }
+
+  int action_list(const std::vector<ParseAction> &acts, bool reusable = true) {
     std::ostringstream key;
     for (auto &a : acts) {
       switch (a.kind) {
@@ -422,12 +436,12 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
         }
       }
     }
+    if (acts.size() == 1 && acts[0].kind == ParseAction::Recover) reusable = false;
     std::string k = key.str();
-    auto it = action_index_.find(k);
+    auto it = action_index_.find(k + (reusable ? "r" : ""));
     if (it != action_index_.end()) return it->second;
     int index = next_action_;
-    action_index_[k] = index;
-    bool reusable = !(acts.size() == 1 && acts[0].kind == ParseAction::Recover);
+    action_index_[k + (reusable ? "r" : "")] = index;
     action_rows_.push_back("  [" + std::to_string(index) + "] = {.entry = {.count = " + std::to_string(acts.size()) +
                            ", .reusable = " + (reusable ? "true" : "false") + "}}, " + k);
     next_action_ += int(acts.size()) + 1;
@@ -442,7 +456,8 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
       const ParseState &s = t_.states[order_[i]];
       o << "  [" << i << "] = {\n";
       for (auto &[sym, target] : s.gotos) o << "    [" << sym << "] = " << new_id_[target] << ",\n";
-      for (auto &[sym, acts] : s.actions) o << "    [" << sym << "] = " << action_list(acts) << ",\n";
+      for (auto &[sym, acts] : s.actions)
+        o << "    [" << sym << "] = " << action_list(acts, reusable_in(sym, s)) << ",\n";
       o << "  },\n";
     }
     o << "};\n\n";
@@ -453,7 +468,7 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
       const ParseState &s = t_.states[order_[i]];
       std::map<int, std::vector<Symbol>> groups;
       for (auto &[sym, target] : s.gotos) groups[new_id_[target]].push_back(sym);
-      for (auto &[sym, acts] : s.actions) groups[action_list(acts)].push_back(sym);
+      for (auto &[sym, acts] : s.actions) groups[action_list(acts, reusable_in(sym, s))].push_back(sym);
       map.push_back(offset);
       small << "  [" << offset << "] = " << groups.size() << ",\n";
       ++offset;
