@@ -3,6 +3,7 @@
 #include "radude/basic_parser/ast_node.hpp"
 
 #include <radude/core/contracts.hpp>
+#include <radude/core/fuzzy_match.hpp>
 
 #include <algorithm>
 
@@ -48,15 +49,6 @@ std::optional<tree_sitter::Node> neighbour_leaf(tree_sitter::Node x, const tree_
         if (!leaf->is_extra()) return leaf;
         node = *leaf;
     }
-}
-
-bool within_one_edit(std::string_view a, std::string_view b) {
-    if (a.size() > b.size()) std::swap(a, b);
-    if (b.size() - a.size() > 1) return false;
-    std::size_t i = 0;
-    while (i < a.size() && a[i] == b[i]) ++i;
-    if (a.size() == b.size()) return a.substr(i + (i < a.size())) == b.substr(i + (i < b.size()));
-    return a.substr(i) == b.substr(i + 1);
 }
 
 } // namespace
@@ -252,11 +244,12 @@ void SourceFileBuilder::report_unexpected(const tree_sitter::Node& node, tree_si
 }
 
 std::optional<std::string_view> SourceFileBuilder::closest_keyword(std::string_view text) const {
-    if (text.empty()) return std::nullopt;
-    for (auto keyword : tables_->keywords) {
-        if (within_one_edit(text, keyword)) return keyword;
-    }
-    return std::nullopt;
+    const auto& keywords = tables_->keywords;
+    if (text.empty() || keywords.empty()) return std::nullopt;
+    const std::span<const std::string_view> candidates(&*keywords.begin(), keywords.size());
+    const auto best = best_fuzzy_match(text, candidates, 1);
+    if (best.match.covered != text.size()) return std::nullopt;
+    return best.candidate;
 }
 
 void SourceFileBuilder::report_error_node(const tree_sitter::Node& error, BasicAstNode* parent,

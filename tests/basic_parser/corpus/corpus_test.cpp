@@ -1,0 +1,106 @@
+#include "radude/basic_parser/ast_builder.hpp"
+#include "radude/grammars/kerml.h"
+#include "radude/grammars/sysml.h"
+
+#include "../test_document.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace radude {
+namespace {
+
+const LanguageTables& tables_of(const TSLanguage* grammar) {
+    auto make = [](const TSLanguage* g) {
+        tree_sitter::LanguageRef language(g);
+        LanguageTablesOptions options;
+        options.special = special_symbols(language, "SINGLE_LINE_NOTE", "MULTILINE_NOTE", "{", "UNEXPECTED");
+        return LanguageTables(std::move(language), options);
+    };
+    static const LanguageTables sysml = make(tree_sitter_sysml());
+    static const LanguageTables kerml = make(tree_sitter_kerml());
+    return grammar == tree_sitter_sysml() ? sysml : kerml;
+}
+
+std::vector<std::filesystem::path> sources() {
+    std::vector<std::filesystem::path> out;
+    for (const char* dir : {RADUDE_SHARED_DIR "/corpus", RADUDE_SHARED_DIR "/stdlib"}) {
+        if (!std::filesystem::exists(dir)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            const auto ext = entry.path().extension();
+            if (ext == ".sysml" || ext == ".kerml") out.push_back(entry.path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Corpus, EveryModelBuildsWithoutSyntaxDiagnostics) {
+    const auto files = sources();
+    ASSERT_FALSE(files.empty());
+    SourceFileBuilder sysml(tables_of(tree_sitter_sysml()));
+    SourceFileBuilder kerml(tables_of(tree_sitter_kerml()));
+    for (const auto& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto& builder = path.extension() == ".kerml" ? kerml : sysml;
+        std::vector<Diagnostic> diagnostics;
+        auto doc = testing::make_test_document("file:///model");
+        builder.begin(Ref<BasicDocument>(*doc), text.str(), 1, {collecting_reporter(diagnostics)});
+        run_builder(builder, [](SourceFileBuilder& b, BuildFrame& frame) {
+            for (const auto& child : b.children(frame.cst, frame.parent)) b.push(frame.parent, child);
+        });
+        builder.finish();
+        EXPECT_EQ(doc->build_state(), BuildState::Parsed) << path;
+        if (!diagnostics.empty()) {
+            ADD_FAILURE() << path << ":\n"
+                          << format_diagnostics(diagnostics, {text.str(), path.string(), {}}, {});
+        }
+    }
+}
+
+} // namespace
+} // namespace radude
+
+namespace radude {
+namespace {
+
+std::vector<std::string> sysml_messages(std::string_view text) {
+    SourceFileBuilder builder(tables_of(tree_sitter_sysml()));
+    std::vector<Diagnostic> diagnostics;
+    auto doc = testing::make_test_document("file:///broken.sysml");
+    builder.begin(Ref<BasicDocument>(*doc), text, 1, {collecting_reporter(diagnostics)});
+    run_builder(builder, [](SourceFileBuilder& b, BuildFrame& frame) {
+        for (const auto& child : b.children(frame.cst, frame.parent)) b.push(frame.parent, child);
+    });
+    builder.finish();
+    std::vector<std::string> out;
+    for (const auto& d : diagnostics) out.push_back(fmt::format("{} [{}-{}]", d.message, d.segment.offset, d.segment.end));
+    return out;
+}
+
+TEST(Corpus, SyntaxErrorsOfTheModelGrammar) {
+    struct Case {
+        std::string_view source;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"part def A { part b : B }", "Expected a token. Did you forget ';'? [24-24]"},
+        {"part def A {", "Expected a token. Did you forget '}'? [12-12]"},
+        {"pakage P;", "Unexpected identifier, did you mean 'package'? [0-6]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sysml_messages(c.source), std::vector<std::string>{c.expected}) << c.source;
+
+    // A keyword where a name belongs lists what the grammar expects there.
+    auto keyword = sysml_messages("package P { part def part; }");
+    ASSERT_EQ(keyword.size(), 1u);
+    EXPECT_TRUE(keyword[0].starts_with("Unexpected reserved keyword 'part', expected one of [")) << keyword[0];
+    EXPECT_EQ(keyword[0].find("\"_"), std::string::npos) << "hidden rules are never listed";
+}
+
+} // namespace
+} // namespace radude
