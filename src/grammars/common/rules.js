@@ -30,7 +30,7 @@ const PREC = {
 
 /** `item` repeated with commas between; a comma after the last item is stray. */
 function commaList($, item) {
-  return seq(item, repeat(seq(',', item)), optional(alias(',', $.UNEXPECTED)));
+  return seq(item, repeat(prec(1, seq(',', item))), optional(alias(',', $.UNEXPECTED)));
 }
 
 /**
@@ -63,7 +63,8 @@ function sharedRules(lang) {
     _ElementReference: $ => seq(
       optional(seq(field('is_global', '$'), '::')),
       field('segment', $.NAME),
-      repeat(seq('::', field('segment', $.NAME))),
+      // A `::` followed by a name continues the reference.
+      repeat(prec(1, seq('::', field('segment', $.NAME)))),
       optional(alias('::', $.UNEXPECTED)),
     ),
     ElementReference: $ => $._ElementReference,
@@ -380,8 +381,6 @@ function sharedRules(lang) {
       $._ClassificationExpression,
       $._MetaclassificationExpression,
       $._ExtentExpression,
-      $._BracketExpression,
-      $._SequenceOperatorExpression,
     ),
 
     _ConditionalExpression: $ => prec.right(PREC.conditional, seq(
@@ -485,6 +484,7 @@ function sharedRules(lang) {
     _PrimaryArgumentValue: $ => field('target', $._PrimaryExpression),
 
     _NonFeatureChainPrimaryExpression: $ => choice(
+      alias($._BracketExpression, $.OperatorExpression),
       $._SequenceExpression,
       $.IndexExpression,
       $.SelectExpression,

@@ -573,7 +573,7 @@ module.exports = grammar({
     ),
     TriggerInvocationExpression: $ => $._TriggerExpression,
     TriggerKind: _ => choice('at', 'after'),
-    _ChangeTriggerKind: _ => 'when',
+    _ChangeTriggerKind: _ => prec(1, 'when'),
 
     _SendNode: $ => seq(
       optional($._OccurrenceUsagePrefix),
