@@ -375,13 +375,29 @@ class Preparer {
 
   void finish() {
     const size_t token_count = out_.tokens.size();
-    // Final numbering drops inline rules.
+    // Rules the start rule never reaches are left out.
+    std::vector<bool> reached(vars_.size(), false);
+    std::vector<int> work{0};
+    reached[0] = true;
+    while (!work.empty()) {
+      int v = work.back();
+      work.pop_back();
+      for (auto &p : raw_)
+        if (p.var == v)
+          for (auto &st : p.steps)
+            if (st.symbol >= token_count && !reached[st.symbol - token_count]) {
+              reached[st.symbol - token_count] = true;
+              work.push_back(int(st.symbol - token_count));
+            }
+    }
+    // Final numbering drops inline and unreached rules.
     std::vector<int> final_index(vars_.size(), -1);
     for (size_t i = 0; i < vars_.size(); ++i) {
-      if (is_inline_[i]) continue;
+      if (is_inline_[i] || !reached[i]) continue;
       final_index[i] = int(out_.variables.size());
       out_.variables.push_back(vars_[i]);
     }
+    auto dropped = [&](Symbol s) { return s >= token_count && final_index[s - token_count] < 0; };
     auto remap = [&](Symbol s) -> Symbol {
       if (s < token_count) return s;
       int f = final_index[s - token_count];
@@ -391,7 +407,7 @@ class Preparer {
     out_.productions_of.assign(out_.variables.size(), {});
     std::set<std::pair<int, std::string>> seen;
     for (auto &p : raw_) {
-      if (is_inline_[p.var]) continue;
+      if (is_inline_[p.var] || !reached[p.var]) continue;
       for (auto &e : expand_inline(p, 0)) {
         Production prod;
         prod.lhs = remap(Symbol(token_count + e.var));
@@ -442,6 +458,7 @@ class Preparer {
       std::vector<Symbol> syms;
       for (auto &n : set) {
         if (!rule_index_.count(n)) throw GrammarError("Undefined symbol '" + n + "' in conflicts");
+        if (dropped(symbol_of_rule(n))) continue;
         syms.push_back(remap(symbol_of_rule(n)));
       }
       std::sort(syms.begin(), syms.end());
@@ -470,7 +487,7 @@ class Preparer {
     }
     for (auto &n : in_.supertypes) {
       Symbol s = symbol_of_rule(n);
-      if (is_inline_symbol(s)) continue;  // an inlined supertype leaves no node
+      if (dropped(s)) continue;  // an inlined supertype leaves no node
       out_.supertypes.push_back(remap(s));
     }
   }
