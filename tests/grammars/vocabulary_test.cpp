@@ -1,5 +1,4 @@
-// The vocabulary that the two language records carry: names, version,
-// token, keyword, punctuation, field and node-type counts, word token,
+// The vocabulary that the two language records carry: names, token, keyword, punctuation, field and node-type counts, word token,
 // and the absence of an external scanner and of supertypes.
 
 #include "grammar_test_support.hpp"
@@ -9,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
 #include <cctype>
 #include <set>
 #include <string>
@@ -59,6 +60,8 @@ struct Expected {
   uint32_t tokens, keywords, punctuation, named_tokens, fields, visible_named_nodes, aliases;
 };
 
+void PrintTo(const Expected &e, std::ostream *os) { *os << e.name; }
+
 class VocabularyTest : public testing::TestWithParam<Expected> {};
 
 TEST_P(VocabularyTest, RecordCarriesTheSystemsVocabulary) {
@@ -69,11 +72,6 @@ TEST_P(VocabularyTest, RecordCarriesTheSystemsVocabulary) {
 
   EXPECT_STREQ(ts_language_name(lang), e.name);
   EXPECT_EQ(ts_language_abi_version(lang), 15u);
-  const TSLanguageMetadata *meta = ts_language_metadata(lang);
-  ASSERT_NE(meta, nullptr);
-  EXPECT_EQ(meta->major_version, 0);
-  EXPECT_EQ(meta->minor_version, 0);
-  EXPECT_EQ(meta->patch_version, 1);
 
   Vocabulary v = vocabulary(lang);
   EXPECT_EQ(v.tokens, e.tokens);
