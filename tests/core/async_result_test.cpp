@@ -97,6 +97,26 @@ TEST(Executors, ShutdownRejectsAndBreaksPendingWork) {
   blocker.get();
   EXPECT_THROW(queued.get(), broken_task);
   EXPECT_THROW(worker->post([] {}), executor_shutdown);
+  EXPECT_THROW(hop(worker).get(), executor_shutdown);
+  EXPECT_THROW(where({}, worker).get(), executor_shutdown);
+}
+
+TEST(Executors, CoroutinesDroppedAtShutdownAreResumedWithAnError) {
+  auto worker = std::make_shared<worker_thread_executor>("worker");
+  std::latch started(1), release(1);
+  auto blocker = submit(*worker, [&] {
+    started.count_down();
+    release.wait();
+  });
+  started.wait();
+  auto hopped = hop(worker);        // queued behind the blocker
+  auto started_there = where({}, worker);
+  std::thread stopper([&] { worker->shutdown(); });
+  while (!worker->shutdown_requested()) std::this_thread::yield();
+  release.count_down();
+  stopper.join();
+  EXPECT_THROW(hopped.get(), broken_task);
+  EXPECT_THROW(started_there.get(), broken_task);
 }
 
 TEST(Executors, NamesThreads) {

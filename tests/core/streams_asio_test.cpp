@@ -127,7 +127,8 @@ TEST_F(AsioStreams, UnopenedStream) {
 }
 
 TEST_F(AsioStreams, DeletingThroughTheWriterBaseDestroysTheWhole) {
-  static int destroyed = 0;
+  static int destroyed;
+  destroyed = 0;
   struct Counted : AsioMixin {
     using AsioMixin::AsioMixin;
     ~Counted() override { ++destroyed; }

@@ -4,9 +4,11 @@
 
 namespace radude::async {
 
-void inline_executor::enqueue(task t) {
-  if (shut_down_) throw executor_shutdown(name + " has been shut down.");
-  t();
+bool inline_executor::try_enqueue(task& t) {
+  if (shut_down_) return false;
+  task now = std::move(t);
+  now();
+  return true;
 }
 
 void inline_executor::shutdown() { shut_down_ = true; }
@@ -30,13 +32,14 @@ thread_pool_executor::thread_pool_executor(std::string name, std::size_t thread_
 
 thread_pool_executor::~thread_pool_executor() { shutdown(); }
 
-void thread_pool_executor::enqueue(task t) {
+bool thread_pool_executor::try_enqueue(task& t) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_) throw executor_shutdown(name + " has been shut down.");
+    if (stopping_) return false;
     queue_.push_back(std::move(t));
   }
   ready_.notify_one();
+  return true;
 }
 
 void thread_pool_executor::run() {

@@ -49,9 +49,13 @@ class executor {
   executor& operator=(const executor&) = delete;
   virtual ~executor() = default;
 
-  // Runs the task some time later (or at once, for the inline executor).
-  // Throws executor_shutdown after shutdown().
-  virtual void enqueue(task t) = 0;
+  // Takes the task to run it some time later (or at once, for the inline
+  // executor); after shutdown() it leaves the task alone and answers false.
+  virtual bool try_enqueue(task& t) = 0;
+  // As try_enqueue, throwing executor_shutdown when the task is refused.
+  void enqueue(task t) {
+    if (!try_enqueue(t)) throw executor_shutdown(name + " has been shut down.");
+  }
   // Stops accepting tasks; tasks not yet started are dropped.
   virtual void shutdown() = 0;
   virtual bool shutdown_requested() const = 0;

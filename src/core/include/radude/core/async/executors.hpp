@@ -23,7 +23,7 @@ using thread_started_callback = std::function<void(std::string_view name)>;
 class inline_executor final : public executor {
  public:
   inline_executor() : executor("inline_executor") {}
-  void enqueue(task t) override;
+  bool try_enqueue(task& t) override;
   void shutdown() override;
   bool shutdown_requested() const override;
 
@@ -37,7 +37,7 @@ class thread_pool_executor : public executor {
   thread_pool_executor(std::string name, std::size_t thread_count, thread_started_callback on_start = {});
   ~thread_pool_executor() override;
 
-  void enqueue(task t) override;
+  bool try_enqueue(task& t) override;
   void shutdown() override;
   bool shutdown_requested() const override;
   std::size_t thread_count() const { return threads_.size(); }

@@ -114,14 +114,75 @@ struct state_awaiter {
   }
 };
 
-// Starts the coroutine on the executor named by its parameters.
+// Hands a suspended coroutine to an executor. When the executor refuses the
+// task the await fails with executor_shutdown; when it drops the task at
+// shutdown without running it, the coroutine is resumed anyway and the await
+// fails with broken_task, so nothing waits for it forever.
+class executor_hop {
+ public:
+  explicit executor_hop(std::shared_ptr<executor> target) : target_(std::move(target)) {}
+
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(std::coroutine_handle<> self) {
+    auto control = std::make_shared<hop_control>(self, &dropped_);
+    task resume{resumption(control)};
+    if (!target_->try_enqueue(resume)) {
+      control->state = refused;
+      throw executor_shutdown(target_->name + " has been shut down.");
+    }
+    // From here on the coroutine may already run elsewhere: only `control`
+    // may be touched, unless the task was dropped before this point.
+    if (control->state.exchange(armed) != dropped) return true;
+    dropped_ = true;
+    return false;
+  }
+  void await_resume() const {
+    if (dropped_) throw broken_task("executor - the task was dropped at shutdown.");
+  }
+
+ private:
+  enum : int { pending, armed, dropped, refused };
+
+  struct hop_control {
+    hop_control(std::coroutine_handle<> self, bool* dropped_flag) : self(self), dropped_flag(dropped_flag) {}
+    std::coroutine_handle<> self;
+    bool* dropped_flag;
+    std::atomic<int> state = pending;
+  };
+
+  class resumption {
+   public:
+    explicit resumption(std::shared_ptr<hop_control> control) : control_(std::move(control)) {}
+    resumption(resumption&&) noexcept = default;
+    resumption& operator=(resumption&&) = delete;
+    ~resumption() {
+      if (!control_) return;  // ran, or moved from
+      // Dropped: resume with the failure, unless await_suspend is still
+      // deciding (it then sees `dropped`) or the task was refused.
+      if (control_->state.exchange(dropped) != armed) return;
+      *control_->dropped_flag = true;
+      control_->self.resume();
+    }
+    void operator()() { std::exchange(control_, nullptr)->self.resume(); }
+
+   private:
+    std::shared_ptr<hop_control> control_;
+  };
+
+  std::shared_ptr<executor> target_;
+  bool dropped_ = false;
+};
+
+// Starts the coroutine on the executor named by its parameters, or at once.
 struct start_on_executor {
   std::shared_ptr<executor> target;
-  bool await_ready() const noexcept { return target == nullptr; }
-  void await_suspend(std::coroutine_handle<> self) {
-    target->enqueue([self] { self.resume(); });
+  std::optional<executor_hop> hop = target ? std::optional<executor_hop>(std::in_place, target) : std::nullopt;
+
+  bool await_ready() const noexcept { return !hop; }
+  bool await_suspend(std::coroutine_handle<> self) { return hop->await_suspend(self); }
+  void await_resume() const {
+    if (hop) hop->await_resume();
   }
-  void await_resume() const noexcept {}
 };
 
 template <class T>
@@ -314,16 +375,16 @@ auto submit(executor& target, F&& f) -> result<std::invoke_result_t<std::decay_t
 }
 
 // co_await resume_on(executor): continues the coroutine on that executor.
-struct resume_on {
-  explicit resume_on(std::shared_ptr<executor> target) : target(std::move(target)) {
-    if (!this->target) throw std::invalid_argument("resume_on - given executor is null.");
+// Fails with executor_shutdown when the executor no longer takes tasks, and
+// with broken_task when it drops this one at shutdown.
+struct resume_on : detail::executor_hop {
+  explicit resume_on(std::shared_ptr<executor> target) : detail::executor_hop(require(std::move(target))) {}
+
+ private:
+  static std::shared_ptr<executor> require(std::shared_ptr<executor> target) {
+    if (!target) throw std::invalid_argument("resume_on - given executor is null.");
+    return target;
   }
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> self) {
-    target->enqueue([self] { self.resume(); });
-  }
-  void await_resume() const noexcept {}
-  std::shared_ptr<executor> target;
 };
 
 }  // namespace radude::async
