@@ -240,7 +240,7 @@ TEST(Document, NewElementsHaveTheirInitialValues) {
     EXPECT_EQ(doc->make<LiteralString>().value(), "");
     EXPECT_EQ(doc->make<TextualRepresentation>().language().view(), "plaintext");
     auto& range = doc->make<MultiplicityRange>();
-    EXPECT_EQ(range.cached_upper_bound(), INT64_MAX);
+    EXPECT_EQ(range.cached_upper_bound(), std::nullopt);
     EXPECT_EQ(range.bounds_expression(), nullptr);
     auto& dep = doc->make<Dependency>();
     EXPECT_EQ(dep.client().size(), 0u);

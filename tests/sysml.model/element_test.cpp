@@ -110,3 +110,69 @@ TEST(ElementDeathTest, OwnershipPreconditions) {
     Element& orphan = doc->make_element(Types::Comment);
     EXPECT_EXIT(Element::take_ownership(b, orphan), testing::ExitedWithCode(1), "Invalid owner - must be alive!");
 }
+
+TEST(ElementFlags, AccessorsChangeOnlyTheirBits) {
+    auto doc = make_document({});
+    auto& op = doc->make<OperatorExpression>();
+    EXPECT_EQ(op.explicit_operator(), Operator::Plus);
+    EXPECT_TRUE(op.set_operator(Operator(64 + 22)));
+    EXPECT_EQ(op.explicit_operator(), Operator::Range);
+    EXPECT_EQ(op.get_header(header::declared_direction), 3u) << "the top bits of the byte stay";
+    auto& index = doc->make<IndexExpression>();
+    EXPECT_FALSE(index.set_operator(Operator::Minus));
+    EXPECT_EQ(index.explicit_operator(), Operator::Index);
+
+    auto& usage = doc->make<OccurrenceUsage>();
+    usage.set_portion_kind(PortionKind::Timeslice);
+    EXPECT_EQ(usage.portion_kind(), PortionKind::Timeslice);
+    usage.set_portion_kind(std::nullopt);
+    EXPECT_EQ(usage.portion_kind(), std::nullopt);
+    EXPECT_EQ(usage.get_header(header::portion_kind), 1u);
+
+    auto& constraint = doc->make<ConstraintUsage>();
+    constraint.set_is_model_level_evaluable(true);
+    EXPECT_FALSE(constraint.is_model_level_evaluable());
+    auto& literal = doc->make<LiteralInteger>();
+    literal.set_is_model_level_evaluable(false);
+    EXPECT_TRUE(literal.is_model_level_evaluable());
+    auto& plain = doc->make<Expression>();
+    plain.set_is_model_level_evaluable(true);
+    EXPECT_TRUE(plain.is_model_level_evaluable());
+
+    auto& transition = doc->make<TransitionFeatureMembership>();
+    transition.set_is_implied(true);
+    transition.set_kind(TransitionFeatureKind(4 + 2));
+    EXPECT_EQ(transition.kind(), TransitionFeatureKind::Effect);
+    EXPECT_TRUE(transition.is_implied());
+
+    auto& framed = doc->make<FramedConcernMembership>();
+    EXPECT_FALSE(framed.set_kind(RequirementConstraintKind::Assumption));
+    EXPECT_EQ(framed.kind(), RequirementConstraintKind::Requirement);
+    auto& constraint_membership = doc->make<RequirementConstraintMembership>();
+    EXPECT_EQ(constraint_membership.kind(), RequirementConstraintKind::Assumption);
+    EXPECT_TRUE(constraint_membership.set_kind(RequirementConstraintKind::Requirement));
+    EXPECT_EQ(constraint_membership.kind(), RequirementConstraintKind::Requirement);
+    EXPECT_EQ(doc->make<TriggerInvocationExpression>().kind(), TriggerKind::When);
+}
+
+TEST(ElementFlags, CachedBoundsOfAMultiplicityRange) {
+    auto doc = make_document({});
+    auto& range = doc->make<MultiplicityRange>();
+    EXPECT_FALSE(range.has_cached_bounds());
+    range.set_cached_bounds({2, 99, false});
+    EXPECT_TRUE(range.has_cached_bounds());
+    EXPECT_EQ(range.cached_lower_bound(), 2);
+    EXPECT_EQ(range.cached_upper_bound(), std::nullopt);
+    range.set_cached_bounds({1, 5, true});
+    EXPECT_EQ(range.cached_bounds(), (IntegerRange{1, 5, true}));
+    range.clear_cached_bounds();
+    EXPECT_FALSE(range.has_cached_bounds());
+    EXPECT_EQ(range.cached_lower_bound(), 0);
+}
+
+TEST(ElementFlags, OperatorNames) {
+    EXPECT_EQ(operator_name(Operator::Plus).view(), "+");
+    EXPECT_EQ(operator_name(Operator::Select).view(), ".?");
+    EXPECT_EQ(operator_name(Operator::Or).view(), "|");
+    EXPECT_EQ(operator_name(Operator::Quantity), operator_name(Operator::Quantity));
+}

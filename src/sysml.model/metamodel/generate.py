@@ -105,7 +105,8 @@ def initial_header(model):
 
 def gen_kinds_hpp(model, classes, by_name, kinds, rows):
     out = ["#pragma once", HEADER_NOTE, "#include <array>", "#include <cstddef>", "#include <cstdint>",
-           "#include <span>", "#include <string_view>", "", "namespace radude::sysml {", ""]
+           "#include <span>", "#include <string_view>", "", "namespace radude {", "class StringID;", "}", "",
+           "namespace radude::sysml {", ""]
     out.append("/// The element kinds: one value per metaclass that elements can carry.")
     out.append("enum class Types : std::uint8_t {")
     for k in kinds:
@@ -113,6 +114,16 @@ def gen_kinds_hpp(model, classes, by_name, kinds, rows):
     out.append("};")
     out.append("")
     concrete = [k for k in kinds if not k["abstract"]]
+    for ename, values in model.get("enumerations", {}).items():
+        out.append(f"enum class {ename} : std::uint8_t {{ {', '.join(f'{v} = {i}' for i, v in enumerate(values))} }};")
+    out.append("")
+    out.append("/// Operators of operator expressions; 0-34 can be given explicitly, 35-38 are")
+    out.append("/// fixed by the index, dot, collect and select expressions.")
+    out.append("enum class Operator : std::uint8_t {")
+    for o in model["operators"]:
+        out.append(f"    {o['name']} = {o['value']},")
+    out.append("};")
+    out.append("")
     out.append(f"inline constexpr std::size_t kind_count = {KIND_COUNT};")
     out.append(f"inline constexpr std::size_t concrete_kind_count = {len(concrete)};")
     out.append("")
@@ -194,6 +205,9 @@ def gen_kinds_hpp(model, classes, by_name, kinds, rows):
     out.append("/// The same test under the full generalisation hierarchy of the metamodel.")
     out.append("bool is_metamodel_subtype_kind(Types kind, Types base) noexcept;")
     out.append("")
+    out.append("/// The operator's text in the textual notation, interned once per process.")
+    out.append("radude::StringID operator_name(Operator op);")
+    out.append("")
     out.append("/// Relationship ends: allowed source and target kinds and the chaining flag.")
     out.append("bool is_valid_relationship_source(Types relationship, Types source) noexcept;")
     out.append("bool is_valid_relationship_target(Types relationship, Types target) noexcept;")
@@ -217,7 +231,8 @@ def union_row(names, rows):
 
 
 def gen_kinds_cpp(model, classes, by_name, kinds, rows, mm_rows):
-    out = [HEADER_NOTE, '#include "radude/sysml.model/generated/kinds.hpp"', "", "#include <cstdlib>", "",
+    out = [HEADER_NOTE, '#include "radude/sysml.model/generated/kinds.hpp"', "", "#include <radude/core/string_id.hpp>", "",
+           "#include <cstdlib>", "",
            "namespace radude::sysml {", "namespace {", ""]
     out.append("constexpr std::string_view kind_names[] = {")
     for k in kinds:
@@ -311,6 +326,14 @@ def gen_kinds_cpp(model, classes, by_name, kinds, rows, mm_rows):
     out.append("    return in_row(end_record(relationship).target_mask, target);")
     out.append("}")
     out.append("bool is_chaining_allowed(Types relationship) noexcept { return end_record(relationship).chaining; }")
+    out.append("radude::StringID operator_name(Operator op) {")
+    out.append("    switch (op) {")
+    for o in model["operators"]:
+        text = o["text"].replace("\\", "\\\\").replace('"', '\\"')
+        out.append(f'    case Operator::{o["name"]}: {{ static const radude::StringID s("{text}"); return s; }}')
+    out.append("    }")
+    out.append("    std::abort();")
+    out.append("}")
     out.append("std::span<const Types> relationship_source_types(Types relationship) noexcept {")
     out.append("    return end_record(relationship).sources;")
     out.append("}")
@@ -379,6 +402,8 @@ def member_ctor_init(m):
 def member_accessors(m):
     n, t = m["name"], m["type"]
     out = []
+    if m.get("accessor") is False:
+        return out
     if t in ("relationship_list", "element_list", "end_list"):
         ty = {"relationship_list": "GenericRelatedElements", "element_list": "ElementKindList", "end_list": "EndList"}[t]
         out.append(f"const {ty}& {n}() const noexcept {{ return {n}_; }}")
@@ -519,6 +544,11 @@ def gen_classes_hpp(model, order, by_name):
             out.append("    bool visit_children(ElementVisitor& visitor) const override;")
         for o in c.get("overrides", []):
             out.append("    " + OVERRIDE_SIGNATURES[o])
+        for a in c.get("flag_accessors", []):
+            for line in flag_accessor(a, c):
+                out.append("    " + line)
+        for m in c.get("methods", []):
+            out.append("    " + m)
         slot_members = [m for m in members if m["type"] == "owned_slot"]
         if members:
             out.append("")
@@ -532,6 +562,47 @@ def gen_classes_hpp(model, order, by_name):
         out.append("")
     out.append("}  // namespace radude::sysml")
     return "\n".join(out) + "\n"
+
+
+def flag_accessor(a, c):
+    """Getter and setter of a property held in the header flag bytes."""
+    n, f, t = a["name"], a["field"], a["type"]
+    setter = a.get("setter", f"set_{n}")
+    out = []
+    if "present_field" in a:
+        p = a["present_field"]
+        out.append(f"std::optional<{t}> {n}() const noexcept {{")
+        out.append(f"    if (!get_header(header::{p})) return std::nullopt;")
+        out.append(f"    return {t}(get_header(header::{f}));")
+        out.append("}")
+        out.append(f"void {setter}(std::optional<{t}> value) noexcept {{")
+        out.append(f"    set_header(header::{p}, value ? 1 : 0);")
+        out.append(f"    set_header(header::{f}, value ? static_cast<unsigned>(*value) : 1u);")
+        out.append("}")
+        return out
+    if t == "bool":
+        out.append(f"bool {n}() const noexcept {{ return get_header(header::{f}) != 0; }}")
+        value = "value ? 1u : 0u"
+    else:
+        out.append(f"{t} {n}() const noexcept {{ return {t}(get_header(header::{f})); }}")
+        value = "static_cast<unsigned>(value)"
+    if a.get("read_only"):
+        return out
+    if a.get("exact_kind"):
+        out.append(f"/// Stores the value only for an element of exactly this kind.")
+        out.append(f"bool {setter}({t} value) noexcept {{")
+        out.append(f"    if (type_id() != Types::{c['name']}) return false;")
+        out.append(f"    set_header(header::{f}, {value});")
+        out.append("    return true;")
+        out.append("}")
+    elif "fixed_by" in a:
+        out.append(f"/// Leaves the value alone while it is fixed.")
+        out.append(f"void {setter}({t} value) noexcept {{")
+        out.append(f"    if (!get_header(header::{a['fixed_by']})) set_header(header::{f}, {value});")
+        out.append("}")
+    else:
+        out.append(f"void {setter}({t} value) noexcept {{ set_header(header::{f}, {value}); }}")
+    return out
 
 
 def header_assignments(c, by_name):

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
@@ -32,11 +34,15 @@ const StringID& empty_name() noexcept;
 enum class SemaState : std::uint8_t { None = 0, Active = 1, Resolved = 2, Scoped = 3, PostTransformed = 4 };
 enum class VisibilityKind : std::uint8_t { Private = 0, Protected = 1, Public = 2, Unset = 3 };
 enum class FeatureDirectionKind : std::uint8_t { In = 0, Inout = 1, Out = 2, None = 3 };
-enum class PortionKind : std::uint8_t { Timeslice = 0, Snapshot = 1 };
-enum class RequirementConstraintKind : std::uint8_t { Assumption = 0, Requirement = 1 };
-enum class StateSubactionKind : std::uint8_t { Entry = 0, Do = 1, Exit = 2 };
-enum class TransitionFeatureKind : std::uint8_t { Trigger = 0, Guard = 1, Effect = 2 };
-enum class TriggerKind : std::uint8_t { When = 0, At = 1, After = 2 };
+
+/// An integer range: the lower bound, the exclusive upper bound, and whether
+/// the range is bounded above.
+struct IntegerRange {
+    std::int64_t lower = 0;
+    std::int64_t upper = INT64_MAX;
+    bool bounded = false;
+    friend bool operator==(const IntegerRange&, const IntegerRange&) = default;
+};
 
 /// A 16-byte element id (a name-based UUID); all zero means not computed yet.
 using ElementId = std::array<std::uint8_t, 16>;
@@ -175,6 +181,9 @@ public:
     /// Drops the related element: an owned one is released unless kept (then
     /// it is detached), a referenced one is unlinked.
     virtual void reset_relationship(bool keep_element);
+
+    [[nodiscard]] bool is_implied() const noexcept { return get_header(header::is_implied) != 0; }
+    void set_is_implied(bool value) noexcept { set_header(header::is_implied, value ? 1u : 0u); }
 };
 
 /// Memory resource of a document (declared here for the generated classes).
