@@ -23,6 +23,8 @@ TEST(PathText, Normalises) {
       {"a\\\\b", "a//b"},  // backslashes skip the separator step
       {"a/../b", "b"},
       {"a/b/../../c", "c"},
+      {"a/../../b", "../b"},
+      {"/a/../../b", "/b"},
       {"../a/../b", "../b"},
       {"../../x", "../../x"},
       {"C:/../x", "C:/x"},
