@@ -1,10 +1,7 @@
 // Building Parsed documents for the whole standard library through the
-// schedule entry, on one worker and on all of them, in the same run.
-//
-// Until the model grammars are in the build, the JSON test grammar stands in
-// for them: every standard-library text is parsed and walked by the
-// source-file builder with it (most of the text then lands in error nodes,
-// so the error-reporting path is exercised heavily).
+// schedule entry, on one worker and on all of them, in the same run: every
+// text is parsed with its model grammar and its syntax tree walked by the
+// source-file builder (syntax errors would be reported on the way).
 
 #include "radude/basic_parser/ast_builder.hpp"
 #include "radude/basic_parser/pipeline.hpp"
@@ -20,7 +17,8 @@
 #include <sstream>
 #include <thread>
 
-extern "C" const TSLanguage* tree_sitter_json();
+#include "radude/grammars/kerml.h"
+#include "radude/grammars/sysml.h"
 
 namespace radude {
 namespace {
@@ -45,42 +43,40 @@ private:
     mutable std::shared_mutex mutex_;
 };
 
-constexpr std::string_view kTypes[] = {"document", "object", "pair", "array", "string", "number"};
-constexpr std::string_view kFields[] = {"key", "value"};
-
-const LanguageTables& tables() {
-    static const LanguageTables t = [] {
-        tree_sitter::LanguageRef language(tree_sitter_json());
+const LanguageTables& tables_of(const TSLanguage* grammar) {
+    auto make = [](const TSLanguage* g) {
+        tree_sitter::LanguageRef language(g);
         LanguageTablesOptions options;
-        options.types = kTypes;
-        options.fields = kFields;
-        options.special = special_symbols(language, "comment", "comment", "{", std::nullopt);
+        options.special = special_symbols(language, "SINGLE_LINE_NOTE", "MULTILINE_NOTE", "{", "UNEXPECTED");
         return LanguageTables(std::move(language), options);
-    }();
-    return t;
+    };
+    static const LanguageTables sysml = make(tree_sitter_sysml());
+    static const LanguageTables kerml = make(tree_sitter_kerml());
+    return grammar == tree_sitter_sysml() ? sysml : kerml;
 }
 
 void parse_stage(BasicDocument& base, const std::stop_token& stop) {
-    thread_local SourceFileBuilder builder(tables());
+    thread_local SourceFileBuilder sysml(tables_of(tree_sitter_sysml()));
+    thread_local SourceFileBuilder kerml(tables_of(tree_sitter_kerml()));
     auto& doc = static_cast<BenchDocument&>(base);
+    auto& builder = doc.language() == "kerml" ? kerml : sysml;
     builder.begin(Ref<BasicDocument>(doc), *doc.text, 1, {collecting_reporter(doc.diagnostics)});
     run_builder(
         builder,
-        [&](SourceFileBuilder& b, BuildFrame& frame) {
-            BasicAstNode* owner = frame.parent;
-            if (auto type = b.symbol_type(frame.cst)) {
-                doc.nodes.push_back(std::make_unique<BasicAstNode>(doc, type->type));
-                doc.nodes.back()->set_parent(frame.parent);
-                frame.node = owner = doc.nodes.back().get();
-            }
-            for (const auto& child : b.children(frame.cst, owner)) b.push(owner, child);
+        [](SourceFileBuilder& b, BuildFrame& frame) {
+            for (const auto& child : b.children(frame.cst, frame.parent)) b.push(frame.parent, child);
         },
         stop);
     builder.finish();
 }
 
 struct Sources {
-    std::vector<std::pair<boost::urls::url, std::shared_ptr<const std::string>>> files;
+    struct File {
+        boost::urls::url url;
+        StringID language;
+        std::shared_ptr<const std::string> text;
+    };
+    std::vector<File> files;
     std::size_t bytes = 0;
 };
 
@@ -95,7 +91,8 @@ const Sources& stdlib() {
             std::ostringstream text;
             text << in.rdbuf();
             s.bytes += text.str().size();
-            s.files.emplace_back(fs::uri_from_path(entry.path()), std::make_shared<const std::string>(text.str()));
+            s.files.push_back({fs::uri_from_path(entry.path()), StringID(ext == ".kerml" ? "kerml" : "sysml"),
+                               std::make_shared<const std::string>(text.str())});
         }
         return s;
     }();
@@ -109,29 +106,30 @@ void BM_BuildStandardLibrary(benchmark::State& state) {
         return;
     }
     Executor executor(static_cast<std::size_t>(state.range(0)));
-    auto pipeline = PipelineBuilder()
-                        .add_language(StringID("sysml"),
-                                      [] {
-                                          LanguageStages stages;
-                                          stages.parse = parse_stage;
-                                          return stages;
-                                      })
-                        .build();
+    auto stages = [] {
+        LanguageStages s;
+        s.parse = parse_stage;
+        return s;
+    };
+    auto pipeline = PipelineBuilder().add_language(StringID("kerml"), stages).add_language(StringID("sysml"), stages).build();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<basic_shared_document_t> documents;
-        for (const auto& [url, text] : sources.files) {
+        for (const auto& file : sources.files) {
             DocumentOptions options;
-            options.url = url;
-            options.language = StringID("sysml");
+            options.url = file.url;
+            options.language = file.language;
             options.tier = DocumentTier::StandardLibrary;
-            documents.push_back(make_shared_document<BenchDocument>(std::move(options), text));
+            documents.push_back(make_shared_document<BenchDocument>(std::move(options), file.text));
         }
         state.ResumeTiming();
         auto schedule = std::get<Schedule>(pipeline->schedule({documents, {}}, {}));
         auto result = run_schedule(executor, std::move(schedule), {}).get();
         result.rethrow_exception();
         state.PauseTiming();
+        for (const auto& d : result.documents) {
+            if (!static_cast<const BenchDocument&>(*d).diagnostics.empty()) state.SkipWithError("syntax diagnostics");
+        }
         documents.clear();
         result = {};
         state.ResumeTiming();
