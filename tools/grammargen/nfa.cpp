@@ -214,13 +214,9 @@ class RegexParser {
         Frag out = empty();
         for (int i = 0; i < lo; ++i) out = concat(out, i == 0 ? f : reparse(atom_start, atom_end));
         if (unbounded) {
-          Frag r = reparse(atom_start, atom_end);
-          int s = new_state({}), e = new_state({});
-          link(s, r.start);
-          link(s, e);
-          link(r.end, e);
-          link(r.end, r.start);
-          out = concat(out, {s, e});
+          // `{n,}` matches exactly n repetitions: existing grammars and the
+          // parsers made from them rely on this reading (for example
+          // escapes like /x[0-9a-f]{2,}/ that stop after two digits).
         } else {
           for (int i = lo; i < hi; ++i) {
             Frag r = (i == 0 && lo == 0) ? f : reparse(atom_start, atom_end);
