@@ -40,7 +40,7 @@ LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(
     nfa_.token_start[t] = nfa_.add_token(g.tokens[t].rule, t, unicode_dir);
     owner_of.resize(nfa_.states.size(), t);
     // A rule that is a token on its own must not match the empty string;
-    // tokens inside rules may (they never produce an empty match).
+    // tokens inside rules may (an empty token fills a required place).
     if (g.tokens[t].kind == VarKind::Named || g.tokens[t].kind == VarKind::Hidden) {
       for (int s : nfa_.closure({nfa_.token_start[t]}))
         if (nfa_.states[s].kind == NfaState::Accept)
@@ -129,7 +129,7 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
     auto [key, id] = work.back();
     work.pop_back();
     LexState st;
-    st.accept = key.start_like ? -1 : choose_accept(key.nfa);
+    st.accept = choose_accept(key.nfa);
     st.eof_accept = key.start_like && key.eof;
     int accept_prec = st.accept >= 0 ? g_.tokens[st.accept].precedence : 0;
     std::vector<int32_t> bounds;
@@ -166,7 +166,7 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
         std::sort(tok.begin(), tok.end());
         tok.erase(std::unique(tok.begin(), tok.end()), tok.end());
         tr.target = intern(DfaKey{nfa_.closure(tok), false, false});
-      } else if (!sep.empty() && st.accept < 0) {
+      } else if (!sep.empty() && (st.accept < 0 || key.start_like)) {
         auto set = close(sep);
         tr.target = intern(DfaKey{set, true, eof});
         tr.skip = true;
