@@ -10,6 +10,7 @@
 #include <radude/core/intrusive_refcount.hpp>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
@@ -139,6 +140,11 @@ public:
             for (Element* e : pool_range(static_cast<Types>(k))) f(*e);
         }
     }
+    /// Hands `callback` the document of every element that elements of this
+    /// document refer to (placeholders and owned ends skipped), by kind in a
+    /// fixed order; stops when the callback returns false and returns its last
+    /// answer. The same document may come many times, this one included.
+    bool for_each_referenced_document(const std::function<bool(GeneratedDocument&)>& callback) const;
     [[nodiscard]] std::optional<ElementAddress> address_of(const Element& element) const noexcept;
     [[nodiscard]] Element* element_at(ElementAddress address) const noexcept;
     /// Number of slots handed out by the pool of `kind` (in use or free).
