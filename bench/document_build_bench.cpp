@@ -30,7 +30,7 @@ public:
     BenchDocument(DocumentOptions options, std::shared_ptr<const std::string> text)
         : BasicDocument(std::move(options)), text(std::move(text)) {}
     const std::type_info& model_type() const noexcept override { return typeid(BenchTraits); }
-    SharedMutexRef mutex() const noexcept override { return SharedMutexRef::of(mutex_); }
+    SharedMutexRef mutex() const noexcept override { return SharedMutexRef(mutex_); }
 
     std::shared_ptr<const std::string> text;
     std::vector<std::unique_ptr<BasicAstNode>> nodes;

@@ -21,21 +21,7 @@ std::string_view name_of(const std::array<std::string_view, N>& names, std::uint
 std::atomic<std::uint32_t> g_next_document{0};
 std::atomic<std::uint32_t> g_next_library{0};
 
-struct NoopMutex {};
-NoopMutex g_noop_mutex;
-
-constexpr SharedMutexRef::Ops kNoopOps{
-    [](void*) {}, [](void*) {}, [](void*) { return true; },
-    [](void*) {}, [](void*) {}, [](void*) { return true; },
-};
-
-std::shared_mutex& rw(void* m) { return *static_cast<std::shared_mutex*>(m); }
-
-constexpr SharedMutexRef::Ops kRwOps{
-    [](void* m) { rw(m).lock(); },        [](void* m) { rw(m).unlock(); },
-    [](void* m) { return rw(m).try_lock(); }, [](void* m) { rw(m).lock_shared(); },
-    [](void* m) { rw(m).unlock_shared(); }, [](void* m) { return rw(m).try_lock_shared(); },
-};
+noop_mutex g_noop_mutex;
 
 } // namespace
 
@@ -64,8 +50,7 @@ BuildState build_state_from_level(std::uint8_t level) noexcept {
 DocumentID DocumentID::next() noexcept { return {g_next_document.fetch_add(1)}; }
 LibraryID LibraryID::next() noexcept { return {g_next_library.fetch_add(1)}; }
 
-SharedMutexRef SharedMutexRef::noop() noexcept { return {&g_noop_mutex, &kNoopOps}; }
-SharedMutexRef SharedMutexRef::of(std::shared_mutex& m) noexcept { return {&m, &kRwOps}; }
+SharedMutexRef noop_mutex_ref() noexcept { return SharedMutexRef(g_noop_mutex); }
 
 BasicDocument::BasicDocument(DocumentOptions&& options)
     : link_tracking_(options.link_tracking),
@@ -83,7 +68,7 @@ BasicDocument::BasicDocument(DocumentOptions&& options)
 
 BasicDocument::~BasicDocument() = default;
 
-SharedMutexRef BasicDocument::mutex() const noexcept { return SharedMutexRef::noop(); }
+SharedMutexRef BasicDocument::mutex() const noexcept { return noop_mutex_ref(); }
 
 std::optional<LibraryID> BasicDocument::owning_library() const noexcept {
     if (owning_library_ < 0) return std::nullopt;

@@ -69,7 +69,7 @@ struct DocumentsGC::Impl {
     }
 
     static void message_pass(Entry& e) {
-        const auto& m = e.handle.mutex;
+        auto m = e.handle.mutex;
         if (!m.try_lock()) return;
         e.handle->process_messages();
         m.unlock();
@@ -106,7 +106,7 @@ struct DocumentsGC::Impl {
         //    tracked set, the working set and this pass; minus every link
         //    from another working-set document.
         each(working, [&](Entry& e) {
-            const auto& m = e.handle.mutex;
+            auto m = e.handle.mutex;
             if (!m.try_lock_shared()) {
                 e.skipped.store(true);
                 return;
@@ -135,7 +135,7 @@ struct DocumentsGC::Impl {
             changed = false;
             for (auto& e : working) {
                 if (e->propagated || e->count.load() <= 1) continue;
-                const auto& m = e->handle.mutex;
+                auto m = e->handle.mutex;
                 if (!m.try_lock_shared()) {
                     // Its targets cannot be told that they are reachable:
                     // release nothing in this collection.
@@ -159,7 +159,7 @@ struct DocumentsGC::Impl {
         std::atomic<std::uint64_t> reachable{0}, unreachable{0};
         std::mutex log_mutex;
         each(working, [&](Entry& e) {
-            const auto& m = e.handle.mutex;
+            auto m = e.handle.mutex;
             if (!blocked && e.count.load() == 1) {
                 const bool locked = m.try_lock();
                 if (locked) e.handle->release_links();
@@ -204,9 +204,10 @@ struct DocumentsGC::Impl {
         std::vector<basic_shared_document_t> doomed;
         tracked.erase_all_if([&](auto& item) {
             if (item.second->use_count() != 1) return false;
-            if (debug.collected && item.second.mutex.try_lock_shared()) {
+            auto m = item.second.mutex;
+            if (debug.collected && m.try_lock_shared()) {
                 log(fmt::format("GC: collected document {}", url_text(*item.second)));
-                item.second.mutex.unlock_shared();
+                m.unlock_shared();
             }
             doomed.push_back(std::move(item.second));
             return true;

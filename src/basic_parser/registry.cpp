@@ -71,7 +71,8 @@ public:
             if (same) return std::nullopt;
             throw std::runtime_error(fmt::format("Document at {} already exists.", std::string_view(url.buffer())));
         }
-        std::unique_lock<const SharedMutexRef> lock(document.mutex);
+        SharedMutexRef mutex = document.mutex;
+        std::unique_lock lock(mutex);
         BasicDocument* raw = document.get();
         documents_.erase_if(document->url(), [&](const auto& entry) { return entry.second.get() == raw; });
         document->set_url(boost::urls::url(url));

@@ -40,12 +40,13 @@ std::optional<std::shared_ptr<ValidationRule>> ValidationRegistry::find(const St
 ModelValidationRegistry::ModelValidationRegistry(const std::type_info& model_type, LinkBuilder link_builder,
                                                  bool multithreaded)
     : ValidationRegistry(model_type, std::move(link_builder)),
-      mutex_ref_(multithreaded ? SharedMutexRef::of(mutex_) : SharedMutexRef::noop()) {}
+      mutex_ref_(multithreaded ? SharedMutexRef(mutex_) : noop_mutex_ref()) {}
 
 void ModelValidationRegistry::run_rules(
     ValidationTiming timing, const std::function<void(const std::shared_ptr<ValidationRule>&)>& visit) const {
     if (timing == ValidationTiming::Never) return;
-    std::shared_lock<const SharedMutexRef> lock(mutex_ref_);
+    SharedMutexRef mutex = mutex_ref_;
+    std::shared_lock lock(mutex);
     for (const auto& [code, rule] : rules_) {
         if (code != rule->descriptor().id) continue;
         if (timing >= rule->descriptor().timing) visit(rule);

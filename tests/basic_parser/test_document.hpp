@@ -24,7 +24,7 @@ public:
     ~TestDocument() override { --g_live_documents; }
 
     const std::type_info& model_type() const noexcept override { return typeid(TestTraits); }
-    SharedMutexRef mutex() const noexcept override { return SharedMutexRef::of(mutex_); }
+    SharedMutexRef mutex() const noexcept override { return SharedMutexRef(mutex_); }
 
     bool for_each_referenced_document(void* ctx, ReferencedDocumentCallback cb) const override {
         for (const auto& d : links) {

@@ -10,6 +10,7 @@
 // lock; the state bytes, the tier copy and the language text can be read
 // without any lock.
 
+#include "radude/basic_parser/shared_mutex_ref.hpp"
 #include "radude/basic_parser/syntax_tables.hpp"
 
 #include <radude/core/intrusive_refcount.hpp>
@@ -80,33 +81,8 @@ struct DocumentVersion {
     [[nodiscard]] std::uint64_t hash() const noexcept { return std::uint64_t{source} << 32 | sema; }
 };
 
-/// A type-erased reference to the mutex guarding a shared object: the mutex
-/// and a table of its six lock operations.
-struct SharedMutexRef {
-    struct Ops {
-        void (*lock)(void*);
-        void (*unlock)(void*);
-        bool (*try_lock)(void*);
-        void (*lock_shared)(void*);
-        void (*unlock_shared)(void*);
-        bool (*try_lock_shared)(void*);
-    };
-
-    void* mutex = nullptr;
-    const Ops* ops = nullptr;
-
-    /// The shared no-op mutex: locking does nothing, try-locking succeeds.
-    static SharedMutexRef noop() noexcept;
-    /// The reader-writer table over `m`.
-    static SharedMutexRef of(std::shared_mutex& m) noexcept;
-
-    void lock() const { ops->lock(mutex); }
-    void unlock() const { ops->unlock(mutex); }
-    bool try_lock() const { return ops->try_lock(mutex); }
-    void lock_shared() const { ops->lock_shared(mutex); }
-    void unlock_shared() const { ops->unlock_shared(mutex); }
-    bool try_lock_shared() const { return ops->try_lock_shared(mutex); }
-};
+/// The process-wide no-op mutex: locking does nothing, try-locking succeeds.
+SharedMutexRef noop_mutex_ref() noexcept;
 
 /// A strong document reference with the mutex that guards the document.
 struct basic_shared_document_t {
@@ -120,13 +96,15 @@ struct basic_shared_document_t {
     /// Read access for the scope of `f(const BasicDocument&)`.
     template <class F>
     decltype(auto) read(F&& f) const {
-        std::shared_lock<const SharedMutexRef> lock(mutex);
+        SharedMutexRef m = mutex;
+        std::shared_lock lock(m);
         return f(std::as_const(*document));
     }
     /// Write access for the scope of `f(BasicDocument&)`.
     template <class F>
     decltype(auto) write(F&& f) const {
-        std::unique_lock<const SharedMutexRef> lock(mutex);
+        SharedMutexRef m = mutex;
+        std::unique_lock lock(m);
         return f(*document);
     }
 };
