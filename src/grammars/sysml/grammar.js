@@ -668,14 +668,14 @@ module.exports = grammar({
     _ForVariableDeclarationOwning: $ => field('target', alias($._ForVariableDeclaration, $.ReferenceUsage)),
     _ForVariableDeclaration: $ => $._UsageDeclaration,
 
-    _ActionTargetSuccession: $ => seq(
-      choice(
-        alias($._TargetSuccession, $.SuccessionAsUsage),
-        alias($._GuardedTargetSuccession, $.TransitionUsage),
-        alias($._DefaultTargetSuccession, $.TransitionUsage),
-      ),
-      $._UsageBody,
+    // A succession written after an action, with its body.
+    _ActionTargetSuccession: $ => choice(
+      alias($._TargetSuccessionWithBody, $.SuccessionAsUsage),
+      alias($._GuardedTargetSuccessionWithBody, $.TransitionUsage),
+      alias($._DefaultTargetSuccession, $.TransitionUsage),
     ),
+    _TargetSuccessionWithBody: $ => seq($._TargetSuccession, $._UsageBody),
+    _GuardedTargetSuccessionWithBody: $ => seq($._GuardedTargetSuccession, $._UsageBody),
     _TargetSuccession: $ => seq(
       optional(field('ends', $._SourceEndMember)),
       'then',
@@ -686,7 +686,7 @@ module.exports = grammar({
       'then',
       field('succession', $._TransitionSuccessionMember),
     ),
-    _DefaultTargetSuccession: $ => seq('else', field('succession', $._TransitionSuccessionMember)),
+    _DefaultTargetSuccession: $ => seq('else', field('succession', $._TransitionSuccessionMember), $._UsageBody),
     _GuardedSuccession: $ => seq(
       optional(seq('succession', optional($._UsageDeclaration))),
       'first',
