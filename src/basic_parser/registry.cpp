@@ -31,6 +31,14 @@ public:
         return true;
     }
 
+    async::result<std::optional<basic_shared_document_t>> get_async(boost::urls::url_view url,
+                                                                    RequestLevel) override {
+        async::result_promise<std::optional<basic_shared_document_t>> promise;
+        auto result = promise.get_result();
+        promise.set_result(get(url));
+        return result;
+    }
+
     std::optional<basic_shared_document_t> get(const Url& url) const override {
         std::optional<basic_shared_document_t> out;
         documents_.cvisit(boost::urls::url(url), [&](const auto& entry) { out = entry.second; });
@@ -160,6 +168,10 @@ std::optional<const std::type_info*> GenericDocuments::language_mutex(const Stri
 
 bool GenericDocuments::has_only_traits(const std::type_info& traits) const { return impl_->has_only_traits(traits); }
 
+async::result<std::optional<basic_shared_document_t>> GenericDocuments::get_async(boost::urls::url_view url,
+                                                                                 RequestLevel level) {
+    return impl_->get_async(url, level);
+}
 std::optional<basic_shared_document_t> GenericDocuments::get(const Url& url) const { return impl_->get(url); }
 bool GenericDocuments::has_language(const StringID& language) const { return impl_->has_language(language); }
 basic_shared_document_t GenericDocuments::create(const DocumentOptions& options) { return impl_->create(options); }

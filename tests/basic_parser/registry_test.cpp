@@ -116,6 +116,9 @@ TEST_F(RegistryTest, MoveAndRename) {
     int seen = 0;
     registry.for_each([&](const auto&, basic_shared_document_t) { ++seen; });
     EXPECT_EQ(seen, 2);
+    auto found = registry.get_async(c, RequestLevel::Validated);
+    EXPECT_EQ(found.status(), async::result_status::value) << "complete at once";
+    EXPECT_EQ(found.get()->get(), doc_a.get());
     auto removed = registry.remove(c);
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->get(), doc_a.get());

@@ -8,8 +8,11 @@
 #include "radude/basic_parser/concurrent_map.hpp"
 #include "radude/basic_parser/document.hpp"
 
+#include <radude/core/async/result.hpp>
+
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/url/url.hpp>
+#include <boost/url/url_view.hpp>
 #include <boost/url/url_view_base.hpp>
 
 #include <functional>
@@ -29,12 +32,23 @@ struct UrlEqual {
     }
 };
 
+/// How far a document must be built before an asynchronous lookup answers:
+/// parsed, built or validated.
+enum class RequestLevel : std::uint8_t { Parsed = 0, Built = 1, Validated = 2 };
+
+/// Finds documents by URL, possibly waiting until they reach a level.
+template <class SharedDocument>
+class DocumentRegistry {
+public:
+    virtual ~DocumentRegistry() = default;
+    virtual async::result<std::optional<SharedDocument>> get_async(boost::urls::url_view url, RequestLevel level) = 0;
+};
+
 /// The full set of registry operations.
 template <class Document>
-class Documents {
+class Documents : public DocumentRegistry<basic_shared_document_t> {
 public:
     using Url = boost::urls::url_view_base;
-    virtual ~Documents() = default;
 
     virtual std::optional<basic_shared_document_t> get(const Url& url) const = 0;
     virtual bool has_language(const StringID& language) const = 0;
@@ -75,6 +89,9 @@ public:
     [[nodiscard]] std::optional<const std::type_info*> language_mutex(const StringID& language) const;
     [[nodiscard]] bool has_only_traits(const std::type_info& traits) const;
 
+    /// Completes at once with what `get` finds; the level is not looked at.
+    async::result<std::optional<basic_shared_document_t>> get_async(boost::urls::url_view url,
+                                                                    RequestLevel level) override;
     std::optional<basic_shared_document_t> get(const Url& url) const override;
     bool has_language(const StringID& language) const override;
     basic_shared_document_t create(const DocumentOptions& options) override;
