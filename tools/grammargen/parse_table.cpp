@@ -84,6 +84,15 @@ class Builder {
       if (p.steps.size() > 250) throw GrammarError("a production of rule '" + name(p.lhs) + "' is too long");
     compute_first();
     compute_templates();
+    // How the runtime sees a reduction: symbol, child count, dynamic
+    // precedence, and the aliases and fields of the production.
+    std::map<std::string, int> keys;
+    for (auto &p : prods_) {
+      std::string k = std::to_string(p.lhs) + "/" + std::to_string(p.steps.size()) + "/" +
+                      std::to_string(p.dynamic_precedence);
+      for (auto &st : p.steps) k += "|" + st.alias + (st.alias_named ? "!" : "") + ":" + st.field;
+      reduce_key_.push_back(keys.emplace(k, int(keys.size())).first->second);
+    }
   }
 
   ParseTable run() {
@@ -510,86 +519,177 @@ class Builder {
     }
     states_.clear();  // the item sets are no longer needed
 
-    // Merge compatible states. States start grouped by item core; a group is
+    // Compact the resolved states to the reachable ones, indexed densely.
+    std::vector<int> dense(n, -1);
+    for (size_t i = 0; i < reachable.size(); ++i) dense[reachable[i]] = int(i);
+    std::vector<ParseState> cur;
+    std::vector<std::vector<Symbol>> cur_valid;
+    std::vector<int> cur_context;
+    for (int id : reachable) {
+      ParseState ps = std::move(resolved[id]);
+      for (auto &[sym, acts] : ps.actions)
+        for (auto &a : acts)
+          if (a.kind == ParseAction::Shift) a.state = dense[a.state];
+      for (auto &[sym, target] : ps.gotos) target = dense[target];
+      cur.push_back(std::move(ps));
+      cur_valid.push_back(std::move(valid[id]));
+      cur_context.push_back(context[id]);
+    }
+    int cur_start = dense[start];
+    resolved.clear();
+
+    // Folds each class of states into one state.
+    auto collapse = [&](const std::vector<int> &cls, size_t classes) {
+      std::vector<ParseState> next(classes);
+      std::vector<std::vector<Symbol>> next_valid(classes);
+      std::vector<int> next_context(classes, 0);
+      std::vector<bool> filled(classes, false);
+      for (size_t id = 0; id < cur.size(); ++id) {
+        ParseState &into = next[cls[id]];
+        if (!filled[cls[id]]) {
+          filled[cls[id]] = true;
+          into.core = cur[id].core;
+          next_context[cls[id]] = cur_context[id];
+        }
+        for (auto &[sym, acts] : cur[id].actions) {
+          std::vector<ParseAction> mapped = acts;
+          for (auto &a : mapped)
+            if (a.kind == ParseAction::Shift) a.state = cls[a.state];
+          into.actions.emplace(sym, std::move(mapped));
+        }
+        for (auto &[sym, target] : cur[id].gotos) into.gotos.emplace(sym, cls[target]);
+      }
+      for (size_t c = 0; c < classes; ++c)
+        for (auto &[sym, acts] : next[c].actions) next_valid[c].push_back(sym);
+      cur_start = cls[cur_start];
+      cur = std::move(next);
+      cur_valid = std::move(next_valid);
+      cur_context = std::move(next_context);
+    };
+
+    // Exact merging: states whose actions and gotos agree (shift targets
+    // and gotos up to merged states; reductions compared as the runtime
+    // sees them) become one, whatever their item cores.
+    auto merge_equivalent = [&]() {
+      const size_t m = cur.size();
+      std::vector<int> cls(m, 0);
+      size_t classes = 0;
+      for (bool first = true;; first = false) {
+        std::map<std::vector<int>, int> ids;
+        std::vector<int> next(m);
+        for (size_t id = 0; id < m; ++id) {
+          const ParseState &ps = cur[id];
+          std::vector<int> sig{cls[id], cur_context[id]};
+          for (auto &[sym, acts] : ps.actions) {
+            sig.push_back(sym);
+            for (auto &a : acts) {
+              sig.push_back(int(a.kind) * 2 + a.repetition);
+              sig.push_back(a.kind == ParseAction::Shift ? (first ? 0 : cls[a.state])
+                            : a.kind == ParseAction::Reduce ? reduce_key_[a.production] : 0);
+            }
+            sig.push_back(-1);
+          }
+          for (auto &[sym, target] : ps.gotos) {
+            sig.push_back(sym);
+            sig.push_back(first ? 0 : cls[target]);
+          }
+          next[id] = ids.emplace(std::move(sig), int(ids.size())).first->second;
+        }
+        bool stable = !first && ids.size() == classes;
+        cls = std::move(next);
+        classes = ids.size();
+        if (stable) break;
+      }
+      if (classes < m) collapse(cls, classes);
+      return classes < m;
+    };
+
+    // Compatible merging: states start grouped by item core; a group is
     // split until its members agree pairwise: on every terminal both have
     // the same actions (shift targets in the same group) or one has none and
     // may admit that token without changing its lexing; gotos go to the same
     // groups. Merged states act like each original on its valid inputs.
-    std::vector<int> cls(n, -1);
-    for (int id : reachable) cls[id] = resolved[id].core;
-    auto same_actions = [&](const std::vector<ParseAction> &x, const std::vector<ParseAction> &y) {
-      if (x.size() != y.size()) return false;
-      for (size_t i = 0; i < x.size(); ++i) {
-        if (x[i].kind != y[i].kind || x[i].production != y[i].production || x[i].repetition != y[i].repetition)
-          return false;
-        if (x[i].kind == ParseAction::Shift && cls[x[i].state] != cls[y[i].state]) return false;
-      }
-      return true;
-    };
-    auto compatible = [&](int x, int y) {
-      const ParseState &a = resolved[x], &b = resolved[y];
-      if (context[x] != context[y]) return false;
-      for (auto &[sym, target] : a.gotos) {
-        auto it = b.gotos.find(sym);
-        if (it != b.gotos.end() && cls[it->second] != cls[target]) return false;
-      }
-      auto ia = a.actions.begin(), ib = b.actions.begin();
-      while (ia != a.actions.end() || ib != b.actions.end()) {
-        if (ib == b.actions.end() || (ia != a.actions.end() && ia->first < ib->first)) {
-          if (!can_admit(ia->first, valid[y])) return false;
-          ++ia;
-        } else if (ia == a.actions.end() || ib->first < ia->first) {
-          if (!can_admit(ib->first, valid[x])) return false;
-          ++ib;
-        } else {
-          if (!same_actions(ia->second, ib->second)) return false;
-          ++ia;
-          ++ib;
+    auto merge_compatible = [&]() {
+      const size_t m = cur.size();
+      std::vector<int> cls(m);
+      for (size_t id = 0; id < m; ++id) cls[id] = cur[id].core;
+      auto same_actions = [&](const std::vector<ParseAction> &x, const std::vector<ParseAction> &y) {
+        if (x.size() != y.size()) return false;
+        for (size_t i = 0; i < x.size(); ++i) {
+          if (x[i].kind != y[i].kind || x[i].repetition != y[i].repetition) return false;
+          if (x[i].kind == ParseAction::Reduce && reduce_key_[x[i].production] != reduce_key_[y[i].production])
+            return false;
+          if (x[i].kind == ParseAction::Shift && cls[x[i].state] != cls[y[i].state]) return false;
         }
-      }
-      return true;
-    };
-    std::map<int, std::vector<int>> groups;
-    for (int id : reachable) groups[cls[id]].push_back(id);
-    for (bool changed = true; changed;) {
-      changed = false;
-      std::map<int, std::vector<int>> next_groups;
-      int next_id = 0;
-      std::vector<int> next_cls = cls;
-      for (auto &[g, members] : groups) {
-        std::vector<std::vector<int>> parts;
-        for (int id : members) {
-          bool placed = false;
-          for (auto &part : parts) {
-            bool ok = true;
-            for (int other : part)
-              if (!compatible(id, other)) { ok = false; break; }
-            if (ok) { part.push_back(id); placed = true; break; }
+        return true;
+      };
+      auto compatible = [&](int x, int y) {
+        const ParseState &a = cur[x], &b = cur[y];
+        if (cur_context[x] != cur_context[y]) return false;
+        for (auto &[sym, target] : a.gotos) {
+          auto it = b.gotos.find(sym);
+          if (it != b.gotos.end() && cls[it->second] != cls[target]) return false;
+        }
+        auto ia = a.actions.begin(), ib = b.actions.begin();
+        while (ia != a.actions.end() || ib != b.actions.end()) {
+          if (ib == b.actions.end() || (ia != a.actions.end() && ia->first < ib->first)) {
+            if (!can_admit(ia->first, cur_valid[y])) return false;
+            ++ia;
+          } else if (ia == a.actions.end() || ib->first < ia->first) {
+            if (!can_admit(ib->first, cur_valid[x])) return false;
+            ++ib;
+          } else {
+            if (!same_actions(ia->second, ib->second)) return false;
+            ++ia;
+            ++ib;
           }
-          if (!placed) parts.push_back({id});
         }
-        if (parts.size() > 1) changed = true;
-        for (auto &part : parts) {
-          for (int id : part) next_cls[id] = next_id;
-          next_groups[next_id++] = std::move(part);
+        return true;
+      };
+      std::map<int, std::vector<int>> groups;
+      for (size_t id = 0; id < m; ++id) groups[cls[id]].push_back(int(id));
+      for (bool changed = true; changed;) {
+        changed = false;
+        std::map<int, std::vector<int>> next_groups;
+        int next_id = 0;
+        std::vector<int> next_cls = cls;
+        for (auto &[g, members] : groups) {
+          std::vector<std::vector<int>> parts;
+          for (int id : members) {
+            bool placed = false;
+            for (auto &part : parts) {
+              bool ok = true;
+              for (int other : part)
+                if (!compatible(id, other)) { ok = false; break; }
+              if (ok) { part.push_back(id); placed = true; break; }
+            }
+            if (!placed) parts.push_back({id});
+          }
+          if (parts.size() > 1) changed = true;
+          for (auto &part : parts) {
+            for (int id : part) next_cls[id] = next_id;
+            next_groups[next_id++] = std::move(part);
+          }
         }
+        cls = std::move(next_cls);
+        groups = std::move(next_groups);
       }
-      cls = std::move(next_cls);
-      groups = std::move(next_groups);
+      if (groups.size() < m) collapse(cls, groups.size());
+      return groups.size() < m;
+    };
+
+    for (int round = 0; round < 4; ++round) {
+      bool a = merge_equivalent();
+      bool b = merge_compatible();
+      if (!a && !b) break;
     }
-    // Fold each group into its first member.
-    size_t classes = groups.size();
-    for (auto &[g, members] : groups) {
-      ParseState &into = resolved[members[0]];
-      for (size_t k = 1; k < members.size(); ++k) {
-        for (auto &[sym, acts] : resolved[members[k]].actions) into.actions.emplace(sym, acts);
-        for (auto &[sym, target] : resolved[members[k]].gotos) into.gotos.emplace(sym, target);
-      }
-      valid[members[0]].clear();
-      for (auto &[sym, acts] : into.actions) valid[members[0]].push_back(sym);
-    }
-    std::vector<int> representative_of(classes);
-    for (auto &[g, members] : groups) representative_of[g] = members[0];
+    size_t classes = cur.size();
+    std::vector<int> cls(classes), representative_of(classes);
+    for (size_t i = 0; i < classes; ++i) cls[i] = representative_of[i] = int(i);
+    resolved = std::move(cur);
+    valid = std::move(cur_valid);
+    context = std::move(cur_context);
+    start = cur_start;
 
     // Number the merged states breadth first after the error state.
     std::vector<int> number(classes, -1);
@@ -693,6 +793,7 @@ class Builder {
   std::vector<bool> queued_;
   std::deque<int> queue_;
   std::unordered_map<std::string, int> by_key_;
+  std::vector<int> reduce_key_;
   size_t lookahead_words_ = 0;
   std::vector<std::vector<std::pair<int, Symbol>>> preds_;
 };
