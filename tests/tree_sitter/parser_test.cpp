@@ -4,6 +4,7 @@
 #include <tree_sitter/parser.h>
 
 #include <gtest/gtest.h>
+#include <gsl/narrow>
 
 #include <memory>
 #include <string>
@@ -89,6 +90,25 @@ TEST(Parser, LoggerIsFreedOnceAndSkipsEmptyMessages) {
   parser.set_logger(nullptr);  // replacing frees the old one
   EXPECT_EQ(witness.use_count(), 1);
   EXPECT_EQ(parser.logger().log, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Lengths of 2^32 bytes or more are refused before the runtime sees them;
+// the views below are never read.
+TEST(Narrowing, LongTextsThrowBeforeReachingTheRuntime) {
+  const std::string_view huge("x", uint64_t{1} << 32);
+  Parser parser;
+  parser.set_language(tree_sitter_json());
+  EXPECT_THROW(parser.parse_string(huge), gsl::narrowing_error);
+  EXPECT_THROW(parser.parse_string_encoding(huge, TSInputEncodingUTF8), gsl::narrowing_error);
+  LanguageRef lang(tree_sitter_json());
+  EXPECT_THROW(lang.symbol_for_name(huge, true), gsl::narrowing_error);
+  EXPECT_THROW(lang.field_id_for_name(huge), gsl::narrowing_error);
+  Tree tree = *parser.parse_string("{}");
+  EXPECT_THROW(tree.root_node().child_by_field_name(huge), gsl::narrowing_error);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <tree_sitter/parser.h>
 
 #include <gtest/gtest.h>
+#include <gsl/narrow>
 
 #include <string>
 #include <vector>
@@ -102,4 +103,10 @@ TEST(Query, MatchesAndCaptures) {
   EXPECT_EQ(names, (std::vector<std::string>{"key", "value"}));
 }
 
+}  // namespace
+
+namespace {
+TEST(Query, LongQueryTextThrows) {
+  EXPECT_THROW((void)Query::create(tree_sitter_json(), std::string_view("(", uint64_t{1} << 32)), gsl::narrowing_error);
+}
 }  // namespace
