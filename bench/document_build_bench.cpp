@@ -34,7 +34,6 @@ public:
 
     std::shared_ptr<const std::string> text;
     std::vector<std::unique_ptr<BasicAstNode>> nodes;
-    std::vector<Diagnostic> diagnostics;
 
 protected:
     void release_nodes() override { nodes.clear(); }
@@ -55,12 +54,13 @@ const LanguageTables& tables_of(const TSLanguage* grammar) {
     return grammar == tree_sitter_sysml() ? sysml : kerml;
 }
 
-void parse_stage(BasicDocument& base, const std::stop_token& stop) {
+std::vector<Diagnostic> parse_stage(BasicDocument& base, const std::stop_token& stop) {
     thread_local SourceFileBuilder sysml(tables_of(tree_sitter_sysml()));
     thread_local SourceFileBuilder kerml(tables_of(tree_sitter_kerml()));
     auto& doc = static_cast<BenchDocument&>(base);
     auto& builder = doc.language() == "kerml" ? kerml : sysml;
-    builder.begin(Ref<BasicDocument>(doc), *doc.text, 1, {collecting_reporter(doc.diagnostics)});
+    std::vector<Diagnostic> diagnostics;
+    builder.begin(Ref<BasicDocument>(doc), *doc.text, 1, {collecting_reporter(diagnostics)});
     run_builder(
         builder,
         [](SourceFileBuilder& b, BuildFrame& frame) {
@@ -68,6 +68,7 @@ void parse_stage(BasicDocument& base, const std::stop_token& stop) {
         },
         stop);
     builder.finish();
+    return diagnostics;
 }
 
 struct Sources {
@@ -112,6 +113,9 @@ void BM_BuildStandardLibrary(benchmark::State& state) {
         return s;
     };
     auto pipeline = PipelineBuilder().add_language(StringID("kerml"), stages).add_language(StringID("sysml"), stages).build();
+    std::atomic<std::size_t> syntax_diagnostics{0};
+    auto counting = pipeline->on_document_parsed().connect(
+        [&](const Ref<BasicDocument>&, std::span<const Diagnostic> d) { syntax_diagnostics += d.size(); });
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<basic_shared_document_t> documents;
@@ -127,13 +131,11 @@ void BM_BuildStandardLibrary(benchmark::State& state) {
         auto result = run_schedule(executor, std::move(schedule), {}).get();
         result.rethrow_exception();
         state.PauseTiming();
-        for (const auto& d : result.documents) {
-            if (!static_cast<const BenchDocument&>(*d).diagnostics.empty()) state.SkipWithError("syntax diagnostics");
-        }
         documents.clear();
         result = {};
         state.ResumeTiming();
     }
+    if (syntax_diagnostics.load() != 0) state.SkipWithError("the standard library has syntax diagnostics");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sources.bytes));
     state.counters["documents"] = static_cast<double>(sources.files.size());
     state.counters["workers"] = static_cast<double>(executor.num_workers());

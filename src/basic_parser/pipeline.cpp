@@ -10,6 +10,8 @@ struct ScheduleData {
     ScheduleOptions options;
     std::vector<basic_shared_document_t> documents;
     std::vector<basic_shared_document_t> invalidated;
+    /// The documents given a parse task.
+    std::vector<basic_shared_document_t> parsed;
     TaskGraph graph;
     std::atomic<bool> completed{false};
     std::stop_token stop;
@@ -103,17 +105,27 @@ Schedule Pipeline::schedule_unchecked(Schedule schedule, ScheduleDocuments docum
         });
     }
     const bool parse = data.options.cutoff >= BuildState::Parsed;
+    data.parsed.clear();
+    std::vector<TaskGraph::Task> parse_tasks;
     for (const auto& doc : data.documents) {
         const auto* language = stages(doc->language());
-        if (!parse || !language || !language->parse) continue;
+        if (!parse || !language || !language->parse || doc->build_state() >= BuildState::Parsed) continue;
+        data.parsed.push_back(doc);
         auto* data_ptr = &data;
-        data.graph.emplace([doc, language, data_ptr] {
+        parse_tasks.push_back(data.graph.emplace([this, doc, language, data_ptr] {
             if (data_ptr->stop.stop_requested()) return;
             doc.write([&](BasicDocument& d) {
-                if (d.build_state() >= BuildState::Parsed) return;
-                language->parse(d, data_ptr->stop);
+                auto diagnostics = language->parse(d, data_ptr->stop);
+                on_document_parsed_(doc.document, diagnostics);
             });
+        }));
+    }
+    if (!parse_tasks.empty()) {
+        auto* data_ptr = &data;
+        auto finished = data.graph.emplace([this, data_ptr] {
+            if (!data_ptr->stop.stop_requested()) on_parse_finished_(data_ptr->parsed);
         });
+        for (auto& t : parse_tasks) finished.succeed(t);
     }
     return schedule;
 }

@@ -25,6 +25,9 @@ std::shared_ptr<Pipeline> test_pipeline(std::atomic<int>* parsed = nullptr) {
                           stages.parse = [parsed](BasicDocument& d, const std::stop_token&) {
                               if (parsed) ++*parsed;
                               d.set_build_state(BuildState::Parsed);
+                              Diagnostic d1;
+                              d1.message = "one";
+                              return std::vector<Diagnostic>{d1};
                           };
                           return stages;
                       })
@@ -57,7 +60,10 @@ TEST(Pipeline, FirstRegistrationOfALanguageWins) {
     auto stage = [](std::atomic<int>* counter) {
         return [counter] {
             LanguageStages s;
-            s.parse = [counter](BasicDocument&, const std::stop_token&) { ++*counter; };
+            s.parse = [counter](BasicDocument&, const std::stop_token&) {
+                ++*counter;
+                return std::vector<Diagnostic>{};
+            };
             return s;
         };
     };
@@ -77,6 +83,14 @@ TEST(Pipeline, RunParsesAndMarksDocumentsCompleted) {
     auto pipeline = test_pipeline(&parsed);
     std::vector<basic_shared_document_t> docs;
     for (int i = 0; i < 20; ++i) docs.push_back(doc_of(fmt::format("file:///d{}.sysml", i), "test"));
+    std::atomic<int> parsed_signals{0};
+    std::vector<std::size_t> finished;
+    auto c1 = pipeline->on_document_parsed().connect([&](const Ref<BasicDocument>&, std::span<const Diagnostic> d) {
+        EXPECT_EQ(d.size(), 1u);
+        ++parsed_signals;
+    });
+    auto c2 = pipeline->on_parse_finished().connect(
+        [&](std::span<const basic_shared_document_t> docs) { finished.push_back(docs.size()); });
     Executor pool(1);
     bool callback_cancelled = true;
     ScheduleOptions options;
@@ -85,6 +99,8 @@ TEST(Pipeline, RunParsesAndMarksDocumentsCompleted) {
     EXPECT_FALSE(result.exception);
     EXPECT_FALSE(callback_cancelled);
     EXPECT_EQ(parsed.load(), 20);
+    EXPECT_EQ(parsed_signals.load(), 20);
+    EXPECT_EQ(finished, std::vector<std::size_t>{20}) << "once per run, after every parse";
     EXPECT_EQ(result.documents.size(), 20u);
     for (const auto& d : docs) {
         EXPECT_EQ(d->document_state(), DocumentState::Completed);

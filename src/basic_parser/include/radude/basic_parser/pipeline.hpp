@@ -4,8 +4,11 @@
 // their stages; `schedule` checks a request and turns it into a `Schedule`,
 // which `run_schedule` runs on an `Executor`.
 
+#include "radude/basic_parser/diagnostic.hpp"
 #include "radude/basic_parser/document.hpp"
 #include "radude/basic_parser/executor.hpp"
+
+#include <radude/core/signal.hpp>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -30,8 +33,9 @@ struct ExecutionResult;
 /// The stages a language runs; a stage left empty is skipped.
 struct LanguageStages {
     /// Parses a document and builds its AST (the document is locked
-    /// exclusively by the caller); leaves it `Parsed`.
-    std::function<void(BasicDocument&, const std::stop_token&)> parse;
+    /// exclusively by the caller); leaves it `Parsed` and returns its
+    /// syntax diagnostics.
+    std::function<std::vector<Diagnostic>(BasicDocument&, const std::stop_token&)> parse;
 };
 using StageGenerator = std::function<LanguageStages()>;
 
@@ -105,6 +109,19 @@ private:
 
 class Pipeline : public std::enable_shared_from_this<Pipeline> {
 public:
+    using DocumentsSignal = Signal<void(std::span<const basic_shared_document_t>)>;
+    using DiagnosticsSignal = Signal<void(const Ref<BasicDocument>&, std::span<const Diagnostic>)>;
+
+    /// Once per run, when the parse stage ends: the documents it parsed.
+    DocumentsSignal& on_parse_finished() const noexcept { return on_parse_finished_; }
+    /// Per parsed document, under its exclusive lock, with its syntax
+    /// diagnostics.
+    DiagnosticsSignal& on_document_parsed() const noexcept { return on_document_parsed_; }
+    DocumentsSignal& on_sema_finished() const noexcept { return on_sema_finished_; }
+    DiagnosticsSignal& on_document_resolved() const noexcept { return on_document_resolved_; }
+    DocumentsSignal& on_validation_finished() const noexcept { return on_validation_finished_; }
+    DiagnosticsSignal& on_document_validated() const noexcept { return on_document_validated_; }
+
     ScheduleResult schedule(ScheduleDocuments documents, ScheduleOptions options) const;
     ScheduleResult schedule_into(Schedule input, ScheduleDocuments documents, ScheduleOptions options) const;
 
@@ -120,6 +137,13 @@ private:
 
     boost::unordered_flat_map<StringID, StageGenerator, std::hash<StringID>> generators_;
     boost::unordered_flat_map<StringID, LanguageStages, std::hash<StringID>> stages_;
+    // Connecting to a signal does not change what the pipeline builds.
+    mutable DocumentsSignal on_parse_finished_;
+    mutable DiagnosticsSignal on_document_parsed_;
+    mutable DocumentsSignal on_sema_finished_;
+    mutable DiagnosticsSignal on_document_resolved_;
+    mutable DocumentsSignal on_validation_finished_;
+    mutable DiagnosticsSignal on_document_validated_;
 };
 
 /// Starts a schedule on the pool; the future gets the result.
