@@ -1,8 +1,11 @@
 #include "radude/sysml.model/document.hpp"
 
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/redefinition_map.hpp"
 
+#include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -50,7 +53,11 @@ std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexc
 }
 
 GeneratedDocument::GeneratedDocument(DocumentOptions options)
-    : resource_(options.resource), url_(std::move(options.url)), language_(options.language), tier_(options.tier) {
+    : resource_(options.resource),
+      url_(std::move(options.url)),
+      language_(options.language),
+      tier_(options.tier),
+      redefinition_maps_(options.resource ? options.resource : std::pmr::get_default_resource()) {
     RADUDE_MODEL_EXPECTS(resource_ != nullptr, "{}", "A document needs a memory resource");
     void* storage = resource_->allocate(sizeof(ElementPool) * concrete_kind_count, alignof(ElementPool));
     auto* pools = static_cast<ElementPool*>(storage);
@@ -60,7 +67,40 @@ GeneratedDocument::GeneratedDocument(DocumentOptions options)
 
 GeneratedDocument::~GeneratedDocument() {
     reset_elements();
+    destroy_redefinition_maps();
     teardown_pools();
+}
+
+namespace {
+constexpr std::uint32_t maps_per_block = 16;
+}
+
+RedefinitionMap& GeneratedDocument::take_redefinition_map() {
+    if (auto free = redefinition_maps_.take_free(maps_per_block)) {
+        std::byte* block = redefinition_maps_.blocks()[*free / maps_per_block];
+        return *reinterpret_cast<RedefinitionMap*>(block + (*free % maps_per_block) * sizeof(RedefinitionMap));
+    }
+    auto position = redefinition_maps_.allocate(maps_per_block, sizeof(RedefinitionMap), alignof(RedefinitionMap));
+    std::byte* slot = redefinition_maps_.blocks()[position.block] + position.item * sizeof(RedefinitionMap);
+    return *::new (slot) RedefinitionMap(resource_);
+}
+
+void GeneratedDocument::give_back_redefinition_map(RedefinitionMap& map) noexcept {
+    map.clear();
+    auto block = redefinition_maps_.find_block(&map, maps_per_block * sizeof(RedefinitionMap));
+    if (!block) std::terminate();
+    auto offset = static_cast<std::size_t>(reinterpret_cast<std::byte*>(&map) - redefinition_maps_.blocks()[*block]);
+    redefinition_maps_.vrelease(*block * maps_per_block + static_cast<std::uint32_t>(offset / sizeof(RedefinitionMap)));
+}
+
+void GeneratedDocument::destroy_redefinition_maps() noexcept {
+    std::uint32_t n = redefinition_maps_.size(maps_per_block);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::byte* block = redefinition_maps_.blocks()[i / maps_per_block];
+        reinterpret_cast<RedefinitionMap*>(block + (i % maps_per_block) * sizeof(RedefinitionMap))->~RedefinitionMap();
+    }
+    for (std::byte* block : redefinition_maps_.blocks())
+        resource_->deallocate(block, maps_per_block * sizeof(RedefinitionMap), alignof(RedefinitionMap));
 }
 
 void GeneratedDocument::ensure_root() {

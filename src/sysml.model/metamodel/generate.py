@@ -385,7 +385,9 @@ def member_decl(m):
         return [f"Type* {n}_ = nullptr;"]
     if t == "result_typing":
         return [f"std::uintptr_t {n}_ = 0;"]
-    if t in ("name_index_ptr", "redefinition_map_ptr"):
+    if t == "redefinition_map_ptr":
+        return [f"RedefinitionMap* {n}_ = nullptr;"]
+    if t == "name_index_ptr":
         return [f"void* {n}_ = nullptr;"]
     sys.exit(f"metamodel: unknown member type {t}")
 
@@ -452,6 +454,8 @@ def member_reset(m, owner):
         return [f"detail::drop_type_reference(*this, {n}_);"]
     if t == "result_typing":
         return [f"{n}_ = 0;"]
+    if t == "redefinition_map_ptr":
+        return [f"detail::give_back_redefinition_map(*this, {n}_);"]
     return []
 
 

@@ -165,7 +165,16 @@ Element* Relationship::related_element() const noexcept { return nullptr; }
 void Relationship::set_related_element(Element&, ReferenceInfo, RelatedElementOptions) {}
 void Relationship::reset_relationship(bool) {}
 
+RedefinitionMap& Type::redefinition_map() {
+    if (redefinition_map_ == nullptr) redefinition_map_ = &document_ref().take_redefinition_map();
+    return *redefinition_map_;
+}
+
 namespace detail {
+
+void give_back_redefinition_map(Element& type, RedefinitionMap*& map) noexcept {
+    if (RedefinitionMap* old = std::exchange(map, nullptr)) type.document_ref().give_back_redefinition_map(*old);
+}
 
 void unlink_reference(ReferenceLink& link) noexcept { link = ReferenceLink{}; }
 

@@ -20,8 +20,8 @@ IntegerRange MultiplicityRange::cached_bounds() const noexcept {
 }
 
 void MultiplicityRange::set_cached_bounds(IntegerRange bounds) noexcept {
-    cached_lower_bound_ = bounds.lower;
-    cached_upper_bound_ = bounds.bounded ? bounds.upper : unbounded;
+    cached_lower_bound_ = bounds.lower();
+    cached_upper_bound_ = bounds.bounded() ? bounds.upper_field() : unbounded;
     set_header(header::has_cached_bounds, 1);
 }
 

@@ -150,6 +150,10 @@ public:
     /// Number of slots handed out by the pool of `kind` (in use or free).
     [[nodiscard]] std::uint32_t slots_handed_out(Types kind) const noexcept;
 
+    // Redefinition maps of types, 16 records per block.
+    RedefinitionMap& take_redefinition_map();
+    void give_back_redefinition_map(RedefinitionMap& map) noexcept;
+
 protected:
     /// Shared by the locked forms of the document.
     virtual std::shared_mutex* mutex_ptr() noexcept { return nullptr; }
@@ -160,12 +164,14 @@ private:
     void slot_reacquire(Element& element);
     void clear_node(Element& element);
     void teardown_pools() noexcept;
+    void destroy_redefinition_maps() noexcept;
 
     std::pmr::memory_resource* resource_;
     std::string url_;
     StringID language_;
     DocumentTier tier_;
     ElementPool* pools_ = nullptr;
+    ElementPool redefinition_maps_;
     Namespace* root_ = nullptr;
     std::unordered_map<StringID, Element*> exported_;
 };

@@ -24,6 +24,7 @@ namespace radude::sysml {
 
 using radude::StringID;
 class GeneratedDocument;
+class RedefinitionMap;
 namespace detail {
 struct ElementAccess;
 }
@@ -35,13 +36,39 @@ enum class SemaState : std::uint8_t { None = 0, Active = 1, Resolved = 2, Scoped
 enum class VisibilityKind : std::uint8_t { Private = 0, Protected = 1, Public = 2, Unset = 3 };
 enum class FeatureDirectionKind : std::uint8_t { In = 0, Inout = 1, Out = 2, None = 3 };
 
-/// An integer range: the lower bound, the exclusive upper bound, and whether
-/// the range is bounded above.
-struct IntegerRange {
-    std::int64_t lower = 0;
-    std::int64_t upper = INT64_MAX;
-    bool bounded = false;
-    friend bool operator==(const IntegerRange&, const IntegerRange&) = default;
+/// A half-open range of integers with an optional upper limit: a
+/// multiplicity of exactly n is {n, n + 1, bounded}, one from 0 without an
+/// upper limit is {0, any, unbounded}.
+class IntegerRange {
+public:
+    constexpr IntegerRange() = default;
+    constexpr IntegerRange(std::int64_t lower, std::int64_t upper, bool bounded) noexcept
+        : lower_(lower), upper_(upper), bounded_(bounded) {}
+
+    [[nodiscard]] constexpr std::int64_t lower() const noexcept { return lower_; }
+    /// The exclusive upper limit, raised to the lower bound when below it; none when unbounded.
+    [[nodiscard]] constexpr std::optional<std::int64_t> upper() const noexcept {
+        if (!bounded_) return std::nullopt;
+        return upper_ < lower_ ? lower_ : upper_;
+    }
+    [[nodiscard]] constexpr bool bounded() const noexcept { return bounded_; }
+    /// The stored exclusive upper value, as it is.
+    [[nodiscard]] constexpr std::int64_t upper_field() const noexcept { return upper_; }
+    /// The number of members; none when unbounded.
+    [[nodiscard]] constexpr std::optional<std::int64_t> size() const noexcept {
+        if (!bounded_) return std::nullopt;
+        return upper_ > lower_ ? upper_ - lower_ : 0;
+    }
+    [[nodiscard]] constexpr bool is_empty() const noexcept { return bounded_ && lower_ >= upper_; }
+
+    friend constexpr bool operator==(const IntegerRange& a, const IntegerRange& b) noexcept {
+        return a.lower_ == b.lower_ && a.bounded_ == b.bounded_ && (!a.bounded_ || a.upper_ == b.upper_);
+    }
+
+private:
+    std::int64_t lower_ = 0;
+    std::int64_t upper_ = INT64_MAX;
+    bool bounded_ = false;
 };
 
 /// A 16-byte element id (a name-based UUID); all zero means not computed yet.
@@ -217,6 +244,8 @@ template <class... T>
 inline constexpr KindRow union_row_v = union_row<T...>();
 
 void unlink_reference(ReferenceLink& link) noexcept;
+/// Empties a type's redefinition map and gives it back to the document's pool.
+void give_back_redefinition_map(Element& type, RedefinitionMap*& map) noexcept;
 void drop_type_reference(Element& holder, Type*& type) noexcept;
 }  // namespace detail
 
@@ -320,6 +349,19 @@ private:
 };
 
 }  // namespace radude::sysml
+
+/// "[n]" for a single value, "[a..b]" with the inclusive upper value, "[a..*]" unbounded.
+template <>
+struct fmt::formatter<radude::sysml::IntegerRange> : fmt::formatter<std::string_view> {
+    auto format(const radude::sysml::IntegerRange& r, fmt::format_context& ctx) const {
+        std::int64_t lower = r.lower();
+        if (!r.bounded()) return fmt::format_to(ctx.out(), "[{}..*]", lower);
+        std::int64_t upper = r.upper_field();
+        std::int64_t next = lower == INT64_MAX ? INT64_MAX : lower + 1;
+        if (upper == next) return fmt::format_to(ctx.out(), "[{}]", lower);
+        return fmt::format_to(ctx.out(), "[{}..{}]", lower, upper == INT64_MIN ? INT64_MIN : upper - 1);
+    }
+};
 
 template <>
 struct fmt::formatter<radude::sysml::Types> : fmt::formatter<std::string_view> {

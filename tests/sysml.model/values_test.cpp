@@ -1,0 +1,69 @@
+#include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/redefinition_map.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace radude::sysml;
+
+TEST(RedefinitionMap, MultimapOperations) {
+    auto doc = make_document({});
+    RedefinitionMap map(doc->memory_resource());
+    StringID k("x");
+    Element& a = doc->make_element(Types::Feature);
+    Element& b = doc->make_element(Types::Feature);
+    EXPECT_EQ(map.find(k), std::nullopt);
+    EXPECT_EQ(map.erase(k), 0u);
+
+    map.insert(StringID("other"), &a);
+    map.insert(k, &a);
+    map.insert(k, &b);
+    auto first = map.find(k);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(map.entries()[*first].second, &a);
+    EXPECT_EQ(map.find(k, &b), *first + 1);
+    EXPECT_TRUE(map.erase(k, &a));
+    EXPECT_FALSE(map.contains(k, &a));
+    EXPECT_TRUE(map.contains(k, &b));
+    EXPECT_EQ(map.erase(k), 1u);
+    EXPECT_FALSE(map.contains(k));
+    map.clear();
+    EXPECT_TRUE(map.empty());
+}
+
+TEST(RedefinitionMap, TypesTakeTheirMapFromTheDocumentAndGiveItBack) {
+    auto doc = make_document({});
+    auto& type = doc->make<Type>();
+    RedefinitionMap& map = type.redefinition_map();
+    EXPECT_EQ(&type.redefinition_map(), &map);
+    map.insert(StringID("x"), &type);
+    doc->release_element(type);
+    auto& other = doc->make<Feature>();
+    RedefinitionMap& reused = other.redefinition_map();
+    EXPECT_EQ(&reused, &map) << "the released type gave its record back";
+    EXPECT_TRUE(reused.empty());
+}
+
+TEST(IntegerRange, BoundsSizesAndText) {
+    struct Case {
+        IntegerRange range;
+        const char* text;
+        std::optional<std::int64_t> size;
+        bool empty;
+    };
+    const Case cases[] = {
+        {{1, 2, true}, "[1]", 1, false},
+        {{2, 6, true}, "[2..5]", 4, false},
+        {{0, 123, false}, "[0..*]", std::nullopt, false},
+        {{3, 3, true}, "[3..2]", 0, true},
+        {{5, 1, true}, "[5..0]", 0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fmt::format("{}", c.range), c.text);
+        EXPECT_EQ(c.range.size(), c.size) << c.text;
+        EXPECT_EQ(c.range.is_empty(), c.empty) << c.text;
+    }
+    EXPECT_EQ(IntegerRange(5, 1, true).upper(), 5);
+    EXPECT_EQ(IntegerRange(0, 7, false), IntegerRange(0, 9, false));
+    EXPECT_NE(IntegerRange(0, 7, true), IntegerRange(0, 9, true));
+}
