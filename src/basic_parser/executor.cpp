@@ -194,9 +194,12 @@ void GraphRun::wait() const {
         while (!state_->done.load()) {
             if (auto task = state_->core->take(detail::tl_worker)) {
                 task();
-            } else {
-                std::this_thread::yield();
+                continue;
             }
+            // Nothing to help with: sleep briefly instead of spinning, so the
+            // core goes to the workers still running tasks of this run.
+            std::unique_lock lock(state_->mutex);
+            state_->finished.wait_for(lock, std::chrono::microseconds(200), [&] { return state_->done.load(); });
         }
         return;
     }
