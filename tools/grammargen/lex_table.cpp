@@ -26,6 +26,7 @@ struct DfaKey {
   std::vector<int> nfa;
   bool start_like;
   bool eof;
+  int token_set = -1;  // start-like states go back to their own set's seeds
   auto operator<=>(const DfaKey &) const = default;
 };
 
@@ -122,7 +123,8 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
     work.emplace_back(std::move(key), id);
     return id;
   };
-  int start = intern(DfaKey{close(initial), true, eof});
+  const int set_id = int(++token_sets_built_);
+  int start = intern(DfaKey{close(initial), true, eof, set_id});
   // A state reached by skipping depends on this token set: mark it start-like
   // so it is keyed with the set's own after-skip seeds.
   while (!work.empty()) {
@@ -168,7 +170,7 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
         tr.target = intern(DfaKey{nfa_.closure(tok), false, false});
       } else if (!sep.empty() && (st.accept < 0 || key.start_like)) {
         auto set = close(sep);
-        tr.target = intern(DfaKey{set, true, eof});
+        tr.target = intern(DfaKey{set, true, eof, set_id});
         tr.skip = true;
       } else {
         continue;

@@ -58,6 +58,7 @@ class LexBuilder {
   std::vector<std::vector<bool>> conflict_;
   std::map<std::vector<Symbol>, int> start_by_set_;
   int keyword_start_ = -1;
+  size_t token_sets_built_ = 0;
 };
 
 }  // namespace grammargen
