@@ -244,3 +244,53 @@ TEST(RelatedElementsDeathTest, KindChecksName) {
     EXPECT_EXIT(typed.heritage().push_back_checked(typing, pkg, doc->memory_resource()), testing::ExitedWithCode(1),
                 "Invalid target type Package for relationship FeatureTyping, expected one of \\[Type\\]");
 }
+
+TEST(OwnedSlots, SetReplaceExtractAndRemoveKeepOwnershipConsistent) {
+    auto doc = make_document({});
+    auto& flow = doc->make<Flow>();
+    auto slot = flow.payload_feature_member_accessor();
+    auto first = slot.add_member_element();
+    auto* payload = flow.payload_feature();
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(first.relationship_kind, Types::FeatureMembership);
+    EXPECT_EQ(payload->parent(), flow.payload_feature_member());
+    EXPECT_EQ(flow.payload_feature_member()->parent(), &flow);
+    EXPECT_EQ(slot.add_member_element().element, payload) << "ensure keeps the present element";
+
+    auto& second = doc->make<PayloadFeature>();
+    auto replaced = slot.set_member_element(second);
+    EXPECT_EQ(replaced.relationship, first.relationship) << "same kind: the relationship stays";
+    EXPECT_FALSE(payload->is_alive());
+    EXPECT_EQ(flow.payload_feature(), &second);
+
+    PayloadFeature* extracted = slot.extract_member_element();
+    EXPECT_EQ(extracted, &second);
+    EXPECT_TRUE(second.is_alive());
+    EXPECT_EQ(second.parent(), nullptr);
+    EXPECT_FALSE(first.relationship->is_alive());
+    EXPECT_FALSE(slot.has_value());
+
+    slot.set_member_element(Types::PayloadFeature);
+    auto* third = flow.payload_feature();
+    Relationship* membership = flow.payload_feature_member();
+    slot.remove_member_element();
+    EXPECT_FALSE(third->is_alive());
+    EXPECT_FALSE(membership->is_alive());
+}
+
+TEST(OwnedSlots, ReferencingSlotsLeaveTheirElementAlive) {
+    auto doc = make_document({});
+    auto& access = doc->make<MetadataAccessExpression>();
+    Element& target = doc->make_element(Types::Package);
+    access.referenced_element_member_accessor().set_member_element(target);
+    EXPECT_EQ(access.referenced_element(), &target);
+    EXPECT_EQ(target.parent(), nullptr);
+    access.referenced_element_member_accessor().remove_member_element();
+    EXPECT_TRUE(target.is_alive());
+    EXPECT_EQ(access.referenced_element(), nullptr);
+
+    auto& expression = doc->make<Expression>();
+    expression.result_expression_member_accessor().add_member_element();
+    ASSERT_NE(expression.result_expression(), nullptr);
+    EXPECT_EQ(expression.result_expression()->owner_link(), &expression);
+}

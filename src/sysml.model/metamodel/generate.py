@@ -401,7 +401,12 @@ def member_ctor_init(m):
     return None
 
 
-def member_accessors(m):
+def slot_accessor(m):
+    n = m["name"]
+    return f"MemberAccessor<{m['relationship']}, {m['target']}> {n}_accessor() noexcept {{ return {{*this, {n}_}}; }}"
+
+
+def member_accessors(m, in_mixin=False):
     n, t = m["name"], m["type"]
     out = []
     if m.get("accessor") is False:
@@ -413,9 +418,11 @@ def member_accessors(m):
     elif t == "owned_slot":
         out.append(f"Relationship* {n}() const noexcept {{ return static_cast<Relationship*>({n}_); }}")
         out.append(f"Element*& {n}_slot() noexcept {{ return {n}_; }}")
-        acc, target = m.get("accessor"), m.get("target")
+        acc, target, rel = m.get("accessor"), m.get("target"), m.get("relationship")
         if acc:
             out.append(f"{target}* {acc}() const noexcept {{ return related_as<{target}>({n}_); }}")
+        if not in_mixin:
+            out.append(slot_accessor(m))
     elif t == "element_ref":
         out.append(f"Element* {n}() const noexcept {{ return {n}_; }}")
         if m.get("link"):
@@ -501,7 +508,8 @@ def introduced_mixins(c, by_name):
 
 
 def gen_classes_hpp(model, order, by_name):
-    out = ["#pragma once", HEADER_NOTE, '#include "radude/sysml.model/element.hpp"', "",
+    out = ["#pragma once", HEADER_NOTE, '#include "radude/sysml.model/element.hpp"',
+           '#include "radude/sysml.model/member_accessor.hpp"', "",
            "#include <cstdint>", "#include <memory_resource>", "#include <span>", "#include <string>",
            "#include <string_view>", "", "namespace radude::sysml {", ""]
     for c in order:
@@ -520,7 +528,7 @@ def gen_classes_hpp(model, order, by_name):
         members = c.get("members", [])
         if c.get("mixin"):
             for m in members:
-                for line in member_accessors(m):
+                for line in member_accessors(m, in_mixin=True):
                     out.append("    " + line)
             if members:
                 out.append("")
@@ -548,6 +556,10 @@ def gen_classes_hpp(model, order, by_name):
             out.append("    bool visit_children(ElementVisitor& visitor) const override;")
         for o in c.get("overrides", []):
             out.append("    " + OVERRIDE_SIGNATURES[o])
+        for mx in introduced_mixins(c, by_name):
+            for m in by_name[mx].get("members", []):
+                if m["type"] == "owned_slot":
+                    out.append("    " + slot_accessor(m))
         for a in c.get("flag_accessors", []):
             for line in flag_accessor(a, c):
                 out.append("    " + line)

@@ -1,0 +1,65 @@
+#pragma once
+// Owned-relationship slots: members that hold at most one relationship the
+// element owns, whose related element is the member's element. Their
+// operations follow the link and remove protocols of the related-element
+// adapter, so owner, relationship, element and the document's pools stay
+// consistent.
+
+#include "radude/sysml.model/element.hpp"
+#include "radude/sysml.model/related_elements.hpp"
+
+#include <optional>
+
+namespace radude::sysml {
+
+namespace detail {
+
+struct SlotOperations {
+    /// Puts `element` in the slot through a relationship of `kind`: a slot
+    /// holding another kind gets a new relationship, one holding this kind
+    /// keeps its relationship and changes its element.
+    static related_element_t set(Element& owner, Element*& slot, Types kind, Element& element,
+                                 std::uint8_t name_id, ReferenceInfo reference);
+    /// Empties the slot: the relationship goes back to the pool, the element
+    /// too when the relationship owned it.
+    static void remove(Element& owner, Element*& slot);
+    /// Empties the slot and returns the element detached and alive.
+    static Element* extract(Element& owner, Element*& slot);
+    /// Makes a new element of `element_kind` in an empty slot; returns the present pair otherwise.
+    static related_element_t create(Element& owner, Element*& slot, Types kind, Types element_kind);
+    static related_element_t ensure(Element& owner, Element*& slot, Types kind, Types element_kind);
+};
+
+}  // namespace detail
+
+/// A view of one owned-relationship slot: relationships of class R whose
+/// related element is of class E.
+template <class R, class E>
+class MemberAccessor {
+public:
+    MemberAccessor(Element& owner, Element*& slot) noexcept : owner_(&owner), slot_(&slot) {}
+
+    [[nodiscard]] R* membership() const noexcept { return static_cast<R*>(*slot_); }
+    [[nodiscard]] E* member_element() const noexcept { return related_as<E>(*slot_); }
+    [[nodiscard]] bool has_value() const noexcept { return *slot_ != nullptr; }
+    [[nodiscard]] Element& owner() const noexcept { return *owner_; }
+
+    detail::related_element_t set_member_element(E& element, std::uint8_t name_id = 1, ReferenceInfo reference = {}) {
+        return detail::SlotOperations::set(*owner_, *slot_, ClassInfo<R>::kind, element, name_id, reference);
+    }
+    /// Makes a new element of `element_kind` (E or a subtype) and sets it.
+    detail::related_element_t set_member_element(Types element_kind) {
+        return detail::SlotOperations::create(*owner_, *slot_, ClassInfo<R>::kind, element_kind);
+    }
+    detail::related_element_t add_member_element() {
+        return detail::SlotOperations::ensure(*owner_, *slot_, ClassInfo<R>::kind, ClassInfo<E>::kind);
+    }
+    void remove_member_element() { detail::SlotOperations::remove(*owner_, *slot_); }
+    E* extract_member_element() { return unchecked_as<E>(detail::SlotOperations::extract(*owner_, *slot_)); }
+
+private:
+    Element* owner_;
+    Element** slot_;
+};
+
+}  // namespace radude::sysml
