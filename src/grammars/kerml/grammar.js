@@ -2,6 +2,7 @@
 
 const { SHARED_KEYWORDS, KERML_KEYWORDS } = require('../common/lexical.js');
 const { sharedRules, commaList, someOf, opt, rep } = require('../common/rules.js');
+const { linkVisibleRules } = require('../common/visible.js');
 
 const shared = sharedRules('kerml');
 
@@ -57,7 +58,7 @@ module.exports = grammar({
     [$._TypePrefix, $._BasicFeaturePrefix],
   ],
 
-  rules: {
+  rules: linkVisibleRules({
     // The root: the members of a file.
     Namespace: $ => repeat($._NamespaceBodyElement),
 
@@ -461,7 +462,7 @@ module.exports = grammar({
       optional($._ValuePart),
       $._MetadataBody,
     ),
-  },
+  }),
 });
 
 function classifier($, keyword) {

@@ -2,6 +2,7 @@
 
 const { SHARED_KEYWORDS, SYSML_KEYWORDS } = require('../common/lexical.js');
 const { sharedRules, commaList, someOf, opt, rep } = require('../common/rules.js');
+const { linkVisibleRules } = require('../common/visible.js');
 
 const shared = sharedRules('sysml');
 
@@ -70,7 +71,7 @@ module.exports = grammar({
     [$._BasicDefinitionPrefix, $._RefPrefix, $.MetadataDefinition],
   ],
 
-  rules: {
+  rules: linkVisibleRules({
     // The root: the members of a file.
     Namespace: $ => repeat($._PackageBodyElement),
 
@@ -1149,7 +1150,7 @@ module.exports = grammar({
     Feature: $ => $._FeatureChain,
     Expression: $ => $._ExpressionBody,
     MultiplicityRange: $ => $._MultiplicityBounds,
-  },
+  }),
 });
 
 function controlNode($, keyword) {
