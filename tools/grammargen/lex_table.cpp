@@ -163,10 +163,31 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
       // Where a separator and a token of negative precedence start alike,
       // the separator wins.
       if (!tok.empty() && !sep.empty() && max_prec < 0) tok.clear();
+      std::sort(tok.begin(), tok.end());
+      tok.erase(std::unique(tok.begin(), tok.end()), tok.end());
+      if (!tok.empty() && !sep.empty()) {
+        // A character that starts both a token and a separator: follow
+        // both while neither is complete (as a backslash that may begin
+        // an escape in an identifier or a line continuation).
+        auto tset = nfa_.closure(tok), sset = nfa_.closure(sep);
+        bool complete = false;
+        for (int x : tset) complete |= nfa_.states[x].kind == NfaState::Accept;
+        for (int x : sset) complete |= nfa_.states[x].kind == NfaState::Accept;
+        if (!complete && st.accept < 0) {
+          tset.insert(tset.end(), sset.begin(), sset.end());
+          std::sort(tset.begin(), tset.end());
+          tset.erase(std::unique(tset.begin(), tset.end()), tset.end());
+          tr.target = intern(DfaKey{tset, false, false, set_id});
+          if (!st.transitions.empty() && st.transitions.back().target == tr.target &&
+              !st.transitions.back().skip && st.transitions.back().hi + 1 == lo)
+            st.transitions.back().hi = hi;
+          else
+            st.transitions.push_back(tr);
+          continue;
+        }
+      }
       if (!tok.empty()) {
         if (st.accept >= 0 && max_prec < accept_prec) continue;
-        std::sort(tok.begin(), tok.end());
-        tok.erase(std::unique(tok.begin(), tok.end()), tok.end());
         tr.target = intern(DfaKey{nfa_.closure(tok), false, false});
       } else if (!sep.empty() && (st.accept < 0 || key.start_like)) {
         auto set = close(sep);
