@@ -136,16 +136,47 @@ bool BasicDocument::for_each_referenced_document(void* context, ReferencedDocume
     return true;
 }
 
+void BasicDocument::post_message(LinkMessage message) {
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(std::move(message));
+    has_messages_.store(true);
+}
+
+void BasicDocument::process_messages() {
+    std::vector<LinkMessage> messages;
+    {
+        std::lock_guard lock(queue_mutex_);
+        messages.swap(queue_);
+        has_messages_.store(false);
+    }
+    for (auto& m : messages) {
+        if (m.kind == LinkMessage::Kind::CountRequest) {
+            referrer_counts_[m.referring] += 1;
+        } else if (auto it = referrer_counts_.find(m.referring); it != referrer_counts_.end() && --it->second == 0) {
+            referrer_counts_.erase(it);
+        }
+    }
+    // The references the requests held on their referring documents go here.
+}
+
+bool BasicDocument::is_referenced_by(const BasicDocument& other) const {
+    auto it = referrer_counts_.find(&other);
+    return it != referrer_counts_.end() && it->second != 0;
+}
+
 void BasicDocument::release_parse_links() {
     if (!parse_result_) return;
     for (auto& seg : parse_result_->segments) {
         if (!seg.target) continue;
-        if (!seg.link.is_detached()) {
-            // An untracked link into another document holds one strong
-            // reference on it.
+        if (!seg.link.is_detached() && !seg.link.is_none()) {
+            // A link into another document holds one strong reference on it;
+            // a counted one also tells that document to drop its count.
             auto* target_doc = &seg.target->document();
-            if (target_doc != this && !seg.link.is_none() && target_doc->dec_ref()) delete target_doc;
-            if (!seg.link.is_none()) seg.link = ReferenceLink::detached(*seg.link.metadata());
+            if (target_doc != this) {
+                if (seg.link.tag() == 3) target_doc->post_message({LinkMessage::Kind::Uncount, this, {}});
+                if (target_doc->dec_ref()) delete target_doc;
+            }
+            seg.link = ReferenceLink::detached(*seg.link.metadata());
         }
         seg.target = nullptr;
     }

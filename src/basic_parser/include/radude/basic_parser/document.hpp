@@ -193,16 +193,30 @@ public:
     /// Drops everything that ties the document to others, and its nodes; the
     /// document can be built again afterwards. Needs the exclusive lock.
     void release_links();
+    /// A link message from another document: a count-only link request
+    /// (holding a strong reference on the referring document until it is
+    /// applied) or the release of such a count.
+    struct LinkMessage {
+        enum class Kind : std::uint8_t { CountRequest = 1, Uncount = 4 };
+        Kind kind;
+        const BasicDocument* referring;
+        OptionalRef<BasicDocument> hold;
+    };
+    /// Queues a message; any thread, no lock needed.
+    void post_message(LinkMessage message);
     /// Applies queued link messages; needs the exclusive lock.
-    void process_messages() {}
-    [[nodiscard]] bool has_messages() const noexcept { return false; }
+    void process_messages();
+    [[nodiscard]] bool has_messages() const noexcept { return has_messages_.load(); }
+    /// Whether `other` holds counted references into this document.
+    [[nodiscard]] bool is_referenced_by(const BasicDocument& other) const;
+
+    /// Resets the links of the parse result's references and segments,
+    /// releasing the strong references they hold on other documents.
+    void release_parse_links();
 
 protected:
     /// Drops the whole node tree.
     virtual void release_nodes() = 0;
-    /// Resets the links of the parse result's references and segments,
-    /// releasing the strong references they hold on other documents.
-    void release_parse_links();
 
 private:
     std::atomic<BuildState> build_state_{BuildState::None};
@@ -219,6 +233,10 @@ private:
     std::optional<SyntaxTables> parse_result_;
     ExportedElements exported_;
     std::shared_ptr<TextDocument> text_;
+    std::mutex queue_mutex_;
+    std::vector<LinkMessage> queue_;
+    std::atomic<bool> has_messages_{false};
+    boost::unordered_flat_map<const BasicDocument*, std::uint64_t> referrer_counts_;
     std::atomic<DocumentTier> tier_copy_;
     boost::urls::url url_;
 };

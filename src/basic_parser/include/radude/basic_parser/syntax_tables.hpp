@@ -55,6 +55,9 @@ struct ReferenceLink {
     static ReferenceLink untracked(std::uint64_t metadata) noexcept {
         return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 4};
     }
+    static ReferenceLink counted(std::uint64_t metadata) noexcept {
+        return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 3};
+    }
     static ReferenceLink detached(std::uint64_t metadata) noexcept {
         return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 5};
     }
@@ -72,8 +75,10 @@ struct ReferenceLink {
 struct ReferenceEntry {
     /// The node the reference resolved to (set by the linker), or null.
     BasicAstNode* target = nullptr;
-    /// 0: not linked; other values are the linker's.
+    /// 0: not linked, 1: resolved, 2: failed.
     std::uint8_t link_state = 0;
+    /// When failed: the segment at which resolution stopped.
+    ReferenceSegmentID failed_at;
     BasicAstNode* scope = nullptr;
     ReferenceSegmentID first_segment;
     ReferenceSegmentID end_segment;
