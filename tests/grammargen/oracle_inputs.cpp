@@ -69,6 +69,7 @@ std::vector<std::string> oracle_inputs(const std::string &language, size_t limit
   const std::string deps = RADUDE_DEPS_DIR;
   if (language == "json") {
     collect("/usr/share", {".json"}, files, max_size);
+    collect("/usr/lib", {".json"}, files, max_size);
     collect(deps, {".json"}, files, max_size);
   } else if (language == "c") {
     collect("/usr/include", {".h"}, files, max_size);

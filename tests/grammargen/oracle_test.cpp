@@ -99,7 +99,9 @@ class OracleTest : public ::testing::TestWithParam<Oracle> {};
 
 TEST_P(OracleTest, SameTreesOnRealInputs) {
   const Oracle &o = GetParam();
-  auto files = gg_test::oracle_inputs(o.name, 400);
+  // Many C headers need their macros expanded to parse, so C gets more
+  // inputs to reach a few hundred that parse cleanly.
+  auto files = gg_test::oracle_inputs(o.name, std::string(o.name) == "c" ? 800 : 400);
   if (files.empty()) GTEST_SKIP() << "no " << o.name << " inputs on this machine";
   const TSLanguage *ours = o.ours();
   ASSERT_EQ(ts_language_abi_version(ours), 15u);
