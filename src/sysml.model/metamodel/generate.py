@@ -485,6 +485,7 @@ OVERRIDE_SIGNATURES = {
     "reset_relationship": "void reset_relationship(bool keep_element) override;",
     "related_element": "Element* related_element() const noexcept override;",
     "owning_related_element": "Element* owning_related_element() const noexcept override;",
+    "on_parent_changed": "void on_parent_changed(Element* old_parent, Element* new_parent) override;",
 }
 
 
