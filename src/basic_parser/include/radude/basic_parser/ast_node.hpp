@@ -6,6 +6,7 @@
 #include "radude/basic_parser/syntax_tables.hpp"
 
 #include <radude/core/intrusive_refcount.hpp>
+#include <radude/languageserver.documents/position.hpp>
 #include <radude/tree_sitter/node.hpp>
 
 #include <array>
@@ -20,16 +21,8 @@ class BasicDocument;
 /// "Utf-8 based segment into a source text document". An all-zero segment
 /// means that no position is known.
 struct DocumentSegment {
-    struct Position {
-        std::uint64_t line = 0;
-        std::uint64_t character = 0;
-        friend bool operator==(const Position&, const Position&) = default;
-    };
-    struct Range {
-        Position start;
-        Position end;
-        friend bool operator==(const Range&, const Range&) = default;
-    };
+    using Position = PositionUtf8;
+    using Range = RangeUtf8;
 
     Range range;
     std::uint64_t offset = 0;
