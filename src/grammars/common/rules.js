@@ -91,7 +91,7 @@ function sharedRules(lang) {
     _RelationshipBody: $ => choice(
       ';',
       seq('{', repeat(field('children', K
-        ? choice(alias($._OwnedAnnotation, $.Annotation), $._OwnedRelatedElement)
+        ? $._RelationshipOwnedElement
         : alias($._OwnedAnnotation, $.Annotation))), '}'),
     ),
 
@@ -201,7 +201,7 @@ function sharedRules(lang) {
     // ---- Packages ----------------------------------------------------------
 
     _Package: $ => seq(
-      repeat(field('prefixes', $._PrefixMetadataMember)),
+      repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
       $._PackageDeclaration,
       $._PackageBody,
     ),
@@ -209,7 +209,7 @@ function sharedRules(lang) {
     _LibraryPackage: $ => seq(
       optional(field('is_standard', 'standard')),
       'library',
-      repeat(field('prefixes', $._PrefixMetadataMember)),
+      repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
       $._PackageDeclaration,
       $._PackageBody,
     ),
@@ -220,8 +220,7 @@ function sharedRules(lang) {
     // ---- Prefix metadata -----------------------------------------------------
 
     _PrefixMetadataAnnotation: $ => seq('#', field('source', alias($._PrefixMetadata, metadataNode($)))),
-    _PrefixMetadataMember: $ => alias($._PrefixMetadataOwning, $.OwningMembership),
-    _PrefixMetadataOwning: $ => seq('#', field('target', alias($._PrefixMetadata, metadataNode($)))),
+    _PrefixMetadataMember: $ => seq('#', field('target', alias($._PrefixMetadata, metadataNode($)))),
     _PrefixMetadata: $ => field('heritage', alias($._MetadataTyping, $.FeatureTyping)),
     _MetadataTyping: $ => prec.dynamic(100, seq(
       field('target', $.MetaclassReference),
@@ -292,9 +291,8 @@ function sharedRules(lang) {
     _MultiplicityExpressionMember: $ => alias($._DeclarationMultiplicity, $.OwningMembership),
     _DeclarationMultiplicity: $ => field('target', $._OwnedExpression),
 
-    _OwnedCrossMultiplicityMember: $ => alias($._OwnedCrossMultiplicity, $.OwningMembership),
-    _OwnedCrossMultiplicity: $ => field('target', alias($._CrossMultiplicityFeature, $.Feature)),
-    _CrossMultiplicityFeature: $ => field('multiplicity', $._OwnedMultiplicity),
+    _OwnedCrossMultiplicityMember: $ => field('target', alias($._OwnedCrossMultiplicity, $.Feature)),
+    _OwnedCrossMultiplicity: $ => field('multiplicity', $._OwnedMultiplicity),
 
     // ---- Feature values ------------------------------------------------------
 
@@ -311,27 +309,25 @@ function sharedRules(lang) {
 
     // ---- Connector ends and flows --------------------------------------------
 
-    EndFeatureMembership: $ => $._ConnectorEndOwning,
-    _ConnectorEndMember: $ => alias($._ConnectorEndOwning, $.EndFeatureMembership),
-    _ConnectorEndOwning: $ => field('target', alias($._ConnectorEnd, K ? $.Feature : $.ReferenceUsage)),
+    EndFeatureMembership: $ => $._ConnectorEndMember,
+    _ConnectorEndMember: $ => field('target', alias($._ConnectorEnd, K ? $.Feature : $.ReferenceUsage)),
     _ConnectorEnd: $ => seq(
-      optional(field('cross_feature', $._OwnedCrossMultiplicityMember)),
+      optional(field('cross_feature', alias($._OwnedCrossMultiplicityMember, $.OwningMembership))),
       optional(seq(field('declared_name', $.NAME), $._REFERENCES)),
       field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
     ),
     _BindingConnectorEnds: $ => seq(
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
       '=',
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
     ),
     _SuccessionEnds: $ => seq(
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
       'then',
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
     ),
 
-    _PayloadFeatureMember: $ => alias($._PayloadFeatureOwning, $.FeatureMembership),
-    _PayloadFeatureOwning: $ => field('target', $.PayloadFeature),
+    _PayloadFeatureMember: $ => field('target', $.PayloadFeature),
     _PayloadFeature: $ => choice(
       seq(optional($._Identification), $._PayloadFeatureSpecializationPart, optional($._ValuePart)),
       seq($._Identification, $._ValuePart),
@@ -345,11 +341,10 @@ function sharedRules(lang) {
       seq(repeat1($._FeatureSpecialization), optional($._MultiplicityPart), repeat($._FeatureSpecialization)),
       seq($._MultiplicityPart, repeat1($._FeatureSpecialization)),
     ),
-    _FlowEndMember: $ => alias($._FlowEndOwning, $.EndFeatureMembership),
-    _FlowEndOwning: $ => field('target', $.FlowEnd),
+    _FlowEndMember: $ => field('target', $.FlowEnd),
     _FlowEnd: $ => seq(
       optional(field('heritage', alias($._FlowEndSubsetting, $.ReferenceSubsetting))),
-      field('children', $._FlowFeatureMember),
+      field('children', alias($._FlowFeatureMember, $.FeatureMembership)),
     ),
     FlowEnd: $ => $._FlowEnd,
     // The reference or chain before the flow feature, with its closing `.`.
@@ -362,8 +357,7 @@ function sharedRules(lang) {
       '.',
       repeat1(seq(field('type_relationships', alias($._OwnedFeatureChaining, $.FeatureChaining)), '.')),
     ),
-    _FlowFeatureMember: $ => alias($._FlowFeatureOwning, $.FeatureMembership),
-    _FlowFeatureOwning: $ => field('target', alias($._FlowFeature, K ? $.Feature : $.ReferenceUsage)),
+    _FlowFeatureMember: $ => field('target', alias($._FlowFeature, K ? $.Feature : $.ReferenceUsage)),
     _FlowFeature: $ => field('heritage', alias($._FlowFeatureRedefinition, $.Redefinition)),
     _FlowFeatureRedefinition: $ => field('target', $._FeatureReference),
 
@@ -385,11 +379,11 @@ function sharedRules(lang) {
 
     _ConditionalExpression: $ => prec.right(PREC.conditional, seq(
       field('operator', 'if'),
-      field('children', $._ArgumentMember),
+      field('children', alias($._ArgumentMember, $.ParameterMembership)),
       '?',
-      field('children', $._ArgumentMember),
+      field('children', alias($._ArgumentMember, $.ParameterMembership)),
       'else',
-      field('children', $._ArgumentMember),
+      field('children', alias($._ArgumentMember, $.ParameterMembership)),
     )),
 
     _ConditionalBinaryExpression: $ => choice(
@@ -399,9 +393,9 @@ function sharedRules(lang) {
         ['or', PREC.or],
         ['and', PREC.and],
       ].map(([op, p]) => prec.left(p, seq(
-        field('children', $._ArgumentMember),
+        field('children', alias($._ArgumentMember, $.ParameterMembership)),
         field('operator', op),
-        field('children', $._ArgumentMember),
+        field('children', alias($._ArgumentMember, $.ParameterMembership)),
       ))),
     ),
 
@@ -416,70 +410,65 @@ function sharedRules(lang) {
         ['+', PREC.additive], ['-', PREC.additive],
         ['*', PREC.multiplicative], ['/', PREC.multiplicative], ['%', PREC.multiplicative],
       ].map(([op, p]) => prec.left(p, seq(
-        field('children', $._ArgumentMember),
+        field('children', alias($._ArgumentMember, $.ParameterMembership)),
         field('operator', op),
-        field('children', $._ArgumentMember),
+        field('children', alias($._ArgumentMember, $.ParameterMembership)),
       ))),
       ...['**', '^'].map(op => prec.right(PREC.exponentiation, seq(
-        field('children', $._ArgumentMember),
+        field('children', alias($._ArgumentMember, $.ParameterMembership)),
         field('operator', op),
-        field('children', $._ArgumentMember),
+        field('children', alias($._ArgumentMember, $.ParameterMembership)),
       ))),
     ),
 
     _UnaryOperatorExpression: $ => prec(PREC.unary, seq(
       field('operator', $._UnaryOperator),
-      field('children', $._ArgumentMember),
+      field('children', alias($._ArgumentMember, $.ParameterMembership)),
     )),
     _UnaryOperator: _ => choice('+', '-', '~', 'not'),
 
     _ClassificationExpression: $ => prec.left(PREC.classification, seq(
-      optional(field('children', $._ArgumentMember)),
+      optional(field('children', alias($._ArgumentMember, $.ParameterMembership))),
       choice(
-        seq(field('operator', choice('istype', 'hastype', '@')), field('children', $._TypeReferenceMember)),
-        seq(field('operator', 'as'), field('children', $._TypeResultMember)),
+        seq(field('operator', choice('istype', 'hastype', '@')), field('children', alias($._TypeReferenceMember, $.ParameterMembership))),
+        seq(field('operator', 'as'), field('children', alias($._TypeResultMember, $.ReturnParameterMembership))),
       ),
     )),
 
     _MetaclassificationExpression: $ => prec.left(PREC.classification, seq(
-      field('children', $._MetadataArgumentMember),
+      field('children', alias($._MetadataArgumentMember, $.ParameterMembership)),
       choice(
-        seq(field('operator', '@@'), field('children', $._TypeReferenceMember)),
-        seq(field('operator', 'meta'), field('children', $._TypeResultMember)),
+        seq(field('operator', '@@'), field('children', alias($._TypeReferenceMember, $.ParameterMembership))),
+        seq(field('operator', 'meta'), field('children', alias($._TypeResultMember, $.ReturnParameterMembership))),
       ),
     )),
 
     _ExtentExpression: $ => prec(PREC.extent, seq(
       field('operator', 'all'),
-      field('children', $._TypeReferenceMember),
+      field('children', alias($._TypeReferenceMember, $.ParameterMembership)),
     )),
 
-    _ArgumentMember: $ => alias($._ArgumentOwning, $.ParameterMembership),
-    ParameterMembership: $ => $._ArgumentOwning,
-    _ArgumentOwning: $ => field('target', alias($._Argument, $.Feature)),
+    _ArgumentMember: $ => field('target', alias($._Argument, $.Feature)),
+    ParameterMembership: $ => $._ArgumentMember,
     _Argument: $ => field('feature_value', alias($._ArgumentValue, $.FeatureValue)),
     _ArgumentValue: $ => field('target', $._OwnedExpression),
 
-    _ArgumentExpressionMember: $ => alias($._ArgumentExpressionOwning, $.ParameterMembership),
-    _ArgumentExpressionOwning: $ => field('target', alias($._ArgumentExpression, $.Feature)),
+    _ArgumentExpressionMember: $ => field('target', alias($._ArgumentExpression, $.Feature)),
     _ArgumentExpression: $ => field('feature_value', alias($._ArgumentExpressionValue, $.FeatureValue)),
     _ArgumentExpressionValue: $ => field('target', alias($._OwnedExpressionReference, $.FeatureReferenceExpression)),
 
-    _MetadataArgumentMember: $ => alias($._MetadataArgumentOwning, $.ParameterMembership),
-    _MetadataArgumentOwning: $ => field('target', alias($._MetadataArgument, $.Feature)),
+    _MetadataArgumentMember: $ => field('target', alias($._MetadataArgument, $.Feature)),
     _MetadataArgument: $ => field('feature_value', alias($._MetadataValue, $.FeatureValue)),
     _MetadataValue: $ => field('target', alias($._MetadataReference, $.MetadataAccessExpression)),
-    _MetadataReference: $ => field('referenced_element', $._ElementReferenceMember),
+    _MetadataReference: $ => field('referenced_element', alias($._ElementReferenceMember, $.Membership)),
 
-    _TypeReferenceMember: $ => alias($._TypeReferenceOwning, $.ParameterMembership),
-    _TypeReferenceOwning: $ => field('target', alias($._TypeReferenceFeature, $.Feature)),
-    _TypeResultMember: $ => alias($._TypeReferenceOwning, $.ReturnParameterMembership),
+    _TypeReferenceMember: $ => field('target', alias($._TypeReferenceFeature, $.Feature)),
+    _TypeResultMember: $ => field('target', alias($._TypeReferenceFeature, $.Feature)),
     _TypeReferenceFeature: $ => field('heritage', alias($._ReferenceTyping, $.FeatureTyping)),
     _ReferenceTyping: $ => field('target', $._TypeReference),
 
     _PrimaryExpression: $ => choice($.FeatureChainExpression, $._NonFeatureChainPrimaryExpression),
-    _PrimaryArgumentMember: $ => alias($._PrimaryArgumentOwning, $.ParameterMembership),
-    _PrimaryArgumentOwning: $ => field('target', alias($._PrimaryArgument, $.Feature)),
+    _PrimaryArgumentMember: $ => field('target', alias($._PrimaryArgument, $.Feature)),
     _PrimaryArgument: $ => field('feature_value', alias($._PrimaryArgumentValue, $.FeatureValue)),
     _PrimaryArgumentValue: $ => field('target', $._PrimaryExpression),
 
@@ -492,22 +481,21 @@ function sharedRules(lang) {
       alias($._FunctionOperationExpression, $.InvocationExpression),
       $._BaseExpression,
     ),
-    _NonFeatureChainPrimaryArgumentMember: $ => alias($._NonFeatureChainPrimaryArgumentOwning, $.ParameterMembership),
-    _NonFeatureChainPrimaryArgumentOwning: $ => field('target', alias($._NonFeatureChainPrimaryArgument, $.Feature)),
+    _NonFeatureChainPrimaryArgumentMember: $ => field('target', alias($._NonFeatureChainPrimaryArgument, $.Feature)),
     _NonFeatureChainPrimaryArgument: $ => field('feature_value', alias($._NonFeatureChainPrimaryArgumentValue, $.FeatureValue)),
     _NonFeatureChainPrimaryArgumentValue: $ => field('target', $._NonFeatureChainPrimaryExpression),
 
     _BracketExpression: $ => prec(PREC.primary, seq(
-      field('children', $._PrimaryArgumentMember),
+      field('children', alias($._PrimaryArgumentMember, $.ParameterMembership)),
       field('operator', '['),
-      field('children', $._SequenceExpressionListMember),
+      field('children', alias($._SequenceExpressionListMember, $.FeatureMembership)),
       ']',
     )),
     _IndexExpression: $ => prec(PREC.primary, seq(
-      field('children', $._PrimaryArgumentMember),
+      field('children', alias($._PrimaryArgumentMember, $.ParameterMembership)),
       '#',
       '(',
-      field('children', $._SequenceExpressionListMember),
+      field('children', alias($._SequenceExpressionListMember, $.FeatureMembership)),
       ')',
     )),
     IndexExpression: $ => $._IndexExpression,
@@ -515,66 +503,58 @@ function sharedRules(lang) {
     _SequenceExpression: $ => seq('(', $._SequenceExpressionList, ')'),
     _SequenceExpressionList: $ => choice($._OwnedExpression, alias($._SequenceOperatorExpression, $.OperatorExpression)),
     _SequenceOperatorExpression: $ => seq(
-      field('children', $._SequenceExpressionArgument),
-      repeat1(seq(field('operator', ','), field('children', $._SequenceExpressionArgument))),
+      field('children', alias($._SequenceExpressionArgument, $.ParameterMembership)),
+      repeat1(seq(field('operator', ','), field('children', alias($._SequenceExpressionArgument, $.ParameterMembership)))),
     ),
-    _SequenceExpressionArgument: $ => alias($._SequenceExpressionArgumentOwning, $.ParameterMembership),
-    _SequenceExpressionArgumentOwning: $ => field('target', alias($._SequenceExpressionArgumentFeature, $.Feature)),
+    _SequenceExpressionArgument: $ => field('target', alias($._SequenceExpressionArgumentFeature, $.Feature)),
     _SequenceExpressionArgumentFeature: $ => field('feature_value', alias($._SequenceExpressionArgumentValue, $.FeatureValue)),
     _SequenceExpressionArgumentValue: $ => field('target', $._OwnedExpression),
-    _SequenceExpressionListMember: $ => alias($._SequenceExpressionListOwning, $.FeatureMembership),
-    _SequenceExpressionListOwning: $ => field('target', $._SequenceExpressionList),
-
+    _SequenceExpressionListMember: $ => field('target', $._SequenceExpressionList),
     _FeatureChainExpression: $ => prec(PREC.primary, seq(
-      field('children', $._NonFeatureChainPrimaryArgumentMember),
+      field('children', alias($._NonFeatureChainPrimaryArgumentMember, $.ParameterMembership)),
       '.',
       field('children', $._FeatureChainMember),
     )),
     FeatureChainExpression: $ => $._FeatureChainExpression,
     _CollectExpression: $ => prec(PREC.primary, seq(
-      field('children', $._PrimaryArgumentMember),
+      field('children', alias($._PrimaryArgumentMember, $.ParameterMembership)),
       '.',
-      field('children', $._BodyArgumentMember),
+      field('children', alias($._BodyArgumentMember, $.ParameterMembership)),
     )),
     CollectExpression: $ => $._CollectExpression,
     _SelectExpression: $ => prec(PREC.primary, seq(
-      field('children', $._PrimaryArgumentMember),
+      field('children', alias($._PrimaryArgumentMember, $.ParameterMembership)),
       '.?',
-      field('children', $._BodyArgumentMember),
+      field('children', alias($._BodyArgumentMember, $.ParameterMembership)),
     )),
     SelectExpression: $ => $._SelectExpression,
     _FunctionOperationExpression: $ => prec(PREC.primary, seq(
-      field('children', $._PrimaryArgumentMember),
+      field('children', alias($._PrimaryArgumentMember, $.ParameterMembership)),
       '->',
       field('children', $._InstantiatedTypeMember),
       choice(
-        field('children', $._BodyArgumentMember),
-        field('children', $._FunctionReferenceArgumentMember),
+        field('children', alias($._BodyArgumentMember, $.ParameterMembership)),
+        field('children', alias($._FunctionReferenceArgumentMember, $.ParameterMembership)),
         $._ArgumentList,
       ),
     )),
 
-    _BodyArgumentMember: $ => alias($._BodyArgumentOwning, $.ParameterMembership),
-    _BodyArgumentOwning: $ => field('target', alias($._BodyArgument, $.Feature)),
+    _BodyArgumentMember: $ => field('target', alias($._BodyArgument, $.Feature)),
     _BodyArgument: $ => field('feature_value', alias($._BodyArgumentValue, $.FeatureValue)),
     _BodyArgumentValue: $ => field('target', alias($._BodyExpression, $.FeatureReferenceExpression)),
 
-    _FunctionReferenceArgumentMember: $ => alias($._FunctionReferenceArgumentOwning, $.ParameterMembership),
-    _FunctionReferenceArgumentOwning: $ => field('target', alias($._FunctionReferenceArgument, $.Feature)),
+    _FunctionReferenceArgumentMember: $ => field('target', alias($._FunctionReferenceArgument, $.Feature)),
     _FunctionReferenceArgument: $ => field('feature_value', alias($._FunctionReferenceArgumentValue, $.FeatureValue)),
     _FunctionReferenceArgumentValue: $ => field('target', alias($._FunctionReferenceExpression, $.FeatureReferenceExpression)),
-    _FunctionReferenceExpression: $ => field('referent', $._FunctionReferenceMember),
-    _FunctionReferenceMember: $ => alias($._FunctionReferenceOwning, $.FeatureMembership),
-    _FunctionReferenceOwning: $ => field('target', alias($._FunctionReference, $.Expression)),
+    _FunctionReferenceExpression: $ => field('referent', alias($._FunctionReferenceMember, $.FeatureMembership)),
+    _FunctionReferenceMember: $ => field('target', alias($._FunctionReference, $.Expression)),
     _FunctionReference: $ => field('heritage', alias($._ReferenceTyping, $.FeatureTyping)),
 
     _FeatureChainMember: $ => choice(
       alias($._FeatureReferenceMember, $.Membership),
-      $._OwnedFeatureChainMember,
+      alias($._OwnedFeatureChainMember, $.OwningMembership),
     ),
-    _OwnedFeatureChainMember: $ => alias($._OwnedFeatureChainOwning, $.OwningMembership),
-    _OwnedFeatureChainOwning: $ => field('target', $._OwnedFeatureChain),
-
+    _OwnedFeatureChainMember: $ => field('target', $._OwnedFeatureChain),
     _BaseExpression: $ => choice(
       $.NullExpression,
       $._LiteralExpression,
@@ -592,14 +572,12 @@ function sharedRules(lang) {
     _FeatureReferenceMember: $ => field('target', $._FeatureReference),
 
     _MetadataAccessExpression: $ => prec.dynamic(16, seq(
-      field('referenced_element', $._ElementReferenceMember),
+      field('referenced_element', alias($._ElementReferenceMember, $.Membership)),
       '.',
       'metadata',
     )),
     MetadataAccessExpression: $ => $._MetadataAccessExpression,
-    _ElementReferenceMember: $ => alias($._ElementReferenceOwning, $.Membership),
-    _ElementReferenceOwning: $ => field('target', $.ElementReference),
-
+    _ElementReferenceMember: $ => field('target', $.ElementReference),
     _InvocationExpression: $ => seq(
       field('children', $._InstantiatedTypeMember),
       $._ArgumentList,
@@ -608,23 +586,21 @@ function sharedRules(lang) {
     _ConstructorExpression: $ => seq(
       'new',
       field('children', $._InstantiatedTypeMember),
-      field('children', $._ConstructorResultMember),
+      field('children', alias($._ConstructorResultMember, $.ReturnParameterMembership)),
     ),
     ConstructorExpression: $ => $._ConstructorExpression,
-    _ConstructorResultMember: $ => alias($._ConstructorResultOwning, $.ReturnParameterMembership),
-    _ConstructorResultOwning: $ => field('target', alias($._ConstructorResult, $.Feature)),
+    _ConstructorResultMember: $ => field('target', alias($._ConstructorResult, $.Feature)),
     _ConstructorResult: $ => $._ArgumentList,
     _InstantiatedTypeMember: $ => choice(
       alias($._InstantiatedTypeOwning, $.Membership),
-      $._OwnedFeatureChainMember,
+      alias($._OwnedFeatureChainMember, $.OwningMembership),
     ),
     _InstantiatedTypeOwning: $ => field('target', $._TypeReference),
 
     _ArgumentList: $ => seq('(', optional(choice($._PositionalArgumentList, $._NamedArgumentList)), ')'),
-    _PositionalArgumentList: $ => commaList($, field('children', $._ArgumentMember)),
-    _NamedArgumentList: $ => commaList($, field('children', $._NamedArgumentMember)),
-    _NamedArgumentMember: $ => alias($._NamedArgumentOwning, $.ParameterMembership),
-    _NamedArgumentOwning: $ => field('target', alias($._NamedArgument, $.Feature)),
+    _PositionalArgumentList: $ => commaList($, field('children', alias($._ArgumentMember, $.ParameterMembership))),
+    _NamedArgumentList: $ => commaList($, field('children', alias($._NamedArgumentMember, $.ParameterMembership))),
+    _NamedArgumentMember: $ => field('target', alias($._NamedArgument, $.Feature)),
     _NamedArgument: $ => seq(
       field('heritage', alias($._ParameterRedefinition, $.Redefinition)),
       '=',
@@ -632,9 +608,8 @@ function sharedRules(lang) {
     ),
     _ParameterRedefinition: $ => field('target', $._FeatureReference),
 
-    _BodyExpression: $ => field('referent', $._ExpressionBodyMember),
-    _ExpressionBodyMember: $ => alias($._ExpressionBodyOwning, $.FeatureMembership),
-    _ExpressionBodyOwning: $ => field('target', alias($._ExpressionBody, $.Expression)),
+    _BodyExpression: $ => field('referent', alias($._ExpressionBodyMember, $.FeatureMembership)),
+    _ExpressionBodyMember: $ => field('target', alias($._ExpressionBody, $.Expression)),
     _ExpressionBody: $ => seq('{', optional($._FunctionBodyPart), '}'),
 
     _LiteralExpression: $ => choice(

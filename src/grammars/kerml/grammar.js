@@ -49,7 +49,7 @@ module.exports = grammar({
     [$._FeatureDeclaration, $._BinaryConnectorDeclaration],
     [$._DisjoiningPart],
     [$._RegularName, $._ConnectorEnd],
-    [$._PrefixMetadataAnnotation, $._PrefixMetadataOwning],
+    [$._PrefixMetadataAnnotation, $._PrefixMetadataMember],
     [$._MetaclassReference],
     [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
     [$._OwnedFeatureChaining, $._FeatureReferenceMember],
@@ -67,7 +67,7 @@ module.exports = grammar({
     // ---- Namespaces and members ---------------------------------------------
 
     _Namespace: $ => seq(
-      repeat(field('prefixes', $._PrefixMetadataMember)),
+      repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
       $._NamespaceDeclaration,
       $._NamespaceBody,
     ),
@@ -128,12 +128,13 @@ module.exports = grammar({
     // ---- Types -------------------------------------------------------------------
 
     _TypePrefix: $ => choice(
-      seq($._Abstract, repeat(field('prefixes', $._PrefixMetadataMember))),
-      repeat1(field('prefixes', $._PrefixMetadataMember)),
+      seq($._Abstract, repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership)))),
+      repeat1(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
     ),
     _Sufficient: _ => field('is_sufficient', 'all'),
 
-    Type: $ => seq(optional($._TypePrefix), 'type', optional($._TypeDeclaration), $._TypeBody),
+    _Type: $ => seq(optional($._TypePrefix), 'type', optional($._TypeDeclaration), $._TypeBody),
+    Type: $ => $._Type,
     _TypeDeclaration: $ => someOf(
       opt($._Sufficient),
       opt($._Identification),
@@ -283,18 +284,29 @@ module.exports = grammar({
     ),
     _ClassifierConjugation: $ => field('target', $._ClassifierReference),
 
-    Classifier: $ => classifier($, 'classifier'),
-    DataType: $ => classifier($, 'datatype'),
-    Class: $ => classifier($, 'class'),
-    Structure: $ => classifier($, 'struct'),
-    Association: $ => classifier($, 'assoc'),
-    AssociationStructure: $ => classifier($, seq('assoc', 'struct')),
-    Behavior: $ => classifier($, 'behavior'),
-    Interaction: $ => classifier($, 'interaction'),
-    Metaclass: $ => classifier($, 'metaclass'),
-    Function: $ => seq(optional($._TypePrefix), 'function', optional($._ClassifierDeclaration), $._FunctionBody),
-    Predicate: $ => seq(optional($._TypePrefix), 'predicate', optional($._ClassifierDeclaration), $._FunctionBody),
+    _Classifier: $ => classifier($, 'classifier'),
+    Classifier: $ => $._Classifier,
+    _DataType: $ => classifier($, 'datatype'),
+    DataType: $ => $._DataType,
+    _Class: $ => classifier($, 'class'),
+    Class: $ => $._Class,
+    _Structure: $ => classifier($, 'struct'),
+    Structure: $ => $._Structure,
+    _Association: $ => classifier($, 'assoc'),
+    Association: $ => $._Association,
+    _AssociationStructure: $ => classifier($, seq('assoc', 'struct')),
+    AssociationStructure: $ => $._AssociationStructure,
+    _Behavior: $ => classifier($, 'behavior'),
+    Behavior: $ => $._Behavior,
+    _Interaction: $ => classifier($, 'interaction'),
+    Interaction: $ => $._Interaction,
+    _Metaclass: $ => classifier($, 'metaclass'),
+    Metaclass: $ => $._Metaclass,
+    _Function: $ => seq(optional($._TypePrefix), 'function', optional($._ClassifierDeclaration), $._FunctionBody),
+    Function: $ => $._Function,
+    _Predicate: $ => seq(optional($._TypePrefix), 'predicate', optional($._ClassifierDeclaration), $._FunctionBody),
 
+    Predicate: $ => $._Predicate,
     _FunctionBody: $ => choice(';', seq('{', optional($._FunctionBodyPart), '}')),
     _FunctionBodyPart: $ => choice(
       seq(repeat1($._FunctionBodyItem), optional(field('result_expression', $.ResultExpressionMembership))),
@@ -312,23 +324,23 @@ module.exports = grammar({
       opt($._Derived),
       opt($._Abstract),
       opt(choice(field('is_composite', 'composite'), field('is_portion', 'portion'))),
-      opt(choice(field('is_variable', 'var'), field('is_constant', 'const'))),
+      opt($._VarOrConst),
     ),
+    _VarOrConst: _ => choice(field('is_variable', 'var'), field('is_constant', 'const')),
     _FeatureKind: $ => choice(
-      seq($._EndFeaturePrefix, optional(field('cross_feature', $._OwnedCrossingFeatureMember))),
+      seq($._EndFeaturePrefix, optional(field('cross_feature', alias($._OwnedCrossingFeatureMember, $.OwningMembership)))),
       $._BasicFeaturePrefix,
     ),
     _FeaturePrefix: $ => choice(
-      seq($._FeatureKind, repeat(field('prefixes', $._PrefixMetadataMember))),
-      repeat1(field('prefixes', $._PrefixMetadataMember)),
+      seq($._FeatureKind, repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership)))),
+      repeat1(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
     ),
-    _OwnedCrossingFeatureMember: $ => alias($._OwnedCrossingFeatureOwning, $.OwningMembership),
-    _OwnedCrossingFeatureOwning: $ => field('target', alias($._OwnedCrossingFeature, $.Feature)),
+    _OwnedCrossingFeatureMember: $ => field('target', alias($._OwnedCrossingFeature, $.Feature)),
     _OwnedCrossingFeature: $ => seq(optional($._BasicFeaturePrefix), $._FeatureDeclaration),
 
     _Feature: $ => choice(
       seq(optional($._FeaturePrefix), 'feature', optional($._FeatureDeclaration)),
-      seq(optional($._FeatureKind), repeat1(field('prefixes', $._PrefixMetadataMember)), optional($._FeatureDeclaration)),
+      seq(optional($._FeatureKind), repeat1(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))), optional($._FeatureDeclaration)),
       seq(optional($._FeatureKind), $._FeatureDeclaration),
     ),
     Feature: $ => seq($._Feature, optional($._ValuePart), $._TypeBody),
@@ -357,10 +369,13 @@ module.exports = grammar({
     _FeatureConjugation: $ => field('target', $._FeatureReference),
     _Subsets: $ => seq($._SUBSETS, field('heritage', alias($._OwnedSubsetting, $.Subsetting))),
 
-    Step: $ => seq(optional($._FeaturePrefix), 'step', optional($._FeatureDeclaration), optional($._ValuePart), $._TypeBody),
-    Expression: $ => seq(optional($._FeaturePrefix), 'expr', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
-    BooleanExpression: $ => seq(optional($._FeaturePrefix), 'bool', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
-    Invariant: $ => seq(
+    _Step: $ => seq(optional($._FeaturePrefix), 'step', optional($._FeatureDeclaration), optional($._ValuePart), $._TypeBody),
+    Step: $ => $._Step,
+    _Expression: $ => seq(optional($._FeaturePrefix), 'expr', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
+    Expression: $ => $._Expression,
+    _BooleanExpression: $ => seq(optional($._FeaturePrefix), 'bool', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
+    BooleanExpression: $ => $._BooleanExpression,
+    _Invariant: $ => seq(
       optional($._FeaturePrefix),
       'inv',
       optional(choice('true', field('is_negated', 'false'))),
@@ -369,9 +384,10 @@ module.exports = grammar({
       $._FunctionBody,
     ),
 
+    Invariant: $ => $._Invariant,
     // ---- Connectors -------------------------------------------------------------
 
-    Connector: $ => seq(
+    _Connector: $ => seq(
       optional($._FeaturePrefix),
       'connector',
       optional(choice(
@@ -381,28 +397,31 @@ module.exports = grammar({
       )),
       $._TypeBody,
     ),
+    Connector: $ => $._Connector,
     _ConnectorDeclaration: $ => choice($._BinaryConnectorDeclaration, $._NaryConnectorDeclaration),
     _BinaryConnectorDeclaration: $ => seq(
       optional(choice(seq(optional($._FeatureDeclaration), 'from'), seq($._Sufficient, 'from'))),
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
       'to',
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
     ),
     _NaryConnectorDeclaration: $ => seq(
       optional($._FeatureDeclaration),
       '(',
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
       ',',
-      field('ends', $._ConnectorEndMember),
-      repeat(seq(',', field('ends', $._ConnectorEndMember))),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
+      repeat(seq(',', field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)))),
       ')',
     ),
-    BindingConnector: $ => seq(optional($._FeaturePrefix), 'binding', optional($._BindingConnectorDeclaration), $._TypeBody),
+    _BindingConnector: $ => seq(optional($._FeaturePrefix), 'binding', optional($._BindingConnectorDeclaration), $._TypeBody),
+    BindingConnector: $ => $._BindingConnector,
     _BindingConnectorDeclaration: $ => choice(
       seq($._FeatureDeclaration, optional(seq('of', $._BindingConnectorEnds))),
       seq(optional($._Sufficient), optional('of'), $._BindingConnectorEnds),
     ),
-    Succession: $ => seq(optional($._FeaturePrefix), 'succession', optional($._SuccessionDeclaration), $._TypeBody),
+    _Succession: $ => seq(optional($._FeaturePrefix), 'succession', optional($._SuccessionDeclaration), $._TypeBody),
+    Succession: $ => $._Succession,
     _SuccessionDeclaration: $ => choice(
       seq($._FeatureDeclaration, optional(seq('first', $._SuccessionEnds))),
       seq(optional($._Sufficient), optional('first'), $._SuccessionEnds),
@@ -410,16 +429,18 @@ module.exports = grammar({
 
     // ---- Flows -----------------------------------------------------------------
 
-    Flow: $ => seq(optional($._FeaturePrefix), 'flow', optional($._FlowDeclaration), $._TypeBody),
-    SuccessionFlow: $ => seq(optional($._FeaturePrefix), 'succession', 'flow', optional($._FlowDeclaration), $._TypeBody),
+    _Flow: $ => seq(optional($._FeaturePrefix), 'flow', optional($._FlowDeclaration), $._TypeBody),
+    Flow: $ => $._Flow,
+    _SuccessionFlow: $ => seq(optional($._FeaturePrefix), 'succession', 'flow', optional($._FlowDeclaration), $._TypeBody),
+    SuccessionFlow: $ => $._SuccessionFlow,
     _FlowDeclaration: $ => choice(
       someOf(
         opt($._FeatureDeclaration),
         opt($._ValuePart),
-        opt(seq('of', field('payload_feature', $._PayloadFeatureMember))),
-        opt(seq('from', field('ends', $._FlowEndMember), 'to', field('ends', $._FlowEndMember))),
+        opt(seq('of', field('payload_feature', alias($._PayloadFeatureMember, $.FeatureMembership)))),
+        opt(seq('from', field('ends', alias($._FlowEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._FlowEndMember, $.EndFeatureMembership)))),
       ),
-      seq(field('ends', $._FlowEndMember), 'to', field('ends', $._FlowEndMember)),
+      seq(field('ends', alias($._FlowEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._FlowEndMember, $.EndFeatureMembership))),
     ),
 
     // ---- Multiplicities ------------------------------------------------------------
@@ -435,7 +456,7 @@ module.exports = grammar({
     _PrefixMetadataFeature: $ => $._PrefixMetadata,
     _MetadataPrefix: $ => choice('@', 'metadata'),
     _MetadataFeature: $ => seq(
-      repeat(field('prefixes', $._PrefixMetadataMember)),
+      repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
       $._MetadataPrefix,
       $._MetadataFeatureDeclaration,
       optional(seq('about', commaList($, field('about', $.Annotation)))),
@@ -448,12 +469,11 @@ module.exports = grammar({
     ),
     _MetadataBodyElement: $ => choice(
       $.OwningMembership,
-      $._MetadataBodyFeatureMember,
+      alias($._MetadataBodyFeatureMember, $.FeatureMembership),
       $.Membership,
       $._Import,
     ),
-    _MetadataBodyFeatureMember: $ => alias($._MetadataBodyFeatureOwning, $.FeatureMembership),
-    _MetadataBodyFeatureOwning: $ => field('target', alias($._MetadataBodyFeature, $.Feature)),
+    _MetadataBodyFeatureMember: $ => field('target', alias($._MetadataBodyFeature, $.Feature)),
     _MetadataBodyFeature: $ => seq(
       optional('feature'),
       optional($._REDEFINES),

@@ -7,7 +7,7 @@ const { linkVisibleRules } = require('../common/visible.js');
 const shared = sharedRules('sysml');
 
 // Each prefix metadata of a declaration.
-const meta = $ => field('prefixes', $._PrefixMetadataMember);
+const meta = $ => field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership));
 
 module.exports = grammar({
   name: 'sysml',
@@ -21,6 +21,8 @@ module.exports = grammar({
   },
 
   conflicts: $ => [
+    [$._UsagePrefix, $._EnumerationDefinition],
+    [$._BasicDefinitionPrefix, $._RefPrefix, $._MetadataDefinition],
     [$._ActionBody, $._CalculationBodyItem],
     [$._ExpressionBody, $._ActionBody],
     [$._IfNode],
@@ -53,7 +55,7 @@ module.exports = grammar({
     [$._RegularName, $._ConnectorEnd],
     [$._OwnedFeatureChaining, $._FlowEndSubsetting],
     [$._RegularName, $._ElementReference],
-    [$._PrefixMetadataAnnotation, $._PrefixMetadataOwning],
+    [$._PrefixMetadataAnnotation, $._PrefixMetadataMember],
     [$._MetaclassReference],
     [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
     [$._OwnedFeatureChaining, $._FeatureReferenceMember],
@@ -142,7 +144,7 @@ module.exports = grammar({
       field('children', $.VariantMembership),
       field('children', $.FeatureMembership),
       seq(
-        optional(field('children', $._SourceSuccessionMember)),
+        optional(field('children', alias($._SourceSuccessionMember, $.FeatureMembership))),
         field('children', alias($._OccurrenceUsageMember, $.FeatureMembership)),
       ),
       field('children', $.Membership),
@@ -168,9 +170,8 @@ module.exports = grammar({
     ),
     _Reference: _ => field('is_reference', 'ref'),
     _BasicUsagePrefix: $ => choice(seq($._RefPrefix, optional($._Reference)), $._Reference),
-    _EndUsagePrefix: $ => seq($._End, optional(field('cross_feature', $._OwnedCrossFeatureMember))),
-    _OwnedCrossFeatureMember: $ => alias($._OwnedCrossFeatureOwning, $.OwningMembership),
-    _OwnedCrossFeatureOwning: $ => field('target', alias($._OwnedCrossFeature, $.ReferenceUsage)),
+    _EndUsagePrefix: $ => seq($._End, optional(field('cross_feature', alias($._OwnedCrossFeatureMember, $.OwningMembership)))),
+    _OwnedCrossFeatureMember: $ => field('target', alias($._OwnedCrossFeature, $.ReferenceUsage)),
     _OwnedCrossFeature: $ => seq(optional($._BasicUsagePrefix), $._UsageDeclaration),
     _UnextendedUsagePrefix: $ => choice($._EndUsagePrefix, $._BasicUsagePrefix),
     _UsagePrefix: $ => choice(
@@ -249,22 +250,26 @@ module.exports = grammar({
 
     // ---- Attributes and enumerations --------------------------------------------
 
-    AttributeDefinition: $ => seq(optional($._DefinitionPrefix), 'attribute', 'def', $._DefinitionSuffix),
-    AttributeUsage: $ => seq(optional($._UsagePrefix), 'attribute', $._UsageSuffix),
-    EnumerationDefinition: $ => seq(
+    _AttributeDefinition: $ => seq(optional($._DefinitionPrefix), 'attribute', 'def', $._DefinitionSuffix),
+    AttributeDefinition: $ => $._AttributeDefinition,
+    _AttributeUsage: $ => seq(optional($._UsagePrefix), 'attribute', $._UsageSuffix),
+    AttributeUsage: $ => $._AttributeUsage,
+    _EnumerationDefinition: $ => seq(
       repeat(meta($)),
       'enum', 'def',
       optional($._DefinitionDeclaration),
       $._EnumerationBody,
     ),
+    EnumerationDefinition: $ => $._EnumerationDefinition,
     _EnumerationBody: $ => choice(';', seq('{', repeat(field('children', choice(
       alias($._AnnotatingMember, $.OwningMembership),
       alias($._EnumerationUsageMember, $.VariantMembership),
     ))), '}')),
     _EnumerationUsageMember: $ => seq(optional($._MemberPrefix), field('target', alias($._EnumeratedValue, $.EnumerationUsage))),
     _EnumeratedValue: $ => seq(optional('enum'), $._UsageSuffix),
-    EnumerationUsage: $ => seq(optional($._UsagePrefix), 'enum', $._UsageSuffix),
+    _EnumerationUsage: $ => seq(optional($._UsagePrefix), 'enum', $._UsageSuffix),
 
+    EnumerationUsage: $ => $._EnumerationUsage,
     // ---- Occurrences -------------------------------------------------------------
 
     _Individual: _ => field('is_individual', 'individual'),
@@ -273,7 +278,8 @@ module.exports = grammar({
       opt($._Individual),
       rep(meta($)),
     ),
-    OccurrenceDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'occurrence', 'def', $._DefinitionSuffix),
+    _OccurrenceDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'occurrence', 'def', $._DefinitionSuffix),
+    OccurrenceDefinition: $ => $._OccurrenceDefinition,
     _IndividualDefinition: $ => seq(
       optional($._BasicDefinitionPrefix),
       $._Individual,
@@ -294,7 +300,8 @@ module.exports = grammar({
       seq($._OccurrenceUsagePrefix1, repeat(meta($))),
       repeat1(meta($)),
     ),
-    OccurrenceUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'occurrence', $._UsageSuffix),
+    _OccurrenceUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'occurrence', $._UsageSuffix),
+    OccurrenceUsage: $ => $._OccurrenceUsage,
     _IndividualUsage: $ => seq($._IndividualPrefix, repeat(meta($)), $._UsageDeclaration, $._UsageCompletion),
     _PortionUsage: $ => seq($._PortionUsagePrefix, repeat(meta($)), $._UsageDeclaration, $._UsageCompletion),
     _EventOccurrenceUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'event'),
@@ -302,85 +309,94 @@ module.exports = grammar({
       seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
       seq('occurrence', optional($._UsageDeclaration)),
     ),
-    EventOccurrenceUsage: $ => seq($._EventOccurrenceUsagePrefix, $._EventOccurrenceUsageDeclaration, $._UsageCompletion),
+    _EventOccurrenceUsage: $ => seq($._EventOccurrenceUsagePrefix, $._EventOccurrenceUsageDeclaration, $._UsageCompletion),
 
-    _SourceSuccessionMember: $ => alias($._SourceSuccessionOwning, $.FeatureMembership),
-    _SourceSuccessionOwning: $ => field('target', alias($._SourceSuccession, $.SuccessionAsUsage)),
+    EventOccurrenceUsage: $ => $._EventOccurrenceUsage,
+    _SourceSuccessionMember: $ => field('target', alias($._SourceSuccession, $.SuccessionAsUsage)),
     // `then` before an occurrence usage: a succession from the previous member.
-    _SourceSuccession: $ => seq('then', optional(field('ends', $._SourceEndMember))),
-    _SourceEndMember: $ => alias($._SourceEndOwning, $.EndFeatureMembership),
-    _SourceEndOwning: $ => field('target', alias($._SourceEnd, $.ReferenceUsage)),
+    _SourceSuccession: $ => seq('then', optional(field('ends', alias($._SourceEndMember, $.EndFeatureMembership)))),
+    _SourceEndMember: $ => field('target', alias($._SourceEnd, $.ReferenceUsage)),
     _SourceEnd: $ => field('multiplicity', $._OwnedMultiplicity),
 
     // ---- Items, parts and ports ------------------------------------------------------
 
-    ItemDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'item', 'def', $._DefinitionSuffix),
-    ItemUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'item', $._UsageSuffix),
-    PartDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'part', 'def', $._DefinitionSuffix),
-    PartUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'part', $._UsageSuffix),
-    PortDefinition: $ => seq(optional($._DefinitionPrefix), 'port', 'def', $._DefinitionSuffix),
-    PortUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'port', $._UsageSuffix),
+    _ItemDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'item', 'def', $._DefinitionSuffix),
+    ItemDefinition: $ => $._ItemDefinition,
+    _ItemUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'item', $._UsageSuffix),
+    ItemUsage: $ => $._ItemUsage,
+    _PartDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'part', 'def', $._DefinitionSuffix),
+    PartDefinition: $ => $._PartDefinition,
+    _PartUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'part', $._UsageSuffix),
+    PartUsage: $ => $._PartUsage,
+    _PortDefinition: $ => seq(optional($._DefinitionPrefix), 'port', 'def', $._DefinitionSuffix),
+    PortDefinition: $ => $._PortDefinition,
+    _PortUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'port', $._UsageSuffix),
+    PortUsage: $ => $._PortUsage,
     _ConjugatedPortTyping: $ => seq('~', field('target', $._ConjugatedPortReference)),
     ConjugatedPortTyping: $ => $._ConjugatedPortTyping,
     _ConjugatedPortReference: $ => alias($._ElementReference, $.ConjugatedPortDefinitionReference),
 
     // ---- Connections -----------------------------------------------------------------
 
-    ConnectionDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'connection', 'def', $._DefinitionSuffix),
-    ConnectionUsage: $ => seq(optional($._OccurrenceUsagePrefix), $._ConnectionUsageDeclaration, $._UsageBody),
+    _ConnectionDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'connection', 'def', $._DefinitionSuffix),
+    ConnectionDefinition: $ => $._ConnectionDefinition,
+    _ConnectionUsage: $ => seq(optional($._OccurrenceUsagePrefix), $._ConnectionUsageDeclaration, $._UsageBody),
+    ConnectionUsage: $ => $._ConnectionUsage,
     _ConnectionUsageDeclaration: $ => choice(
       seq($._ConnectionUsageDeclarationPrefix, optional(seq('connect', $._ConnectorPart))),
       seq('connect', $._ConnectorPart),
     ),
     _ConnectionUsageDeclarationPrefix: $ => seq('connection', optional($._UsageDeclaration), optional($._ValuePart)),
     _ConnectorPart: $ => choice($._BinaryConnectorPart, $._NaryConnectorPart),
-    _BinaryConnectorPart: $ => seq(field('ends', $._ConnectorEndMember), 'to', field('ends', $._ConnectorEndMember)),
+    _BinaryConnectorPart: $ => seq(field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership))),
     _NaryConnectorPart: $ => seq(
       '(',
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
       ',',
-      field('ends', $._ConnectorEndMember),
-      repeat(seq(',', field('ends', $._ConnectorEndMember))),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
+      repeat(seq(',', field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)))),
       ')',
     ),
 
-    BindingConnectorAsUsage: $ => seq(
+    _BindingConnectorAsUsage: $ => seq(
       optional($._UsagePrefix),
-      optional($._BindingConnectorDeclarationPrefix),
-      'bind',
-      $._BindingConnectorEnds,
+      $._BindingConnectorDeclaration,
       $._UsageBody,
     ),
+    _BindingConnectorDeclaration: $ => seq(optional($._BindingConnectorDeclarationPrefix), 'bind', $._BindingConnectorEnds),
+    BindingConnectorAsUsage: $ => $._BindingConnectorAsUsage,
     _BindingConnectorDeclarationPrefix: $ => seq('binding', optional($._UsageDeclaration)),
-    SuccessionAsUsage: $ => seq(
+    _SuccessionAsUsage: $ => seq(
       optional($._UsagePrefix),
-      optional($._SuccessionDeclarationPrefix),
-      'first',
-      $._SuccessionEnds,
+      $._SuccessionDeclaration,
       $._UsageBody,
     ),
+    _SuccessionDeclaration: $ => seq(optional($._SuccessionDeclarationPrefix), 'first', $._SuccessionEnds),
+    SuccessionAsUsage: $ => $._SuccessionAsUsage,
     _SuccessionDeclarationPrefix: $ => seq('succession', optional($._UsageDeclaration)),
 
     // ---- Flows and messages ------------------------------------------------------------
 
-    FlowDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'flow', 'def', $._DefinitionSuffix),
+    _FlowDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'flow', 'def', $._DefinitionSuffix),
+    FlowDefinition: $ => $._FlowDefinition,
     _Message: $ => seq(optional($._OccurrenceUsagePrefix), 'message', optional($._MessageDeclaration), $._DefinitionBody),
     _MessageDeclaration: $ => choice(
       someOf(
         opt($._UsageDeclaration),
         opt($._ValuePart),
-        opt(seq('of', field('payload_feature', $._PayloadFeatureMember))),
-        opt(seq('from', field('messages', $._MessageEventMember), 'to', field('messages', $._MessageEventMember))),
+        opt(seq('of', field('payload_feature', alias($._PayloadFeatureMember, $.FeatureMembership)))),
+        opt(seq('from', field('messages', alias($._MessageEventMember, $.ParameterMembership)), 'to', field('messages', alias($._MessageEventMember, $.ParameterMembership)))),
       ),
       $._MessageEnds,
     ),
-    _MessageEnds: $ => seq(field('messages', $._MessageEventMember), 'to', field('messages', $._MessageEventMember)),
-    _MessageEventMember: $ => alias($._MessageEventOwning, $.ParameterMembership),
-    _MessageEventOwning: $ => field('target', alias($._MessageEvent, $.EventOccurrenceUsage)),
+    _MessageEnds: $ => seq(field('messages', alias($._MessageEventMember, $.ParameterMembership)), 'to', field('messages', alias($._MessageEventMember, $.ParameterMembership))),
+    _MessageEventMember: $ => field('target', alias($._MessageEvent, $.EventOccurrenceUsage)),
     _MessageEvent: $ => field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)),
-    FlowUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'flow', optional($._FlowUsageDeclaration), $._DefinitionBody),
-    SuccessionFlowUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'succession', 'flow', optional($._FlowUsageDeclaration), $._DefinitionBody),
-    _FlowUsageDeclaration: $ => choice(
+    _FlowUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'flow', optional($._FlowDeclaration), $._DefinitionBody),
+    FlowUsage: $ => $._FlowUsage,
+    _SuccessionFlowUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'succession', 'flow', optional($._FlowDeclaration), $._DefinitionBody),
+    SuccessionFlowUsage: $ => $._SuccessionFlowUsage,
+    _FlowDeclaration: $ => choice(
       someOf(
         opt($._UsageDeclaration),
         opt($._ValuePart),
@@ -389,24 +405,25 @@ module.exports = grammar({
       ),
       $._FlowEnds,
     ),
-    _FlowPayloadPart: $ => seq('of', field('payload_feature', $._PayloadFeatureMember)),
-    _FlowEnds: $ => seq(field('ends', $._FlowEndMember), 'to', field('ends', $._FlowEndMember)),
+    _FlowPayloadPart: $ => seq('of', field('payload_feature', alias($._PayloadFeatureMember, $.FeatureMembership))),
+    _FlowEnds: $ => seq(field('ends', alias($._FlowEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._FlowEndMember, $.EndFeatureMembership))),
 
     // ---- Interfaces ----------------------------------------------------------------------
 
-    InterfaceDefinition: $ => seq(
+    _InterfaceDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'interface', 'def',
       optional($._DefinitionDeclaration),
       $._InterfaceBody,
     ),
+    InterfaceDefinition: $ => $._InterfaceDefinition,
     _InterfaceBody: $ => choice(';', seq('{', repeat($._InterfaceBodyItem), '}')),
     _InterfaceBodyItem: $ => choice(
       field('children', $.OwningMembership),
       field('children', $.VariantMembership),
       field('children', alias($._InterfaceNonOccurrenceUsageMember, $.FeatureMembership)),
       seq(
-        optional(field('children', $._SourceSuccessionMember)),
+        optional(field('children', alias($._SourceSuccessionMember, $.FeatureMembership))),
         field('children', alias($._InterfaceOccurrenceUsageMember, $.FeatureMembership)),
       ),
       field('children', $.Membership),
@@ -427,12 +444,13 @@ module.exports = grammar({
       $._BehaviorUsageElement,
     ),
     _DefaultInterfaceEnd: $ => seq($._End, $._UsageDeclaration, $._UsageCompletion),
-    InterfaceUsage: $ => seq(
+    _InterfaceUsage: $ => seq(
       optional($._OccurrenceUsagePrefix),
       'interface',
       optional($._InterfaceUsageDeclaration),
       $._InterfaceBody,
     ),
+    InterfaceUsage: $ => $._InterfaceUsage,
     _InterfaceUsageDeclaration: $ => choice(
       seq(
         someOf(opt($._UsageDeclaration), opt($._ValuePart)),
@@ -442,23 +460,24 @@ module.exports = grammar({
       $._InterfacePart,
     ),
     _InterfacePart: $ => choice($._BinaryInterfacePart, $._NaryInterfacePart),
-    _BinaryInterfacePart: $ => seq(field('ends', $._InterfaceEndMember), 'to', field('ends', $._InterfaceEndMember)),
+    _BinaryInterfacePart: $ => seq(field('ends', alias($._InterfaceEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._InterfaceEndMember, $.EndFeatureMembership))),
     _NaryInterfacePart: $ => seq(
       '(',
-      field('ends', $._InterfaceEndMember),
+      field('ends', alias($._InterfaceEndMember, $.EndFeatureMembership)),
       ',',
-      field('ends', $._InterfaceEndMember),
-      repeat(seq(',', field('ends', $._InterfaceEndMember))),
+      field('ends', alias($._InterfaceEndMember, $.EndFeatureMembership)),
+      repeat(seq(',', field('ends', alias($._InterfaceEndMember, $.EndFeatureMembership)))),
       ')',
     ),
-    _InterfaceEndMember: $ => alias($._InterfaceEndOwning, $.EndFeatureMembership),
-    _InterfaceEndOwning: $ => field('target', alias($._InterfaceEnd, $.PortUsage)),
+    _InterfaceEndMember: $ => field('target', alias($._InterfaceEnd, $.PortUsage)),
     _InterfaceEnd: $ => $._ConnectorEnd,
 
     // ---- Allocations -----------------------------------------------------------------
 
-    AllocationDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'allocation', 'def', $._DefinitionSuffix),
-    AllocationUsage: $ => seq(optional($._OccurrenceUsagePrefix), $._AllocationUsageDeclaration, $._UsageBody),
+    _AllocationDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'allocation', 'def', $._DefinitionSuffix),
+    AllocationDefinition: $ => $._AllocationDefinition,
+    _AllocationUsage: $ => seq(optional($._OccurrenceUsagePrefix), $._AllocationUsageDeclaration, $._UsageBody),
+    AllocationUsage: $ => $._AllocationUsage,
     _AllocationUsageDeclaration: $ => choice(
       seq('allocation', optional($._UsageDeclaration), optional(seq('allocate', $._ConnectorPart))),
       seq('allocate', $._ConnectorPart),
@@ -466,25 +485,26 @@ module.exports = grammar({
 
     // ---- Actions -----------------------------------------------------------------------
 
-    ActionDefinition: $ => seq(
+    _ActionDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'action', 'def',
       optional($._DefinitionDeclaration),
       $._ActionBody,
     ),
+    ActionDefinition: $ => $._ActionDefinition,
     _ActionBody: $ => choice(';', seq('{', repeat($._ActionBodyItem), '}')),
     _ActionBodyItem: $ => choice(
       $._NonBehaviorBodyItem,
       seq(
-        field('children', $._InitialNodeMember),
-        repeat(field('children', $._ActionTargetSuccessionMember)),
+        field('children', alias($._InitialNodeMember, $.Membership)),
+        repeat(field('children', alias($._ActionTargetSuccessionMember, $.FeatureMembership))),
       ),
       prec.dynamic(1, seq(
-        optional(field('children', $._SourceSuccessionMember)),
+        optional(field('children', alias($._SourceSuccessionMember, $.FeatureMembership))),
         field('children', $._ActionBehaviorMember),
-        repeat(field('children', $._ActionTargetSuccessionMember)),
+        repeat(field('children', alias($._ActionTargetSuccessionMember, $.FeatureMembership))),
       )),
-      field('children', $._GuardedSuccessionMember),
+      field('children', alias($._GuardedSuccessionMember, $.FeatureMembership)),
     ),
     _NonBehaviorBodyItem: $ => choice(
       field('children', $._Import),
@@ -493,7 +513,7 @@ module.exports = grammar({
       field('children', $.VariantMembership),
       field('children', $.FeatureMembership),
       seq(
-        optional(field('children', $._SourceSuccessionMember)),
+        optional(field('children', alias($._SourceSuccessionMember, $.FeatureMembership))),
         field('children', alias($._StructureUsageMember, $.FeatureMembership)),
       ),
     ),
@@ -501,22 +521,20 @@ module.exports = grammar({
       alias($._BehaviorUsageMember, $.FeatureMembership),
       alias($._ActionNodeMember, $.FeatureMembership),
     ),
-    _InitialNodeMember: $ => alias($._InitialNodeOwning, $.Membership),
-    _InitialNodeOwning: $ => seq(
+    _InitialNodeMember: $ => seq(
       optional($._MemberPrefix),
       field('is_initial_node', 'first'),
       field('target', $._FeatureReference),
       $._RelationshipBody,
     ),
     _ActionNodeMember: $ => seq(optional($._MemberPrefix), field('target', $._ActionNode)),
-    _ActionTargetSuccessionMember: $ => alias($._ActionTargetSuccessionOwning, $.FeatureMembership),
-    _ActionTargetSuccessionOwning: $ => seq(optional($._MemberPrefix), field('target', $._ActionTargetSuccession)),
-    _GuardedSuccessionMember: $ => alias($._GuardedSuccessionOwning, $.FeatureMembership),
-    _GuardedSuccessionOwning: $ => seq(optional($._MemberPrefix), field('target', alias($._GuardedSuccession, $.TransitionUsage))),
-
-    ActionUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'action', optional($._ActionUsageDeclaration), $._ActionBody),
+    _ActionTargetSuccessionMember: $ => seq(optional($._MemberPrefix), field('target', $._ActionTargetSuccession)),
+    _GuardedSuccessionMember: $ => seq(optional($._MemberPrefix), field('target', alias($._GuardedSuccession, $.TransitionUsage))),
+    _ActionUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'action', optional($._ActionUsageDeclaration), $._ActionBody),
+    ActionUsage: $ => $._ActionUsage,
     _ActionUsageDeclaration: $ => someOf(opt($._UsageDeclaration), opt($._ValuePart)),
-    PerformActionUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'perform', $._PerformActionUsageDeclaration, $._ActionBody),
+    _PerformActionUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'perform', $._PerformActionUsageDeclaration, $._ActionBody),
+    PerformActionUsage: $ => $._PerformActionUsage,
     _PerformActionUsageDeclaration: $ => seq(
       choice(
         seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
@@ -548,20 +566,23 @@ module.exports = grammar({
       ),
       repeat1(meta($)),
     ),
-    MergeNode: $ => controlNode($, 'merge'),
-    DecisionNode: $ => controlNode($, 'decide'),
-    JoinNode: $ => controlNode($, 'join'),
-    ForkNode: $ => controlNode($, 'fork'),
+    _MergeNode: $ => controlNode($, 'merge'),
+    MergeNode: $ => $._MergeNode,
+    _DecisionNode: $ => controlNode($, 'decide'),
+    DecisionNode: $ => $._DecisionNode,
+    _JoinNode: $ => controlNode($, 'join'),
+    JoinNode: $ => $._JoinNode,
+    _ForkNode: $ => controlNode($, 'fork'),
 
+    ForkNode: $ => $._ForkNode,
     _AcceptNode: $ => seq(optional($._OccurrenceUsagePrefix), $._AcceptNodeDeclaration, $._ActionBody),
     AcceptActionUsage: $ => $._AcceptNode,
     _AcceptNodeDeclaration: $ => seq(optional($._ActionNodeUsageDeclaration), 'accept', $._AcceptParameterPart),
     _AcceptParameterPart: $ => seq(
-      field('payload', $._PayloadParameterMember),
-      optional(seq('via', field('receiver', $._NodeParameterMember))),
+      field('payload', alias($._PayloadParameterMember, $.ParameterMembership)),
+      optional(seq('via', field('receiver', alias($._NodeParameterMember, $.ParameterMembership)))),
     ),
-    _PayloadParameterMember: $ => alias($._PayloadParameterOwning, $.ParameterMembership),
-    _PayloadParameterOwning: $ => field('target', alias($._PayloadParameter, $.ReferenceUsage)),
+    _PayloadParameterMember: $ => field('target', alias($._PayloadParameter, $.ReferenceUsage)),
     _PayloadParameter: $ => choice(
       $._PayloadFeature,
       seq(optional($._Identification), optional($._PayloadFeatureSpecializationPart), $._TriggerValuePart),
@@ -569,8 +590,8 @@ module.exports = grammar({
     _TriggerValuePart: $ => field('feature_value', alias($._TriggerFeatureValue, $.FeatureValue)),
     _TriggerFeatureValue: $ => field('target', $.TriggerInvocationExpression),
     _TriggerExpression: $ => choice(
-      seq(field('kind', $.TriggerKind), field('children', $._ArgumentMember)),
-      seq(field('kind', alias($._ChangeTriggerKind, $.TriggerKind)), field('children', $._ArgumentExpressionMember)),
+      seq(field('kind', $.TriggerKind), field('children', alias($._ArgumentMember, $.ParameterMembership))),
+      seq(field('kind', alias($._ChangeTriggerKind, $.TriggerKind)), field('children', alias($._ArgumentExpressionMember, $.ParameterMembership))),
     ),
     TriggerInvocationExpression: $ => $._TriggerExpression,
     TriggerKind: _ => choice('at', 'after'),
@@ -581,7 +602,7 @@ module.exports = grammar({
       optional($._ActionUsageDeclarationSend),
       'send',
       optional(choice(
-        seq(field('payload', $._NodeParameterMember), optional($._SenderReceiverPart)),
+        seq(field('payload', alias($._NodeParameterMember, $.ParameterMembership)), optional($._SenderReceiverPart)),
         $._SenderReceiverPart,
       )),
       $._ActionBody,
@@ -591,15 +612,14 @@ module.exports = grammar({
     _SendNodeDeclaration: $ => seq(
       optional($._ActionNodeUsageDeclaration),
       'send',
-      field('payload', $._NodeParameterMember),
+      field('payload', alias($._NodeParameterMember, $.ParameterMembership)),
       optional($._SenderReceiverPart),
     ),
     _SenderReceiverPart: $ => choice(
-      seq('via', field('sender', $._NodeParameterMember), optional(seq('to', field('receiver', $._NodeParameterMember)))),
-      seq('to', field('receiver', $._NodeParameterMember)),
+      seq('via', field('sender', alias($._NodeParameterMember, $.ParameterMembership)), optional(seq('to', field('receiver', alias($._NodeParameterMember, $.ParameterMembership))))),
+      seq('to', field('receiver', alias($._NodeParameterMember, $.ParameterMembership))),
     ),
-    _NodeParameterMember: $ => alias($._NodeParameterOwning, $.ParameterMembership),
-    _NodeParameterOwning: $ => field('target', alias($._NodeParameter, $.ReferenceUsage)),
+    _NodeParameterMember: $ => field('target', alias($._NodeParameter, $.ReferenceUsage)),
     _NodeParameter: $ => field('feature_value', alias($._FeatureBinding, $.FeatureValue)),
     _FeatureBinding: $ => field('target', $._OwnedExpression),
 
@@ -611,7 +631,7 @@ module.exports = grammar({
       optional(field('target', $._AssignmentTargetMember)),
       field('referent', $._FeatureChainMember),
       ':=',
-      field('value', $._NodeParameterMember),
+      field('value', alias($._NodeParameterMember, $.ParameterMembership)),
     ),
     _AssignmentTargetMember: $ => prec.dynamic(15, alias($._AssignmentTargetOwning, $.ParameterMembership)),
     _AssignmentTargetOwning: $ => field('target', alias($._AssignmentTargetParameter, $.ReferenceUsage)),
@@ -622,7 +642,7 @@ module.exports = grammar({
       optional($._OccurrenceUsagePrefix),
       optional($._ActionNodeUsageDeclaration),
       'terminate',
-      optional(field('terminated_occurrence', $._NodeParameterMember)),
+      optional(field('terminated_occurrence', alias($._NodeParameterMember, $.ParameterMembership))),
       $._ActionBody,
     ),
     TerminateActionUsage: $ => $._TerminateNode,
@@ -630,43 +650,38 @@ module.exports = grammar({
     _IfNode: $ => seq(
       optional($._ActionNodePrefix),
       'if',
-      field('if_argument', $._ExpressionParameterMember),
-      field('then_action', $._ActionBodyParameterMember),
-      optional(seq('else', field('else_action', choice($._ActionBodyParameterMember, $._IfNodeParameterMember)))),
+      field('if_argument', alias($._ExpressionParameterMember, $.ParameterMembership)),
+      field('then_action', alias($._ActionBodyParameterMember, $.ParameterMembership)),
+      optional(seq('else', field('else_action', choice(alias($._ActionBodyParameterMember, $.ParameterMembership), alias($._IfNodeParameterMember, $.ParameterMembership))))),
     ),
     IfActionUsage: $ => $._IfNode,
-    _ExpressionParameterMember: $ => alias($._ExpressionParameterOwning, $.ParameterMembership),
-    _ExpressionParameterOwning: $ => field('target', $._OwnedExpression),
-    _ActionBodyParameterMember: $ => alias($._ActionBodyParameterOwning, $.ParameterMembership),
-    _ActionBodyParameterOwning: $ => field('target', alias($._ActionBodyParameter, $.ActionUsage)),
+    _ExpressionParameterMember: $ => field('target', $._OwnedExpression),
+    _ActionBodyParameterMember: $ => field('target', alias($._ActionBodyParameter, $.ActionUsage)),
     _ActionBodyParameter: $ => seq(
       optional(seq('action', optional($._UsageDeclaration))),
       '{', repeat($._ActionBodyItem), '}',
     ),
-    _IfNodeParameterMember: $ => alias($._IfNodeParameterOwning, $.ParameterMembership),
-    _IfNodeParameterOwning: $ => field('target', $.IfActionUsage),
-
+    _IfNodeParameterMember: $ => field('target', $.IfActionUsage),
     _WhileLoopNode: $ => seq(
       optional($._ActionNodePrefix),
       choice(
-        seq('while', field('while_argument', $._ExpressionParameterMember)),
+        seq('while', field('while_argument', alias($._ExpressionParameterMember, $.ParameterMembership))),
         'loop',
       ),
-      field('body_action', $._ActionBodyParameterMember),
-      optional(seq('until', field('until_argument', $._ExpressionParameterMember), ';')),
+      field('body_action', alias($._ActionBodyParameterMember, $.ParameterMembership)),
+      optional(seq('until', field('until_argument', alias($._ExpressionParameterMember, $.ParameterMembership)), ';')),
     ),
     WhileLoopActionUsage: $ => $._WhileLoopNode,
     _ForLoopNode: $ => seq(
       optional($._ActionNodePrefix),
       'for',
-      field('loop_variable', $._ForVariableDeclarationMember),
+      field('loop_variable', alias($._ForVariableDeclarationMember, $.FeatureMembership)),
       'in',
-      field('seq', $._NodeParameterMember),
-      field('body_action', $._ActionBodyParameterMember),
+      field('seq', alias($._NodeParameterMember, $.ParameterMembership)),
+      field('body_action', alias($._ActionBodyParameterMember, $.ParameterMembership)),
     ),
     ForLoopActionUsage: $ => $._ForLoopNode,
-    _ForVariableDeclarationMember: $ => alias($._ForVariableDeclarationOwning, $.FeatureMembership),
-    _ForVariableDeclarationOwning: $ => field('target', alias($._ForVariableDeclaration, $.ReferenceUsage)),
+    _ForVariableDeclarationMember: $ => field('target', alias($._ForVariableDeclaration, $.ReferenceUsage)),
     _ForVariableDeclaration: $ => $._UsageDeclaration,
 
     // A succession written after an action, with its body.
@@ -678,34 +693,35 @@ module.exports = grammar({
     _TargetSuccessionWithBody: $ => seq($._TargetSuccession, $._UsageBody),
     _GuardedTargetSuccessionWithBody: $ => seq($._GuardedTargetSuccession, $._UsageBody),
     _TargetSuccession: $ => seq(
-      optional(field('ends', $._SourceEndMember)),
+      optional(field('ends', alias($._SourceEndMember, $.EndFeatureMembership))),
       'then',
-      field('ends', $._ConnectorEndMember),
+      field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
     ),
     _GuardedTargetSuccession: $ => seq(
-      field('guard_expression', $._GuardExpressionMember),
+      field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership)),
       'then',
-      field('succession', $._TransitionSuccessionMember),
+      field('succession', alias($._TransitionSuccessionMember, $.OwningMembership)),
     ),
-    _DefaultTargetSuccession: $ => seq('else', field('succession', $._TransitionSuccessionMember), $._UsageBody),
+    _DefaultTargetSuccession: $ => seq('else', field('succession', alias($._TransitionSuccessionMember, $.OwningMembership)), $._UsageBody),
     _GuardedSuccession: $ => seq(
       optional(seq('succession', optional($._UsageDeclaration))),
       'first',
       field('source', $._FeatureChainMember),
-      field('guard_expression', $._GuardExpressionMember),
+      field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership)),
       'then',
-      field('succession', $._TransitionSuccessionMember),
+      field('succession', alias($._TransitionSuccessionMember, $.OwningMembership)),
       $._UsageBody,
     ),
 
     // ---- States --------------------------------------------------------------------------
 
-    StateDefinition: $ => seq(
+    _StateDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'state', 'def',
       optional($._DefinitionDeclaration),
       $._StateBody,
     ),
+    StateDefinition: $ => $._StateDefinition,
     _StateBody: $ => choice(
       ';',
       seq(optional(field('is_parallel', 'parallel')), '{', repeat($._StateBodyItem), '}'),
@@ -713,12 +729,12 @@ module.exports = grammar({
     _StateBodyItem: $ => choice(
       $._NonBehaviorBodyItem,
       seq(
-        optional(field('children', $._SourceSuccessionMember)),
+        optional(field('children', alias($._SourceSuccessionMember, $.FeatureMembership))),
         field('children', alias($._BehaviorUsageMember, $.FeatureMembership)),
-        repeat(field('children', $._TargetTransitionUsageMember)),
+        repeat(field('children', alias($._TargetTransitionUsageMember, $.FeatureMembership))),
       ),
-      field('children', $._TransitionUsageMember),
-      seq(field('children', $.StateSubactionMembership), repeat(field('children', $._EntryTransitionMember))),
+      field('children', alias($._TransitionUsageMember, $.FeatureMembership)),
+      seq(field('children', $.StateSubactionMembership), repeat(field('children', alias($._EntryTransitionMember, $.FeatureMembership)))),
     ),
     // `entry`, `do` or `exit` and the action it holds.
     _StateSubactionMember: $ => seq(
@@ -728,8 +744,7 @@ module.exports = grammar({
     ),
     StateSubactionMembership: $ => $._StateSubactionMember,
     StateSubactionKind: _ => choice('entry', 'do', 'exit'),
-    _EntryTransitionMember: $ => alias($._EntryTransitionOwning, $.FeatureMembership),
-    _EntryTransitionOwning: $ => seq(
+    _EntryTransitionMember: $ => seq(
       optional($._MemberPrefix),
       choice(
         field('target', alias($._GuardedTargetSuccession, $.TransitionUsage)),
@@ -748,19 +763,18 @@ module.exports = grammar({
     _StateAcceptActionUsage: $ => seq($._AcceptNodeDeclaration, $._ActionBody),
     _StateSendActionUsage: $ => seq($._SendNodeDeclaration, $._ActionBody),
     _StateAssignmentActionUsage: $ => seq($._AssignmentNodeDeclaration, $._ActionBody),
-    _TransitionUsageMember: $ => alias($._TransitionUsageOwning, $.FeatureMembership),
-    _TransitionUsageOwning: $ => seq(optional($._MemberPrefix), field('target', $.TransitionUsage)),
-    _TargetTransitionUsageMember: $ => alias($._TargetTransitionUsageOwning, $.FeatureMembership),
-    _TargetTransitionUsageOwning: $ => seq(optional($._MemberPrefix), field('target', alias($._TargetTransitionUsage, $.TransitionUsage))),
-
-    StateUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'state', optional($._ActionUsageDeclaration), $._StateBody),
+    _TransitionUsageMember: $ => seq(optional($._MemberPrefix), field('target', $.TransitionUsage)),
+    _TargetTransitionUsageMember: $ => seq(optional($._MemberPrefix), field('target', alias($._TargetTransitionUsage, $.TransitionUsage))),
+    _StateUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'state', optional($._ActionUsageDeclaration), $._StateBody),
+    StateUsage: $ => $._StateUsage,
+    _ExhibitStateUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'exhibit'),
+    _ExhibitStateUsageDeclaration: $ => choice(
+      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      seq('state', optional($._UsageDeclaration)),
+    ),
     _ExhibitStateUsage: $ => seq(
-      optional($._OccurrenceUsagePrefix),
-      'exhibit',
-      choice(
-        seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
-        seq('state', optional($._UsageDeclaration)),
-      ),
+      $._ExhibitStateUsagePrefix,
+      $._ExhibitStateUsageDeclaration,
       optional($._ValuePart),
       $._StateBody,
     ),
@@ -770,11 +784,11 @@ module.exports = grammar({
       'transition',
       optional(seq(optional($._UsageDeclaration), 'first')),
       field('source', $._FeatureChainMember),
-      optional(field('trigger_action', $._TriggerActionMember)),
-      optional(field('guard_expression', $._GuardExpressionMember)),
-      optional(field('effect_action', $._EffectBehaviorMember)),
+      optional(field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership))),
+      optional(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
+      optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
       'then',
-      field('succession', $._TransitionSuccessionMember),
+      field('succession', alias($._TransitionSuccessionMember, $.OwningMembership)),
       $._ActionBody,
     ),
     TransitionUsage: $ => $._TransitionUsage,
@@ -782,38 +796,35 @@ module.exports = grammar({
       optional(choice(
         seq(
           'transition',
-          optional(field('trigger_action', $._TriggerActionMember)),
-          optional(field('guard_expression', $._GuardExpressionMember)),
-          optional(field('effect_action', $._EffectBehaviorMember)),
+          optional(field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership))),
+          optional(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
+          optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
         ),
         seq(
-          field('trigger_action', $._TriggerActionMember),
-          optional(field('guard_expression', $._GuardExpressionMember)),
-          optional(field('effect_action', $._EffectBehaviorMember)),
+          field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership)),
+          optional(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
+          optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
         ),
         seq(
-          field('guard_expression', $._GuardExpressionMember),
-          optional(field('effect_action', $._EffectBehaviorMember)),
+          field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership)),
+          optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
         ),
       )),
       'then',
-      field('succession', $._TransitionSuccessionMember),
+      field('succession', alias($._TransitionSuccessionMember, $.OwningMembership)),
       $._ActionBody,
     ),
-    _TriggerActionMember: $ => alias($._TriggerActionOwning, $.TransitionFeatureMembership),
-    _TriggerActionOwning: $ => seq(field('kind', alias($._AcceptKind, $.TransitionFeatureKind)), field('target', alias($._TriggerAction, $.AcceptActionUsage))),
+    _TriggerActionMember: $ => seq(field('kind', alias($._AcceptKind, $.TransitionFeatureKind)), field('target', alias($._TriggerAction, $.AcceptActionUsage))),
     _TriggerAction: $ => $._AcceptParameterPart,
-    _GuardExpressionMember: $ => alias($._GuardExpressionOwning, $.TransitionFeatureMembership),
-    _GuardExpressionOwning: $ => seq(field('kind', $.TransitionFeatureKind), field('target', $._OwnedExpression)),
+    _GuardExpressionMember: $ => seq(field('kind', $.TransitionFeatureKind), field('target', $._OwnedExpression)),
     // The guard keyword; the trigger and effect keywords are aliased to this node type.
     TransitionFeatureKind: _ => 'if',
     _AcceptKind: _ => 'accept',
-    _EffectBehaviorMember: $ => alias($._EffectBehaviorOwning, $.TransitionFeatureMembership),
-    _EffectBehaviorOwning: $ => seq(
+    _EffectBehaviorMember: $ => seq(
       field('kind', alias($.StateSubactionKind, $.TransitionFeatureKind)),
       field('target', $._EffectBehaviorUsage),
     ),
-    TransitionFeatureMembership: $ => $._EffectBehaviorOwning,
+    TransitionFeatureMembership: $ => $._EffectBehaviorMember,
     _EffectBehaviorUsage: $ => choice(
       alias($._TransitionPerformActionUsage, $.PerformActionUsage),
       alias($._TransitionAcceptActionUsage, $.AcceptActionUsage),
@@ -825,19 +836,20 @@ module.exports = grammar({
     _TransitionSendActionUsage: $ => seq($._SendNodeDeclaration, optional($._EffectBehaviorUsageBody)),
     _TransitionAssignmentActionUsage: $ => seq($._AssignmentNodeDeclaration, optional($._EffectBehaviorUsageBody)),
     _EffectBehaviorUsageBody: $ => seq('{', repeat($._ActionBodyItem), '}'),
-    _TransitionSuccessionMember: $ => alias($._TransitionSuccessionOwning, $.OwningMembership),
-    _TransitionSuccessionOwning: $ => field('target', alias($._TransitionSuccession, $.SuccessionAsUsage)),
-    _TransitionSuccession: $ => field('ends', $._ConnectorEndMember),
+    _TransitionSuccessionMember: $ => field('target', alias($._TransitionSuccession, $.SuccessionAsUsage)),
+    _TransitionSuccession: $ => field('ends', alias($._ConnectorEndMember, $.EndFeatureMembership)),
 
     // ---- Calculations and constraints --------------------------------------------------
 
-    CalculationDefinition: $ => seq(
+    _CalculationDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'calc', 'def',
       optional($._DefinitionDeclaration),
       $._CalculationBody,
     ),
-    CalculationUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'calc', optional($._ActionUsageDeclaration), $._CalculationBody),
+    CalculationDefinition: $ => $._CalculationDefinition,
+    _CalculationUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'calc', optional($._ActionUsageDeclaration), $._CalculationBody),
+    CalculationUsage: $ => $._CalculationUsage,
     _CalculationBody: $ => choice(';', seq('{', optional($._FunctionBodyPart), '}')),
     _FunctionBodyPart: $ => choice(
       seq(repeat1($._CalculationBodyItem), optional(field('result_expression', $.ResultExpressionMembership))),
@@ -847,19 +859,22 @@ module.exports = grammar({
     _ReturnParameterMember: $ => seq(optional($._MemberPrefix), 'return', field('target', $._UsageElement)),
     ReturnParameterMembership: $ => $._ReturnParameterMember,
 
-    ConstraintDefinition: $ => seq(
+    _ConstraintDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'constraint', 'def',
       optional($._DefinitionDeclaration),
       $._CalculationBody,
     ),
-    ConstraintUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'constraint', optional($._ConstraintUsageDeclaration), $._CalculationBody),
+    ConstraintDefinition: $ => $._ConstraintDefinition,
+    _ConstraintUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'constraint', optional($._ConstraintUsageDeclaration), $._CalculationBody),
+    ConstraintUsage: $ => $._ConstraintUsage,
     _AssertConstraintUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'assert', optional(field('is_negated', 'not'))),
-    AssertConstraintUsage: $ => seq(
+    _AssertConstraintUsage: $ => seq(
       $._AssertConstraintUsagePrefix,
       $._AssertConstraintUsageDeclaration,
       $._CalculationBody,
     ),
+    AssertConstraintUsage: $ => $._AssertConstraintUsage,
     _AssertConstraintUsageDeclaration: $ => choice(
       seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
       seq('constraint', optional($._ConstraintUsageDeclaration)),
@@ -868,12 +883,13 @@ module.exports = grammar({
 
     // ---- Requirements -------------------------------------------------------------------
 
-    RequirementDefinition: $ => seq(
+    _RequirementDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'requirement', 'def',
       optional($._DefinitionDeclaration),
       $._RequirementBody,
     ),
+    RequirementDefinition: $ => $._RequirementDefinition,
     _RequirementBody: $ => choice(';', seq('{', repeat($._RequirementBodyItem), '}')),
     _RequirementBodyItem: $ => choice(
       $._DefinitionBodyItem,
@@ -931,7 +947,8 @@ module.exports = grammar({
     StakeholderMembership: $ => $._StakeholderMember,
     _StakeholderUsage: $ => seq('stakeholder', repeat(meta($)), $._UsageSuffix),
 
-    RequirementUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'requirement', optional($._ConstraintUsageDeclaration), $._RequirementBody),
+    _RequirementUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'requirement', optional($._ConstraintUsageDeclaration), $._RequirementBody),
+    RequirementUsage: $ => $._RequirementUsage,
     _SatisfyRequirementUsagePrefix: $ => seq(
       optional($._OccurrenceUsagePrefix),
       choice(
@@ -940,36 +957,40 @@ module.exports = grammar({
         'satisfy',
       ),
     ),
-    SatisfyRequirementUsage: $ => seq(
+    _SatisfyRequirementUsage: $ => seq(
       $._SatisfyRequirementUsagePrefix,
       $._SatisfyRequirementUsageDeclaration,
       optional($._ValuePart),
       optional($._SatisfyRequirementUsageByPart),
       $._RequirementBody,
     ),
+    SatisfyRequirementUsage: $ => $._SatisfyRequirementUsage,
     _SatisfyRequirementUsageDeclaration: $ => choice(
       seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
       seq('requirement', optional($._UsageDeclaration)),
     ),
-    _SatisfyRequirementUsageByPart: $ => seq('by', field('satisfaction_subject', $._SatisfactionSubjectMember)),
-    _SatisfactionSubjectMember: $ => alias($._SatisfactionSubjectOwning, $.SubjectMembership),
-    _SatisfactionSubjectOwning: $ => field('target', alias($._SatisfactionParameter, $.ReferenceUsage)),
+    _SatisfyRequirementUsageByPart: $ => seq('by', field('satisfaction_subject', alias($._SatisfactionSubjectMember, $.SubjectMembership))),
+    _SatisfactionSubjectMember: $ => field('target', alias($._SatisfactionParameter, $.ReferenceUsage)),
     _SatisfactionParameter: $ => field('feature_value', alias($._SatisfactionFeatureValue, $.FeatureValue)),
     _SatisfactionFeatureValue: $ => field('target', alias($._SatisfactionReferenceExpression, $.FeatureReferenceExpression)),
     _SatisfactionReferenceExpression: $ => field('referent', $._FeatureChainMember),
 
-    ConcernDefinition: $ => seq(
+    _ConcernDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'concern', 'def',
       optional($._DefinitionDeclaration),
       $._RequirementBody,
     ),
-    ConcernUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'concern', optional($._ConstraintUsageDeclaration), $._RequirementBody),
+    ConcernDefinition: $ => $._ConcernDefinition,
+    _ConcernUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'concern', optional($._ConstraintUsageDeclaration), $._RequirementBody),
 
+    ConcernUsage: $ => $._ConcernUsage,
     // ---- Cases ----------------------------------------------------------------------------
 
-    CaseDefinition: $ => caseDefinition($, 'case'),
-    CaseUsage: $ => caseUsage($, 'case'),
+    _CaseDefinition: $ => caseDefinition($, 'case'),
+    CaseDefinition: $ => $._CaseDefinition,
+    _CaseUsage: $ => caseUsage($, 'case'),
+    CaseUsage: $ => $._CaseUsage,
     _CaseBody: $ => choice(';', seq('{', repeat($._CaseBodyItem), optional(field('result_expression', $.ResultExpressionMembership)), '}')),
     _CaseBodyItem: $ => choice(
       $._ActionBodyItem,
@@ -985,10 +1006,14 @@ module.exports = grammar({
     ),
     ObjectiveMembership: $ => $._ObjectiveMember,
     _ObjectiveRequirementUsage: $ => seq(repeat(meta($)), optional($._ConstraintUsageDeclaration), $._RequirementBody),
-    AnalysisCaseDefinition: $ => caseDefinition($, 'analysis'),
-    AnalysisCaseUsage: $ => caseUsage($, 'analysis'),
-    VerificationCaseDefinition: $ => caseDefinition($, 'verification'),
-    VerificationCaseUsage: $ => caseUsage($, 'verification'),
+    _AnalysisCaseDefinition: $ => caseDefinition($, 'analysis'),
+    AnalysisCaseDefinition: $ => $._AnalysisCaseDefinition,
+    _AnalysisCaseUsage: $ => caseUsage($, 'analysis'),
+    AnalysisCaseUsage: $ => $._AnalysisCaseUsage,
+    _VerificationCaseDefinition: $ => caseDefinition($, 'verification'),
+    VerificationCaseDefinition: $ => $._VerificationCaseDefinition,
+    _VerificationCaseUsage: $ => caseUsage($, 'verification'),
+    VerificationCaseUsage: $ => $._VerificationCaseUsage,
     _RequirementVerificationMember: $ => seq(
       optional($._MemberPrefix),
       'verify',
@@ -1007,27 +1032,31 @@ module.exports = grammar({
         $._RequirementBody,
       ),
     ),
-    UseCaseDefinition: $ => caseDefinition($, seq('use', 'case')),
-    UseCaseUsage: $ => caseUsage($, seq('use', 'case')),
-    IncludeUseCaseUsage: $ => seq(
-      optional($._OccurrenceUsagePrefix),
-      'include',
-      choice(
-        seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
-        seq('use', 'case', optional($._UsageDeclaration)),
-      ),
+    _UseCaseDefinition: $ => caseDefinition($, seq('use', 'case')),
+    UseCaseDefinition: $ => $._UseCaseDefinition,
+    _UseCaseUsage: $ => caseUsage($, seq('use', 'case')),
+    UseCaseUsage: $ => $._UseCaseUsage,
+    _IncludeUseCaseUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'include'),
+    _IncludeUseCaseUsageDeclaration: $ => choice(
+      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      seq('use', 'case', optional($._UsageDeclaration)),
+    ),
+    _IncludeUseCaseUsage: $ => seq(
+      $._IncludeUseCaseUsagePrefix,
+      $._IncludeUseCaseUsageDeclaration,
       optional($._ValuePart),
       $._CaseBody,
     ),
-
+    IncludeUseCaseUsage: $ => $._IncludeUseCaseUsage,
     // ---- Views -----------------------------------------------------------------------------
 
-    ViewDefinition: $ => seq(
+    _ViewDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'view', 'def',
       optional($._DefinitionDeclaration),
       $._ViewDefinitionBody,
     ),
+    ViewDefinition: $ => $._ViewDefinition,
     _ViewDefinitionBody: $ => choice(';', seq('{', repeat($._ViewDefinitionBodyItem), '}')),
     _ViewDefinitionBodyItem: $ => choice(
       $._DefinitionBodyItem,
@@ -1048,12 +1077,13 @@ module.exports = grammar({
       ),
       seq(choice(seq(repeat(meta($)), 'rendering'), repeat1(meta($))), $._UsageSuffix),
     ),
-    ViewUsage: $ => seq(
+    _ViewUsage: $ => seq(
       optional($._OccurrenceUsagePrefix),
       'view',
       optional($._ViewUsageDeclaration),
       $._ViewBody,
     ),
+    ViewUsage: $ => $._ViewUsage,
     _ViewUsageDeclaration: $ => someOf(opt($._UsageDeclaration), opt($._ValuePart)),
     _ViewBody: $ => choice(';', seq('{', repeat($._ViewBodyItem), '}')),
     _ViewBodyItem: $ => choice(
@@ -1062,37 +1092,37 @@ module.exports = grammar({
       field('children', $.ViewRenderingMembership),
       field('children', $._Expose),
     ),
-    _Expose: $ => choice(
-      alias($._MembershipExpose, $.MembershipExpose),
-      $.NamespaceExpose,
-    ),
-    _MembershipExpose: $ => seq(optional($._MemberPrefix), 'expose', $._ImportedMembership, $._RelationshipBody),
-    MembershipExpose: $ => $._MembershipExpose,
-    _NamespaceExpose: $ => seq(
+    _Expose: $ => choice($.MembershipExpose, $.NamespaceExpose),
+    MembershipExpose: $ => seq(optional($._MemberPrefix), 'expose', $._ImportedMembership, $._RelationshipBody),
+    NamespaceExpose: $ => seq(
       optional($._MemberPrefix),
       'expose',
       choice($._ImportedNamespace, field('target', alias($._FilterPackage, $.Package))),
       $._RelationshipBody,
     ),
-    NamespaceExpose: $ => $._NamespaceExpose,
-    ViewpointDefinition: $ => seq(
+    _ViewpointDefinition: $ => seq(
       optional($._OccurrenceDefinitionPrefix),
       'viewpoint', 'def',
       optional($._DefinitionDeclaration),
       $._RequirementBody,
     ),
-    ViewpointUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'viewpoint', optional($._ConstraintUsageDeclaration), $._RequirementBody),
-    RenderingDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'rendering', 'def', $._DefinitionSuffix),
-    RenderingUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'rendering', $._UsageSuffix),
+    ViewpointDefinition: $ => $._ViewpointDefinition,
+    _ViewpointUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'viewpoint', optional($._ConstraintUsageDeclaration), $._RequirementBody),
+    ViewpointUsage: $ => $._ViewpointUsage,
+    _RenderingDefinition: $ => seq(optional($._OccurrenceDefinitionPrefix), 'rendering', 'def', $._DefinitionSuffix),
+    RenderingDefinition: $ => $._RenderingDefinition,
+    _RenderingUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'rendering', $._UsageSuffix),
 
+    RenderingUsage: $ => $._RenderingUsage,
     // ---- Metadata ---------------------------------------------------------------------------
 
-    MetadataDefinition: $ => seq(
+    _MetadataDefinition: $ => seq(
       optional($._Abstract),
       repeat(meta($)),
       'metadata', 'def',
       $._DefinitionSuffix,
     ),
+    MetadataDefinition: $ => $._MetadataDefinition,
     _PrefixMetadataUsage: $ => $._PrefixMetadata,
     _MetadataUsage: $ => seq(
       repeat(meta($)),
@@ -1110,12 +1140,11 @@ module.exports = grammar({
     _DEFINED_BY: _ => choice(':', seq('defined', 'by')),
     _MetadataBodyElement: $ => choice(
       $.OwningMembership,
-      $._MetadataBodyUsageMember,
+      alias($._MetadataBodyUsageMember, $.FeatureMembership),
       $.Membership,
       $._Import,
     ),
-    _MetadataBodyUsageMember: $ => alias($._MetadataBodyUsageOwning, $.FeatureMembership),
-    _MetadataBodyUsageOwning: $ => field('target', alias($._MetadataBodyUsage, $.ReferenceUsage)),
+    _MetadataBodyUsageMember: $ => field('target', alias($._MetadataBodyUsage, $.ReferenceUsage)),
     _MetadataBodyUsage: $ => seq(
       optional($._Reference),
       optional($._REDEFINES),
