@@ -86,7 +86,16 @@ void write_contract_header(void* opaque, CharBuffer& out) {
     fmt::format_to(it, "{}", state.expression);
   if (!state.message_format.empty()) {
     fmt::format_to(it, ": ");
-    fmt::vformat_to(it, state.message_format, state.message_args);
+    // A plain message is used as a format string; one that holds braces
+    // after all is printed as written rather than losing the report.
+    fmt::memory_buffer message;
+    try {
+      fmt::vformat_to(fmt::appender(message), state.message_format, state.message_args);
+    } catch (const fmt::format_error&) {
+      message.clear();
+      message.append(state.message_format.data(), state.message_format.data() + state.message_format.size());
+    }
+    out.append(message.data(), message.data() + message.size());
   }
 }
 

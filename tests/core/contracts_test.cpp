@@ -26,6 +26,7 @@ void failing_postcondition_with_arguments() {
   RADUDE_POSTCONDITION(one == 2, "Invalid cast attempted from {} to {}", "A", 42);
 }
 void failing_check_with_plain_message() { RADUDE_PRECONDITION(one == 2, "Double release"); }
+void failing_check_with_braces_in_plain_message() { RADUDE_PRECONDITION(one == 2, "odd {} message"); }
 void failing_boost_assert() { BOOST_ASSERT(one == 2); }
 void failing_boost_assert_msg() { BOOST_ASSERT_MSG(one == 2, "bad {} braces"); }
 void failing_variant_cast() {
@@ -42,6 +43,7 @@ TEST(ContractDeathTest, ReportTextNamesTheCheckAndItsMessage) {
       {failing_postcondition_with_arguments,
        "\n  Postcondition failed: one == 2: Invalid cast attempted from A to 42\n\n"},
       {failing_check_with_plain_message, "\n  Precondition failed: one == 2: Double release\n\n"},
+      {failing_check_with_braces_in_plain_message, "\n  Precondition failed: one == 2: odd {} message\n\n"},
       {failing_boost_assert, ":0: void {anonymous}::failing_boost_assert():\n  one == 2\n\n"},
       {failing_boost_assert_msg, ":0: void {anonymous}::failing_boost_assert_msg():\n  one == 2: bad {} braces\n\n"},
       {failing_variant_cast,
