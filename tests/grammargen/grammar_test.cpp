@@ -1,1 +1,386 @@
+// Small grammars for the hard features, each compiled through the whole
+// chain (grammar.js -> node + DSL -> grammargen -> cc -> dlopen) and run on
+// inputs; and bad grammars, which must fail with a message naming the rule.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <tree_sitter/api.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "generate.h"
+#include "oracle_inputs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CommandResult {
+  int status;
+  std::string output;
+};
+
+CommandResult run(const std::string &cmd) {
+  std::string full = cmd + " 2>&1";
+  FILE *p = popen(full.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {WEXITSTATUS(status), out};
+}
+
+fs::path work_dir(const std::string &name) {
+  fs::path dir = fs::path(GG_BUILD_DIR) / "unit" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Generates, compiles and loads the parser of a grammar.js source.
+class CompiledGrammar {
+ public:
+  CompiledGrammar(const std::string &name, const std::string &source) {
+    fs::path dir = work_dir(name);
+    std::ofstream(dir / "grammar.js") << source;
+    auto gen = run(std::string(GRAMMARGEN_BIN) + " generate " + (dir / "grammar.js").string() + " -o " + dir.string());
+    if (gen.status != 0) {
+      error_ = gen.output;
+      return;
+    }
+    auto cc = run("cc -shared -fPIC -O0 -I " + std::string(GG_PARSER_INCLUDE) + " -o " + (dir / "parser.so").string() +
+                  " " + (dir / "parser.c").string());
+    if (cc.status != 0) {
+      error_ = "cc failed: " + cc.output;
+      return;
+    }
+    handle_ = dlopen((dir / "parser.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+      error_ = dlerror();
+      return;
+    }
+    auto fn = reinterpret_cast<const TSLanguage *(*)()>(dlsym(handle_, ("tree_sitter_" + name).c_str()));
+    if (fn) language_ = fn();
+    else error_ = "no tree_sitter_" + name;
+  }
+  ~CompiledGrammar() {
+    if (handle_) dlclose(handle_);
+  }
+  const TSLanguage *language() const { return language_; }
+  const std::string &error() const { return error_; }
+
+  std::string parse(const std::string &text, bool *has_error = nullptr) const {
+    TSParser *p = ts_parser_new();
+    ts_parser_set_language(p, language_);
+    TSTree *tree = ts_parser_parse_string(p, nullptr, text.data(), uint32_t(text.size()));
+    TSNode root = ts_tree_root_node(tree);
+    char *s = ts_node_string(root);
+    std::string out = s;
+    free(s);
+    if (has_error) *has_error = ts_node_has_error(root);
+    ts_tree_delete(tree);
+    ts_parser_delete(p);
+    return out;
+  }
+
+ private:
+  void *handle_ = nullptr;
+  const TSLanguage *language_ = nullptr;
+  std::string error_;
+};
+
+struct Case {
+  std::string input;
+  std::string tree;  // empty: the input must give an error
+};
+
+struct UnitGrammar {
+  std::string name;
+  std::string source;
+  std::vector<Case> cases;
+};
+
+const std::vector<UnitGrammar> &unit_grammars() {
+  static const std::vector<UnitGrammar> grammars = {
+      {"precedence",
+       R"(module.exports = grammar({
+  name: 'precedence',
+  rules: {
+    program: $ => $._expr,
+    _expr: $ => choice($.number, $.binary, $.power, $.negative),
+    binary: $ => choice(
+      prec.left(1, seq(field('left', $._expr), '+', field('right', $._expr))),
+      prec.left(2, seq(field('left', $._expr), '*', field('right', $._expr)))),
+    power: $ => prec.right(3, seq(field('base', $._expr), '^', field('exponent', $._expr))),
+    negative: $ => prec(4, seq('-', $._expr)),
+    number: $ => /\d+/,
+  }
+});)",
+       {{"1+2*3", "(program (binary left: (number) right: (binary left: (number) right: (number))))"},
+        {"1*2+3", "(program (binary left: (binary left: (number) right: (number)) right: (number)))"},
+        {"1+2+3", "(program (binary left: (binary left: (number) right: (number)) right: (number)))"},
+        {"1^2^3", "(program (power base: (number) exponent: (power base: (number) exponent: (number))))"},
+        {"-1^2", "(program (power base: (negative (number)) exponent: (number)))"},
+        {"1+", ""}}},
+      {"named_precedence",
+       R"(module.exports = grammar({
+  name: 'named_precedence',
+  precedences: $ => [['times', 'plus']],
+  rules: {
+    program: $ => $._expr,
+    _expr: $ => choice($.id, $.plus, $.times),
+    plus: $ => prec.left('plus', seq($._expr, '+', $._expr)),
+    times: $ => prec.left('times', seq($._expr, '*', $._expr)),
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"a+b*c", "(program (plus (id) (times (id) (id))))"}, {"a*b+c", "(program (plus (times (id) (id)) (id)))"}}},
+      {"glr",
+       // A declared conflict: both readings survive until the dynamic
+       // precedence picks the call.
+       R"(module.exports = grammar({
+  name: 'glr',
+  conflicts: $ => [[$.type, $._expr]],
+  rules: {
+    program: $ => repeat($._statement),
+    _statement: $ => seq(choice($.conversion, $._expr), ';'),
+    conversion: $ => prec.dynamic(-1, seq($.type, '(', $._expr, ')')),
+    _expr: $ => choice($.id, $.call),
+    call: $ => seq($._expr, '(', $._expr, ')'),
+    type: $ => $.id,
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"f(x);", "(program (call (id) (id)))"}, {"f(x); g;", "(program (call (id) (id)) (id))"}}},
+      {"aliases",
+       R"(module.exports = grammar({
+  name: 'aliases',
+  rules: {
+    program: $ => repeat(choice($.decl, $.use)),
+    decl: $ => seq('let', alias($.id, $.name), optional(alias($._value, $.value))),
+    use: $ => seq(alias('use', 'USE'), $.id),
+    _value: $ => seq('=', $.id),
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"let a = b", "(program (decl (name) (value (id))))"}, {"use a let b", "(program (use (id)) (decl (name)))"}}},
+      {"immediate",
+       R"(module.exports = grammar({
+  name: 'immediate',
+  rules: {
+    program: $ => repeat(choice($.call, $.id)),
+    call: $ => seq($.id, token.immediate('('), ')'),
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"f()", "(program (call (id)))"}, {"f g()", "(program (id) (call (id)))"}, {"f ()", ""}}},
+      {"keywords",
+       R"(module.exports = grammar({
+  name: 'keywords',
+  word: $ => $.id,
+  rules: {
+    program: $ => repeat(choice($.if, $.id)),
+    if: $ => seq('if', $.id, 'then', $.id),
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"if a then b", "(program (if (id) (id)))"},
+        {"iffy then", "(program (id) (id))"},
+        {"then", "(program (id))"},
+        {"if then then b", "(program (if (id) (id)))"}}},
+      {"reserved",
+       R"(module.exports = grammar({
+  name: 'reserved',
+  word: $ => $.id,
+  reserved: { global: $ => ['if', 'then'] },
+  rules: {
+    program: $ => repeat(choice($.if, $.id)),
+    if: $ => seq('if', $.id, 'then', $.id),
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"if a then b", "(program (if (id) (id)))"}, {"iffy", "(program (id))"}, {"then", ""},
+        {"if then then b", ""}}},
+      {"lexing",
+       // Lexical precedence beats length; strings beat patterns on equal
+       // text; longest match otherwise, falling back to the last complete
+       // token.
+       R"(module.exports = grammar({
+  name: 'lexing',
+  extras: $ => [/\s/, $.comment],
+  rules: {
+    program: $ => repeat(choice($.number, $.range, $.word, $.dots, $.keyword)),
+    range: $ => seq($.number, '..', $.number),
+    number: $ => token(prec(1, /\d+(\.\d+)?/)),
+    dots: $ => '...',
+    keyword: $ => 'end',
+    word: $ => /[a-z]+/,
+    comment: $ => token(seq('#', /.*/)),
+  }
+});)",
+       {{"1..2", "(program (range (number) (number)))"},
+        {"1.5 end ends", "(program (number) (keyword) (word))"},
+        {"... # note\n3", "(program (dots) (comment) (number))"}}},
+  };
+  return grammars;
+}
+
+class UnitGrammarTest : public ::testing::TestWithParam<UnitGrammar> {};
+
+TEST_P(UnitGrammarTest, ParsesAsExpected) {
+  const UnitGrammar &g = GetParam();
+  CompiledGrammar compiled(g.name, g.source);
+  ASSERT_TRUE(compiled.language()) << compiled.error();
+  for (auto &c : g.cases) {
+    bool has_error = false;
+    std::string tree = compiled.parse(c.input, &has_error);
+    if (c.tree.empty()) {
+      EXPECT_TRUE(has_error) << "input: " << c.input << "\ntree: " << tree;
+    } else {
+      EXPECT_FALSE(has_error) << "input: " << c.input << "\ntree: " << tree;
+      EXPECT_EQ(tree, c.tree) << "input: " << c.input;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, UnitGrammarTest, ::testing::ValuesIn(unit_grammars()),
+                         [](const auto &info) { return info.param.name; });
+
+// Fields of a hidden child are reachable from the parent through the node
+// API (inherited field map entries), and the record carries its metadata.
+TEST(GeneratedLanguage, InheritedFieldsAndMetadata) {
+  CompiledGrammar g("fields", R"(module.exports = grammar({
+  name: 'fields',
+  supertypes: $ => [$._item],
+  rules: {
+    program: $ => repeat($._item),
+    _item: $ => choice($.assignment, $.id),
+    assignment: $ => seq($._pair, ';'),
+    _pair: $ => seq(field('key', $.id), '=', field('value', $.id)),
+    id: $ => /[a-z]+/,
+  }
+});)");
+  ASSERT_TRUE(g.language()) << g.error();
+  const TSLanguage *lang = g.language();
+  EXPECT_EQ(ts_language_abi_version(lang), 15u);
+  EXPECT_STREQ(ts_language_name(lang), "fields");
+
+  TSParser *p = ts_parser_new();
+  ts_parser_set_language(p, lang);
+  std::string text = "a = b;";
+  TSTree *tree = ts_parser_parse_string(p, nullptr, text.data(), uint32_t(text.size()));
+  TSNode assignment = ts_node_named_child(ts_tree_root_node(tree), 0);
+  EXPECT_STREQ(ts_node_type(assignment), "assignment");
+  TSNode key = ts_node_child_by_field_name(assignment, "key", 3);
+  TSNode value = ts_node_child_by_field_name(assignment, "value", 5);
+  ASSERT_FALSE(ts_node_is_null(key));
+  ASSERT_FALSE(ts_node_is_null(value));
+  EXPECT_EQ(ts_node_start_byte(key), 0u);
+  EXPECT_EQ(ts_node_start_byte(value), 4u);
+  ts_tree_delete(tree);
+  ts_parser_delete(p);
+
+  TSSymbol item = ts_language_symbol_for_name(lang, "_item", 5, true);
+  ASSERT_NE(item, 0);
+  EXPECT_EQ(ts_language_symbol_type(lang, item), TSSymbolTypeSupertype);
+  uint32_t count = 0;
+  const TSSymbol *subtypes = ts_language_subtypes(lang, item, &count);
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < count; ++i) names.push_back(ts_language_symbol_name(lang, subtypes[i]));
+  EXPECT_EQ(names, (std::vector<std::string>{"id", "assignment"}));
+}
+
+// ---- Bad grammars ---------------------------------------------------------------
+
+std::string generate_error(const std::string &grammar_json) {
+  try {
+    grammargen::generate(grammar_json, GG_UNICODE_DIR);
+  } catch (const grammargen::GrammarError &e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(BadGrammar, UndeclaredConflictNamesRulesAndItems) {
+  std::string msg = generate_error(R"({"name": "bad", "rules": {
+    "program": {"type": "SYMBOL", "name": "expr"},
+    "expr": {"type": "CHOICE", "members": [
+      {"type": "SEQ", "members": [{"type": "SYMBOL", "name": "expr"}, {"type": "STRING", "value": "+"},
+                                  {"type": "SYMBOL", "name": "expr"}]},
+      {"type": "PATTERN", "value": "\\d+"}]}}})");
+  EXPECT_NE(msg.find("Unresolved conflict for symbol sequence:"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("expr  '+'  expr  •  '+'"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("(expr  expr  '+'  expr  •)"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("(expr  expr  •  '+'  expr)"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Add a conflict for these rules: `expr`"), std::string::npos) << msg;
+}
+
+TEST(BadGrammar, ErrorsNameTheRule) {
+  struct BadCase {
+    const char *what;
+    std::string json;
+    std::string message;
+  };
+  const std::vector<BadCase> cases = {
+      {"undefined symbol",
+       R"({"name": "bad", "rules": {"program": {"type": "SEQ", "members": [{"type": "SYMBOL", "name": "missing"}]}}})",
+       "Undefined symbol 'missing' in rule 'program'"},
+      {"token matching the empty string",
+       R"({"name": "bad", "rules": {"program": {"type": "REPEAT1", "content": {"type": "SYMBOL", "name": "word"}},
+           "word": {"type": "PATTERN", "value": "[a-z]*"}}})",
+       "The rule 'word' matches the empty string"},
+      {"word that is not a token",
+       R"({"name": "bad", "word": "name", "rules": {"program": {"type": "SYMBOL", "name": "name"},
+           "name": {"type": "SEQ", "members": [{"type": "STRING", "value": "a"}, {"type": "STRING", "value": "b"}]}}})",
+       "The word token 'name' is not a token"},
+      {"rule matching the empty string",
+       R"({"name": "bad", "rules": {"program": {"type": "SYMBOL", "name": "list"},
+           "list": {"type": "REPEAT", "content": {"type": "STRING", "value": "x"}}}})",
+       "The rule 'list' matches the empty string"},
+  };
+  for (auto &c : cases) {
+    std::string msg = generate_error(c.json);
+    EXPECT_NE(msg.find(c.message), std::string::npos) << c.what << ": got \"" << msg << "\"";
+  }
+}
+
+TEST(BadGrammar, DslReportsUndefinedSymbolWithItsRule) {
+  fs::path dir = work_dir("bad_dsl");
+  std::ofstream(dir / "grammar.js") << R"(module.exports = grammar({
+  name: 'bad_dsl',
+  rules: { program: $ => seq('a', $.nothing) }
+});)";
+  auto r = run(std::string(GRAMMARGEN_BIN) + " generate " + (dir / "grammar.js").string() + " -o " + dir.string());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("Undefined symbol 'nothing'"), std::string::npos) << r.output;
+}
+
+TEST(Generation, IsDeterministic) {
+  std::string json = gg_test::read_file(std::string(RADUDE_DEPS_DIR) + "/tree-sitter-json-0.24.8/src/grammar.json");
+  if (json.empty()) GTEST_SKIP() << "grammar package not installed";
+  auto a = grammargen::generate(json, GG_UNICODE_DIR);
+  auto b = grammargen::generate(json, GG_UNICODE_DIR);
+  EXPECT_TRUE(a.parser_c == b.parser_c) << "two generations of the same grammar differ";
+}
+
+// The DSL's output for a real grammar source equals the grammar.json that
+// ships beside it.
+TEST(Dsl, ReproducesShippedGrammarJson) {
+  std::string pkg = std::string(RADUDE_DEPS_DIR) + "/tree-sitter-c-0.24.1";
+  if (!fs::exists(pkg + "/grammar.js")) GTEST_SKIP() << "grammar package not installed";
+  fs::path dir = work_dir("dsl_c");
+  auto r = run("node " + std::string(RADUDE_SOURCE_DIR) + "/tools/grammargen/dsl.js " + pkg + "/grammar.js -o " +
+               (dir / "grammar.json").string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto cmp = run("python3 -c \"import json,sys; a=json.load(open(sys.argv[1])); b=json.load(open(sys.argv[2])); "
+                 "b.pop('\\$schema', None); keys=set(a)|set(b); "
+                 "sys.exit(0 if all(a.get(k) == b.get(k) or (not a.get(k) and not b.get(k)) for k in keys) else 1)\" " +
+                 (dir / "grammar.json").string() + " " + pkg + "/src/grammar.json");
+  EXPECT_EQ(cmp.status, 0) << cmp.output;
+}
+
+}  // namespace

@@ -22,21 +22,9 @@ const Rule &string_body(const Rule &r) {
 
 }  // namespace
 
-struct DfaKey {
-  std::vector<int> nfa;
-  bool start_like;
-  bool eof;
-  int token_set = -1;  // start-like states go back to their own set's seeds
-  auto operator<=>(const DfaKey &) const = default;
-};
-
-namespace {
-std::vector<int> owner_of;  // NFA state -> token symbol, -1 separator
-}
 
 LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(g) {
   nfa_.token_start.assign(g.token_count(), -1);
-  owner_of.clear();
   for (Symbol t = 1; t < g.token_count(); ++t) {
     nfa_.token_start[t] = nfa_.add_token(g.tokens[t].rule, t, unicode_dir);
     owner_of.resize(nfa_.states.size(), t);
@@ -112,14 +100,13 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
     return set;
   };
 
-  static std::map<std::pair<LexTable *, DfaKey>, int> ids;
+  auto &ids = &table == &main_table ? main_ids_ : keyword_ids_;
   std::vector<std::pair<DfaKey, int>> work;
   auto intern = [&](DfaKey key) -> int {
-    auto k = std::make_pair(&table, key);
-    if (auto it = ids.find(k); it != ids.end()) return it->second;
+    if (auto it = ids.find(key); it != ids.end()) return it->second;
     int id = int(table.states.size());
     table.states.emplace_back();
-    ids.emplace(k, id);
+    ids.emplace(key, id);
     work.emplace_back(std::move(key), id);
     return id;
   };

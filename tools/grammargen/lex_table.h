@@ -26,6 +26,15 @@ struct LexTable {
   std::vector<LexState> states;
 };
 
+// Identity of a DFA state under construction.
+struct DfaKey {
+  std::vector<int> nfa;
+  bool start_like;
+  bool eof;
+  int token_set = -1;  // states that may go back to a token set's start
+  auto operator<=>(const DfaKey &) const = default;
+};
+
 class LexBuilder {
  public:
   LexBuilder(PreparedGrammar &grammar, const std::string &unicode_dir);
@@ -59,6 +68,8 @@ class LexBuilder {
   std::map<std::vector<Symbol>, int> start_by_set_;
   int keyword_start_ = -1;
   size_t token_sets_built_ = 0;
+  std::vector<int> owner_of;  // NFA state -> token symbol (0 for the separator)
+  std::map<DfaKey, int> main_ids_, keyword_ids_;
 };
 
 }  // namespace grammargen

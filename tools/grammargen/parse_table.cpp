@@ -472,8 +472,8 @@ class Builder {
     for (auto &declared : g_.expected_conflicts)
       if (std::includes(declared.begin(), declared.end(), syms.begin(), syms.end())) return;
     std::ostringstream msg;
-    msg << "Unresolved conflict for symbol sequence:\n\n ";
-    for (Symbol s : states_[id].path) msg << " " << display(s);
+    msg << "Unresolved conflict for symbol sequence:\n\n";
+    for (Symbol s : states_[id].path) msg << "  " << display(s);
     msg << "  •  " << display(t) << "  …\n\nPossible interpretations:\n\n";
     int n = 0;
     for (Item it : involved) msg << "  " << ++n << ":  " << item_text(it) << "\n";
