@@ -163,6 +163,23 @@ TEST(GraphemeClusters, Examples) {
   EXPECT_EQ(clusters(utf8(U"\u0915\u094D\u200D\u0937")), V{utf8(U"\u0915\u094D\u200D\u0937")});
   EXPECT_EQ(clusters(utf8(U"\u0915\u0937")), (V{utf8(U"\u0915"), utf8(U"\u0937")}));
   EXPECT_EQ(clusters(utf8(U"\u0915\u093E\u094D\u0937")), (V{utf8(U"\u0915\u093E\u094D"), utf8(U"\u0937")}));
+  // Indic conjuncts: consonant, then linkers and extenders with at least one
+  // linker, then a consonant.
+  const std::vector<std::pair<std::u32string, std::vector<std::u32string>>> conjuncts = {
+      {U"\u0915\u094D\u0924", {U"\u0915\u094D\u0924"}},
+      {U"\u0915\u094D\u094D\u0924", {U"\u0915\u094D\u094D\u0924"}},
+      {U"\u0915\u093C\u094D\u0924", {U"\u0915\u093C\u094D\u0924"}},
+      {U"\u0915\u093C\u200D\u094D\u0924", {U"\u0915\u093C\u200D\u094D\u0924"}},
+      {U"\u0915\u094D\u0924\u094D\u092F", {U"\u0915\u094D\u0924\u094D\u092F"}},
+      {U"\u0915\u093C\u0924", {U"\u0915\u093C", U"\u0924"}},
+      {U"\u0915\u094Da", {U"\u0915\u094D", U"a"}},
+      {U"a\u094D\u0924", {U"a\u094D", U"\u0924"}},
+  };
+  for (const auto& [text, expected] : conjuncts) {
+    V expected_utf8;
+    for (const auto& cluster : expected) expected_utf8.push_back(utf8(cluster));
+    EXPECT_EQ(clusters(utf8(text)), expected_utf8);
+  }
   // Hangul syllable sequences.
   EXPECT_EQ(clusters(utf8(U"\u1100\u1161\u11A8\uAC00")), (V{utf8(U"\u1100\u1161\u11A8"), utf8(U"\uAC00")}));
 }
