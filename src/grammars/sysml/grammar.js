@@ -306,7 +306,7 @@ module.exports = grammar({
     _PortionUsage: $ => seq($._PortionUsagePrefix, repeat(meta($)), $._UsageDeclaration, $._UsageCompletion),
     _EventOccurrenceUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'event'),
     _EventOccurrenceUsageDeclaration: $ => choice(
-      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      $._SpecialOccurrenceUsageShorthandHeritage,
       seq('occurrence', optional($._UsageDeclaration)),
     ),
     _EventOccurrenceUsage: $ => seq($._EventOccurrenceUsagePrefix, $._EventOccurrenceUsageDeclaration, $._UsageCompletion),
@@ -537,7 +537,7 @@ module.exports = grammar({
     PerformActionUsage: $ => $._PerformActionUsage,
     _PerformActionUsageDeclaration: $ => seq(
       choice(
-        seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+        $._SpecialOccurrenceUsageShorthandHeritage,
         seq('action', optional($._UsageDeclaration)),
       ),
       optional($._ValuePart),
@@ -767,9 +767,11 @@ module.exports = grammar({
     _TargetTransitionUsageMember: $ => seq(optional($._MemberPrefix), field('target', alias($._TargetTransitionUsage, $.TransitionUsage))),
     _StateUsage: $ => seq(optional($._OccurrenceUsagePrefix), 'state', optional($._ActionUsageDeclaration), $._StateBody),
     StateUsage: $ => $._StateUsage,
+    // A usage named by the feature it references, as after `perform`, `exhibit` or `include`.
+    _SpecialOccurrenceUsageShorthandHeritage: $ => seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
     _ExhibitStateUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'exhibit'),
     _ExhibitStateUsageDeclaration: $ => choice(
-      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      $._SpecialOccurrenceUsageShorthandHeritage,
       seq('state', optional($._UsageDeclaration)),
     ),
     _ExhibitStateUsage: $ => seq(
@@ -784,35 +786,34 @@ module.exports = grammar({
       'transition',
       optional(seq(optional($._UsageDeclaration), 'first')),
       field('source', $._FeatureChainMember),
-      optional(field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership))),
-      optional(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
-      optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
-      'then',
-      field('succession', alias($._TransitionSuccessionMember, $.OwningMembership)),
+      optional($._TransitionUsageMembers),
+      $._TransitionUsageThen,
       $._ActionBody,
     ),
     TransitionUsage: $ => $._TransitionUsage,
+    // The trigger, guard and effect of a transition, each optional.
+    _TransitionUsageMembers: $ => someOf(
+      opt(field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership))),
+      opt(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
+      opt(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
+    ),
+    _TransitionUsageThen: $ => seq('then', field('succession', alias($._TransitionSuccessionMember, $.OwningMembership))),
     _TargetTransitionUsage: $ => seq(
-      optional(choice(
-        seq(
-          'transition',
-          optional(field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership))),
-          optional(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
-          optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
-        ),
-        seq(
-          field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership)),
-          optional(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
-          optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
-        ),
-        seq(
-          field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership)),
-          optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
-        ),
-      )),
-      'then',
-      field('succession', alias($._TransitionSuccessionMember, $.OwningMembership)),
+      optional($._TargetTransitionUsageMembers),
+      $._TransitionUsageThen,
       $._ActionBody,
+    ),
+    _TargetTransitionUsageMembers: $ => choice(
+      seq('transition', optional($._TransitionUsageMembers)),
+      seq(
+        field('trigger_action', alias($._TriggerActionMember, $.TransitionFeatureMembership)),
+        optional(field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership))),
+        optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
+      ),
+      seq(
+        field('guard_expression', alias($._GuardExpressionMember, $.TransitionFeatureMembership)),
+        optional(field('effect_action', alias($._EffectBehaviorMember, $.TransitionFeatureMembership))),
+      ),
     ),
     _TriggerActionMember: $ => seq(field('kind', alias($._AcceptKind, $.TransitionFeatureKind)), field('target', alias($._TriggerAction, $.AcceptActionUsage))),
     _TriggerAction: $ => $._AcceptParameterPart,
@@ -876,7 +877,7 @@ module.exports = grammar({
     ),
     AssertConstraintUsage: $ => $._AssertConstraintUsage,
     _AssertConstraintUsageDeclaration: $ => choice(
-      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      $._SpecialOccurrenceUsageShorthandHeritage,
       seq('constraint', optional($._ConstraintUsageDeclaration)),
     ),
     _ConstraintUsageDeclaration: $ => someOf(opt($._UsageDeclaration), opt($._ValuePart)),
@@ -966,7 +967,7 @@ module.exports = grammar({
     ),
     SatisfyRequirementUsage: $ => $._SatisfyRequirementUsage,
     _SatisfyRequirementUsageDeclaration: $ => choice(
-      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      $._SpecialOccurrenceUsageShorthandHeritage,
       seq('requirement', optional($._UsageDeclaration)),
     ),
     _SatisfyRequirementUsageByPart: $ => seq('by', field('satisfaction_subject', alias($._SatisfactionSubjectMember, $.SubjectMembership))),
@@ -1038,7 +1039,7 @@ module.exports = grammar({
     UseCaseUsage: $ => $._UseCaseUsage,
     _IncludeUseCaseUsagePrefix: $ => seq(optional($._OccurrenceUsagePrefix), 'include'),
     _IncludeUseCaseUsageDeclaration: $ => choice(
-      seq(field('heritage', alias($._OwnedReferenceSubsetting, $.ReferenceSubsetting)), optional($._FeatureSpecializationPart)),
+      $._SpecialOccurrenceUsageShorthandHeritage,
       seq('use', 'case', optional($._UsageDeclaration)),
     ),
     _IncludeUseCaseUsage: $ => seq(
