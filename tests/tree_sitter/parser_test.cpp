@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <gsl/narrow>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -13,9 +15,13 @@ using namespace tree_sitter;
 
 namespace {
 
-// A copy of the JSON grammar record claiming another ABI version.
+// A copy of the JSON grammar record claiming another ABI version. The JSON
+// grammar is an ABI 14 record, which ends where the fields of ABI 15 begin.
 struct FakeAbiGrammar {
-  explicit FakeAbiGrammar(uint32_t version) : record(*tree_sitter_json()) { record.abi_version = version; }
+  explicit FakeAbiGrammar(uint32_t version) : record{} {
+    std::memcpy(&record, tree_sitter_json(), offsetof(TSLanguage, name));
+    record.abi_version = version;
+  }
   TSLanguage record;
 };
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gsl/narrow>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,9 @@ TEST(Query, ErrorsAreLocatedAndExplained) {
 }
 
 TEST(Query, IncompatibleGrammarVersion) {
-  TSLanguage old = *tree_sitter_json();
+  // The JSON grammar is an ABI 14 record, which ends where ABI 15 fields begin.
+  TSLanguage old{};
+  std::memcpy(&old, tree_sitter_json(), offsetof(TSLanguage, name));
   old.abi_version = 12;
   auto result = Query::create(&old, "(number)");
   ASSERT_TRUE(result.has_error());
