@@ -220,7 +220,7 @@ function sharedRules(lang) {
     // ---- Prefix metadata -----------------------------------------------------
 
     _PrefixMetadataAnnotation: $ => seq('#', field('source', alias($._PrefixMetadata, metadataNode($)))),
-    _PrefixMetadataMember: $ => seq('#', field('target', alias($._PrefixMetadata, metadataNode($)))),
+    _PrefixMetadataMember: $ => seq('#', field('target', alias(K ? $._PrefixMetadataFeature : $._PrefixMetadataUsage, metadataNode($)))),
     _PrefixMetadata: $ => field('heritage', alias($._MetadataTyping, $.FeatureTyping)),
     _MetadataTyping: $ => prec.dynamic(100, seq(
       field('target', $.MetaclassReference),
@@ -533,7 +533,7 @@ function sharedRules(lang) {
       '->',
       field('children', $._InstantiatedTypeMember),
       choice(
-        field('children', alias($._BodyArgumentMember, $.ParameterMembership)),
+        field('children', alias($._BodyExpressionMember, $.ParameterMembership)),
         field('children', alias($._FunctionReferenceArgumentMember, $.ParameterMembership)),
         $._ArgumentList,
       ),
@@ -542,6 +542,10 @@ function sharedRules(lang) {
     _BodyArgumentMember: $ => field('target', alias($._BodyArgument, $.Feature)),
     _BodyArgument: $ => field('feature_value', alias($._BodyArgumentValue, $.FeatureValue)),
     _BodyArgumentValue: $ => field('target', alias($._BodyExpression, $.FeatureReferenceExpression)),
+    // The body argument of an arrow invocation.
+    _BodyExpressionMember: $ => field('target', alias($._BodyExpressionParameter, $.Feature)),
+    _BodyExpressionParameter: $ => field('feature_value', alias($._BodyExpressionValue, $.FeatureValue)),
+    _BodyExpressionValue: $ => field('target', alias($._BodyExpression, $.FeatureReferenceExpression)),
 
     _FunctionReferenceArgumentMember: $ => field('target', alias($._FunctionReferenceArgument, $.Feature)),
     _FunctionReferenceArgument: $ => field('feature_value', alias($._FunctionReferenceArgumentValue, $.FeatureValue)),

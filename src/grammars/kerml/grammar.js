@@ -18,6 +18,7 @@ module.exports = grammar({
   },
 
   conflicts: $ => [
+    [$._PrefixMetadataAnnotation, $._PrefixMetadataFeature],
     [$._FeatureDeclaration, $._SuccessionDeclaration],
     [$._FeatureDeclaration, $._BindingConnectorDeclaration],
     [$._FeatureSpecializationPart, $._PayloadFeatureSpecializationPart],

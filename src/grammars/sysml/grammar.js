@@ -21,6 +21,7 @@ module.exports = grammar({
   },
 
   conflicts: $ => [
+    [$._PrefixMetadataAnnotation, $._PrefixMetadataUsage],
     [$._UsagePrefix, $._EnumerationDefinition],
     [$._BasicDefinitionPrefix, $._RefPrefix, $._MetadataDefinition],
     [$._ActionBody, $._CalculationBodyItem],
