@@ -176,3 +176,41 @@ TEST(ElementFlags, OperatorNames) {
     EXPECT_EQ(operator_name(Operator::Or).view(), "|");
     EXPECT_EQ(operator_name(Operator::Quantity), operator_name(Operator::Quantity));
 }
+
+TEST(RelationshipEnds, TypeRelationshipsTakeTheirOwnerAsSource) {
+    auto doc = make_document({});
+    auto& feature = doc->make<Feature>();
+    auto& general = doc->make<Classifier>();
+    auto r = RelatedElements::create_owned_relationship({&feature, &feature.heritage()},
+                                                        {&general, std::nullopt, Types::FeatureTyping});
+    auto& typing = cast<FeatureTyping>(*r.relationship);
+    EXPECT_EQ(typing.type(), &general);
+    EXPECT_EQ(typing.typed_feature(), &feature);
+    EXPECT_EQ(typing.owning_feature(), &feature);
+    EXPECT_EQ(typing.owning_related_element(), &feature);
+    EXPECT_EQ(typing.try_set(true, general, 1, std::nullopt), nullptr) << "owned by a type: refused";
+
+    auto& free = doc->make<Specialization>();
+    auto& specific = doc->make<Classifier>();
+    EXPECT_EQ(free.try_set(false, specific, 1, 7u), &specific);
+    EXPECT_EQ(free.specific(), &specific);
+    EXPECT_EQ(free.owning_type(), nullptr);
+}
+
+TEST(RelationshipEndsDeathTest, OnlyTypesCanBeSpecialised) {
+    auto doc = make_document({});
+    auto& feature = doc->make<Feature>();
+    Element& pkg = doc->make_element(Types::Package);
+    EXPECT_EXIT(RelatedElements::create_owned_relationship({&feature, &feature.heritage()},
+                                                           {&pkg, std::nullopt, Types::Specialization}),
+                testing::ExitedWithCode(1), "Can only specialize Types! Package is not a Type");
+}
+
+TEST(Element, RenamingAPortDefinitionRenamesItsConjugate) {
+    auto doc = make_document({});
+    auto& port = doc->make<PortDefinition>();
+    port.set_declared_name(StringID("P"));
+    port.set_declared_short_name(StringID("p"));
+    EXPECT_EQ(port.conjugated_port_definition()->declared_name()->view(), "~P");
+    EXPECT_EQ(port.conjugated_port_definition()->declared_short_name()->view(), "~p");
+}

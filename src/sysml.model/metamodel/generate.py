@@ -486,6 +486,7 @@ OVERRIDE_SIGNATURES = {
     "related_element": "Element* related_element() const noexcept override;",
     "owning_related_element": "Element* owning_related_element() const noexcept override;",
     "on_parent_changed": "void on_parent_changed(Element* old_parent, Element* new_parent) override;",
+    "on_name_changed": "void on_name_changed(int which, StringID old_value, StringID new_value) override;",
 }
 
 
@@ -566,6 +567,8 @@ def gen_classes_hpp(model, order, by_name):
                 out.append("    " + line)
         for m in c.get("methods", []):
             out.append("    " + m)
+        for e in c.get("end_accessors", []):
+            out.append("    " + end_accessor(e))
         slot_members = [m for m in members if m["type"] == "owned_slot"]
         if members:
             out.append("")
@@ -579,6 +582,13 @@ def gen_classes_hpp(model, order, by_name):
         out.append("")
     out.append("}  // namespace radude::sysml")
     return "\n".join(out) + "\n"
+
+
+def end_accessor(e):
+    """A relationship end under the class's own name: the target, the source
+    (falling back to the owning type) or the owning type."""
+    source = {"target": "related_element()", "source": "source_or_owner()", "owner": "type_owner()"}[e["end"]]
+    return f"{e['type']}* {e['name']}() const noexcept {{ return as<{e['type']}>({source}); }}"
 
 
 def flag_accessor(a, c):

@@ -93,10 +93,50 @@ Element* Annotation::related_element() const noexcept {
 }
 Element* Annotation::owning_related_element() const noexcept { return nullptr; }
 
-// Type relationships: the related element is the target end.
+// Type relationships: the related element is the target end; a relationship
+// owned by a type takes that type as its source.
 void detail::TypeRelationship::set_related_element(Element& element, ReferenceInfo reference,
                                                    RelatedElementOptions options) {
+    drop(*this, source_element_, &source_element_link_, false);
+    if (!is<Type>(element)) [[unlikely]]
+        detail::contract_violation_with_message("Postcondition failed: target", std::source_location::current(),
+                                                "Can only specialize Types! {} is not a Type", element.type_id());
+    if (options.owned == 0) RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
     hold(*this, target_element_, &target_element_link_, element, reference, options, options.owned != 0);
+}
+
+Element* detail::TypeRelationship::owning_related_element() const noexcept { return type_owner(); }
+
+Element* detail::TypeRelationship::type_owner() const noexcept {
+    return source_element_ == nullptr && is<Type>(parent()) ? parent() : nullptr;
+}
+
+Element* detail::TypeRelationship::source_or_owner() const noexcept {
+    return source_element_ != nullptr ? source_element_ : type_owner();
+}
+
+Element* detail::TypeRelationship::try_set(bool target_slot, Element& type, std::uint8_t name_id,
+                                           ReferenceInfo reference) {
+    if (is<Type>(parent()) || !is<Type>(type)) return nullptr;
+    Element*& slot = target_slot ? target_element_ : source_element_;
+    ReferenceLink& link = target_slot ? target_element_link_ : source_element_link_;
+    drop(*this, slot, &link, false);
+    RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+    hold(*this, slot, &link, type, reference, {0, name_id}, false);
+    return &type;
+}
+
+// A port definition's conjugate carries its name with "~" in front.
+void PortDefinition::on_name_changed(int which, StringID, StringID new_value) {
+    auto* conjugate = related_as<ConjugatedPortDefinition>(conjugated_port_definition_member_);
+    if (conjugate == nullptr) return;
+    std::string text = "~";
+    text += new_value.view();
+    StringID name{std::string_view(text)};
+    if (which == 1)
+        conjugate->set_declared_name(name);
+    else
+        conjugate->set_declared_short_name(name);
 }
 void detail::TypeRelationship::reset_relationship(bool keep_element) {
     drop(*this, target_element_, &target_element_link_, keep_element);

@@ -1,0 +1,51 @@
+#pragma once
+// Four ways of naming an element in text: the display path (messages and
+// dumps; never fails), the element label (display path or a name), the
+// qualified name (resolves back to the element, or is empty) and the element
+// path (name and index segments, stable for unnamed elements).
+
+#include "radude/sysml.model/element.hpp"
+
+#include <boost/container/small_vector.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace radude::sysml {
+
+/// Appends the display path of the element, root side first.
+void append_element_path(std::string& out, const Element& element);
+std::string format_element_path(const Element& element);
+
+enum class LabelMode : std::uint8_t { Path = 0, Name = 1, ShortName = 2 };
+/// Mode Path writes the display path; Name writes the name (else the short
+/// name), ShortName the short name (else the name); an element with neither
+/// writes its display path. An owning membership stands for its member,
+/// followed by "/owningMembership".
+void append_element_label(LabelMode mode, std::string& out, const Element& element);
+std::string format_element_label(const Element& element, LabelMode mode = LabelMode::Path);
+
+using QualifiedName = boost::container::small_vector<StringID, 8>;
+/// The names from below the document root down to the element; empty when
+/// any element on the way has no name its namespace resolves back to it.
+std::optional<QualifiedName> qualified_name(const Element& element);
+
+/// One step of an element path: a name, or a 1-based index among the
+/// elements its parent reports.
+using PathSegment = std::variant<StringID, std::uint32_t>;
+
+struct Path {
+    boost::container::small_vector<PathSegment, 8> segments;
+    /// The path was asked for an owning membership and names its member.
+    bool owning_membership = false;
+};
+
+/// The element path of the element; empty segments for the document root.
+Path path(const Element& element);
+/// The text form: names joined by "::", indices by "/", then
+/// "/owningMembership" when the flag is set.
+std::string format_path(const Path& path);
+
+}  // namespace radude::sysml

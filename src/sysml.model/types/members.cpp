@@ -1,0 +1,67 @@
+// Member names, visibility and member look-up by name.
+
+#include "radude/sysml.model/members.hpp"
+
+namespace radude::sysml {
+
+bool is_import_kind(Types kind) noexcept {
+    switch (kind) {
+    case Types::Import:
+    case Types::NamespaceImport:
+    case Types::MembershipImport:
+    case Types::Expose:
+    case Types::MembershipExpose:
+    case Types::NamespaceExpose: return true;
+    default: return false;
+    }
+}
+
+bool is_expose_kind(Types kind) noexcept {
+    return kind == Types::Expose || kind == Types::MembershipExpose || kind == Types::NamespaceExpose;
+}
+
+VisibilityKind visibility(const Relationship& relationship) noexcept {
+    auto bits = relationship.get_header(header::visibility);
+    if (bits != 3) return static_cast<VisibilityKind>(bits);
+    return is_import_kind(relationship.type_id()) ? VisibilityKind::Private : VisibilityKind::Public;
+}
+
+bool is_visibility_unset(const Element& element) noexcept { return element.get_header(header::visibility) == 3; }
+
+bool try_set_visibility(Relationship& relationship, std::optional<VisibilityKind> value) noexcept {
+    if (is_expose_kind(relationship.type_id())) return false;
+    relationship.set_header(header::visibility, value ? static_cast<unsigned>(*value) & 3u : 3u);
+    return true;
+}
+
+std::optional<StringID> member_name(const Membership& membership) noexcept {
+    if (membership.type_id() == Types::Membership) return membership.name();
+    const Element* member = membership.member_element();
+    return member != nullptr ? member->name() : std::nullopt;
+}
+
+std::optional<StringID> member_short_name(const Membership& membership) noexcept {
+    if (membership.type_id() == Types::Membership) return membership.short_name();
+    const Element* member = membership.member_element();
+    return member != nullptr ? member->short_name() : std::nullopt;
+}
+
+Namespace* membership_owning_namespace(const Membership& membership) noexcept {
+    return as<Namespace>(membership.owner_link());
+}
+
+Membership* find_member(const Namespace& ns, std::string_view name) noexcept {
+    if (name.empty()) return nullptr;
+    const auto& children = ns.owned_relationship_list();
+    for (Element* item : children.relationships()) {
+        auto* membership = as<Membership>(item);
+        if (membership == nullptr) continue;
+        auto n = member_name(*membership);
+        if (n && *n == name) return membership;
+        auto s = member_short_name(*membership);
+        if (s && *s == name) return membership;
+    }
+    return nullptr;
+}
+
+}  // namespace radude::sysml
