@@ -399,13 +399,13 @@ module.exports = grammar({
     SuccessionFlowUsage: $ => $._SuccessionFlowUsage,
     _FlowDeclaration: $ => choice(
       someOf(
-        opt($._UsageDeclaration),
-        opt($._ValuePart),
+        opt($._FlowUsageDeclaration),
         opt($._FlowPayloadPart),
         opt(seq('from', $._FlowEnds)),
       ),
       $._FlowEnds,
     ),
+    _FlowUsageDeclaration: $ => someOf(opt($._UsageDeclaration), opt($._ValuePart)),
     _FlowPayloadPart: $ => seq('of', field('payload_feature', alias($._PayloadFeatureMember, $.FeatureMembership))),
     _FlowEnds: $ => seq(field('ends', alias($._FlowEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._FlowEndMember, $.EndFeatureMembership))),
 
