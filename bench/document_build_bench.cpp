@@ -7,6 +7,8 @@
 #include "radude/basic_parser/pipeline.hpp"
 
 #include <radude/core/fs/path.hpp>
+#include <radude/languageserver.documents/shared_mutex.hpp>
+#include <radude/languageserver.documents/text_document.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -27,16 +29,18 @@ struct BenchTraits {};
 
 class BenchDocument : public BasicDocument {
 public:
-    BenchDocument(DocumentOptions options, std::shared_ptr<const std::string> text)
-        : BasicDocument(std::move(options)), text(std::move(text)) {}
+    BenchDocument(DocumentOptions options, const std::string& text) : BasicDocument(std::move(options)) {
+        set_text_document(TextDocument::create_st({url(), language(), 1, std::pmr::string(text), nullptr}));
+        nodes.push_back(std::make_unique<BasicAstNode>(*this, 0));
+        set_root_node(nodes.back().get());
+    }
     const std::type_info& model_type() const noexcept override { return typeid(BenchTraits); }
     SharedMutexRef mutex() const noexcept override { return SharedMutexRef(mutex_); }
 
-    std::shared_ptr<const std::string> text;
     std::vector<std::unique_ptr<BasicAstNode>> nodes;
 
 protected:
-    void release_nodes() override { nodes.clear(); }
+    void release_nodes() override {}
 
 private:
     mutable std::shared_mutex mutex_;
@@ -60,7 +64,7 @@ std::vector<Diagnostic> parse_stage(BasicDocument& base, const std::stop_token& 
     auto& doc = static_cast<BenchDocument&>(base);
     auto& builder = doc.language() == "kerml" ? kerml : sysml;
     std::vector<Diagnostic> diagnostics;
-    builder.begin(Ref<BasicDocument>(doc), *doc.text, 1, {collecting_reporter(diagnostics)});
+    builder.begin(Ref<BasicDocument>(doc), nullptr, {collecting_reporter(diagnostics)});
     run_builder(
         builder,
         [](SourceFileBuilder& b, BuildFrame& frame) {
@@ -124,7 +128,7 @@ void BM_BuildStandardLibrary(benchmark::State& state) {
             options.url = file.url;
             options.language = file.language;
             options.tier = DocumentTier::StandardLibrary;
-            documents.push_back(make_shared_document<BenchDocument>(std::move(options), file.text));
+            documents.push_back(make_shared_document<BenchDocument>(std::move(options), *file.text));
         }
         state.ResumeTiming();
         auto schedule = std::get<Schedule>(pipeline->schedule({documents, {}}, {}));

@@ -57,26 +57,64 @@ SourceFileBuilder::SourceFileBuilder(const LanguageTables& tables) : tables_(&ta
     parser_.set_language(tables.language.get());
 }
 
-SourceFileBuilder::~SourceFileBuilder() = default;
+SourceFileBuilder::~SourceFileBuilder() { release_text(); }
 
-void SourceFileBuilder::begin(Ref<BasicDocument> document, std::string_view text, std::uint32_t version,
-                              SourceFileBuildOptions options) {
-    document_ = std::move(document);
-    options_ = std::move(options);
-    text_.assign(text);
-    file_name_ = document_->url().path();
-    frames_.clear();
-    batch_parent_ = nullptr;
-    batch_start_ = 0;
-    auto* tables = document_->parse_result();
-    if (!tables || tables->source_version != version) {
-        auto tree = parser_.parse_string(text_);
-        RADUDE_POSTCONDITION(tree.has_value());
-        tables = &document_->emplace_parse_result(std::move(*tree), version);
+void SourceFileBuilder::release_text() {
+    if (held_text_) held_text_->mutex().unlock();
+    held_text_.reset();
+    text_ = nullptr;
+}
+
+void SourceFileBuilder::parse(BasicDocument& document, tree_sitter::Parser& parser) {
+    shared_text_document_t text = document.text_document();
+    RADUDE_POSTCONDITION(text != nullptr);
+    auto guard = text->lock();
+    const auto version = static_cast<std::uint32_t>(guard->version());
+    if (auto* tables = document.parse_result()) {
+        // A new text version invalidates what semantic analysis counted.
+        if (tables->source_version != version) document.reset_sema_version();
+        tables->clear();
+        const auto* tree = guard->parse(parser);
+        if (!tree) throw std::bad_optional_access();
+        tables->tree = *tree;
+        tables->source_version = version;
+        return;
     }
-    auto root = tables->tree.root_node();
-    if (!is_leaf(root)) frames_.push_back({nullptr, nullptr, root, std::nullopt});
-    batch_start_ = frames_.size();
+    document.reset_sema_version();
+    const auto* tree = guard->parse(parser);
+    if (!tree) throw std::bad_optional_access();
+    document.emplace_parse_result(*tree, version);
+}
+
+void SourceFileBuilder::begin(Ref<BasicDocument> document, TextDocument* text, SourceFileBuildOptions options) {
+    release_text();
+    if (text) {
+        text_ = text;
+    } else if (auto own = document->text_document()) {
+        own->mutex().lock();
+        held_text_ = std::move(own);
+        text_ = &held_text_->document();
+    }
+    if (text_) {
+        auto* tables = document->parse_result();
+        const auto version = static_cast<std::uint32_t>(text_->version());
+        if (!tables || tables->source_version != version) {
+            const auto* tree = text_->parse(parser_);
+            if (!tree) throw std::bad_optional_access();
+            tables = &document->emplace_parse_result(*tree, version);
+        }
+    }
+    reverse_batch();
+    batch_parent_ = nullptr;
+    if (const auto* tables = document->parse_result()) {
+        auto& root = const_cast<BasicAstNode&>(document->root_node());
+        const auto cst = tables->tree.root_node();
+        if (!is_leaf(cst)) frames_.push_back({nullptr, &root, cst, std::nullopt});
+        batch_start_ = frames_.size();
+    }
+    options_ = std::move(options);
+    file_name_ = document->url().path();
+    document_ = OptionalRef<BasicDocument>::adopt(document.release());
 }
 
 void SourceFileBuilder::reverse_batch() {
@@ -85,13 +123,18 @@ void SourceFileBuilder::reverse_batch() {
 }
 
 std::optional<BuildFrame> SourceFileBuilder::next_node() {
-    reverse_batch();
-    if (frames_.empty()) return std::nullopt;
-    BuildFrame frame = frames_.back();
-    frames_.pop_back();
-    batch_start_ = frames_.size();
-    batch_parent_ = nullptr;
-    return frame;
+    while (!frames_.empty()) {
+        reverse_batch();
+        BuildFrame frame = frames_.back();
+        frames_.pop_back();
+        batch_start_ = frames_.size();
+        batch_parent_ = nullptr;
+        if (!frame.cst.is_error()) return frame;
+        // An ERROR node is walked through: its children are built under the
+        // ERROR frame's node.
+        for (const auto& child : children(frame.cst, frame.parent)) push(frame.node, child);
+    }
+    return std::nullopt;
 }
 
 void SourceFileBuilder::push(BasicAstNode* parent, const BuildChild& child, BasicAstNode* node) {
@@ -103,13 +146,27 @@ void SourceFileBuilder::push(BasicAstNode* parent, const BuildChild& child, Basi
     frames_.push_back({parent, node, child.node, child.field});
 }
 
+void SourceFileBuilder::push_batch(std::span<const BuildFrame> frames) {
+    reverse_batch();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) frames_.push_back(*it);
+    batch_start_ = frames_.size();
+}
+
 void SourceFileBuilder::finish() {
-    if (auto* tables = document_->parse_result()) {
-        for (std::uint32_t i = 0; i < tables->references.size(); ++i) {
-            tables->node_index.try_emplace(tables->references[i].syntax_node.id(), node_index::of_reference({i}));
+    if (document_) {
+        if (auto* tables = document_->parse_result()) {
+            for (std::uint32_t i = 0; i < tables->references.size(); ++i) {
+                tables->node_index.try_emplace(tables->references[i].syntax_node.id(), node_index::of_reference({i}));
+            }
+            document_->set_build_state(BuildState::Parsed);
         }
     }
-    document_->set_build_state(BuildState::Parsed);
+    release_text();
+    options_ = {};
+    frames_.clear();
+    batch_start_ = 0;
+    batch_parent_ = nullptr;
+    document_.reset();
 }
 
 std::vector<BuildChild> SourceFileBuilder::children(const tree_sitter::Node& cst, BasicAstNode* parent) {
@@ -122,7 +179,9 @@ std::vector<BuildChild> SourceFileBuilder::children(const tree_sitter::Node& cst
         if (child.is_missing()) {
             report_missing_node(child, parent, cst);
         } else if (child.is_error() || child.symbol() == error_token) {
-            if (auto* tables = document_->parse_result()) tables->error_nodes.push_back(child);
+            if (document_) {
+                if (auto* tables = document_->parse_result()) tables->error_nodes.push_back(child);
+            }
             report_error_node(child, parent, cst);
         } else if (!child.is_extra()) {
             auto field = cursor.current_field_id();
@@ -132,7 +191,9 @@ std::vector<BuildChild> SourceFileBuilder::children(const tree_sitter::Node& cst
     return out;
 }
 
-std::string_view SourceFileBuilder::node_text(const tree_sitter::Node& node) const { return node.text(text_); }
+std::string_view SourceFileBuilder::node_text(const tree_sitter::Node& node) const {
+    return text_ ? node.text(text_->text()) : std::string_view();
+}
 
 std::optional<SymbolType> SourceFileBuilder::symbol_type(const tree_sitter::Node& node) const {
     auto it = tables_->symbol_types.find(node.symbol());
@@ -142,6 +203,7 @@ std::optional<SymbolType> SourceFileBuilder::symbol_type(const tree_sitter::Node
 
 void SourceFileBuilder::set_and_index(BasicAstNode& node, const tree_sitter::Node& cst) {
     node.set_cst_node(cst);
+    if (!document_) return;
     if (auto* tables = document_->parse_result()) tables->node_index[cst.id()] = node_index::of_node(&node);
 }
 
@@ -178,7 +240,7 @@ ReferenceSegmentID SourceFileBuilder::add_reference_segment(ReferenceID referenc
 }
 
 void SourceFileBuilder::vreport(DiagnosticArgs&& args, fmt::string_view format, fmt::format_args arguments) {
-    const DiagnosticContext context{text_, file_name_, {}};
+    const DiagnosticContext context{text_ ? text_->text() : std::string_view(), file_name_, {}};
     if (options_.reporter) {
         options_.reporter(context, std::move(args), format, arguments);
     } else {

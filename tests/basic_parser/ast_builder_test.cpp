@@ -35,6 +35,7 @@ TEST(SourceFileBuilder, ValidSourceBecomesAParsedTreeOfNodes) {
     EXPECT_EQ(types, (std::vector<std::uint8_t>{0, 1, 2, 4, 3, 5, 5, 2, 4}));
     const auto& nodes = as_test(doc).nodes;
     EXPECT_EQ(nodes[4]->parent(), nodes[2].get()) << "the array is the pair's value";
+    EXPECT_EQ(&doc->root_node(), nodes[0].get()) << "the root frame carries the root node";
 
     // The node index finds the AST node of a syntax node.
     auto cst = nodes[3]->cst_node();
@@ -107,18 +108,32 @@ TEST(SourceFileBuilder, UpToDateParseResultIsKept) {
     const auto before = tables->tree.get();
 
     SourceFileBuilder builder(testing::json_tables());
-    builder.begin(Ref<BasicDocument>(*doc), "[1, 2]", 1, {collecting_reporter(diagnostics)});
+    testing::prepare(*doc, "[1, 2]", 1);
+    builder.begin(Ref<BasicDocument>(*doc), nullptr, {collecting_reporter(diagnostics)});
+    builder.finish();
     EXPECT_EQ(doc->parse_result()->tree.get(), before) << "same version: nothing is parsed";
-    builder.begin(Ref<BasicDocument>(*doc), "[1, 2]", 2, {collecting_reporter(diagnostics)});
+    testing::prepare(*doc, "[1, 2]", 2);
+    builder.begin(Ref<BasicDocument>(*doc), nullptr, {collecting_reporter(diagnostics)});
+    builder.finish();
     EXPECT_NE(doc->parse_result()->tree.get(), before);
     EXPECT_EQ(doc->version().source, 2u);
+
+    // A full reparse empties the tables in place.
+    doc->increment_version();
+    tree_sitter::Parser parser;
+    parser.set_language(testing::json_tables().language.get());
+    testing::prepare(*doc, "[1,,2]", 3);
+    SourceFileBuilder::parse(*doc, parser);
+    EXPECT_EQ(doc->version(), (DocumentVersion{3, 0})) << "a new text version resets the sema version";
+    EXPECT_TRUE(doc->syntax_errors().empty()) << "nothing of the previous parse is kept";
 }
 
 TEST(SourceFileBuilder, ReferencesAndSegmentsAreIndexed) {
     std::vector<Diagnostic> diagnostics;
     auto doc = testing::make_test_document("file:///refs.json");
+    testing::prepare(*doc, "[\"a\", \"b\"]");
     SourceFileBuilder builder(testing::json_tables());
-    builder.begin(Ref<BasicDocument>(*doc), "[\"a\", \"b\"]", 1, {collecting_reporter(diagnostics)});
+    builder.begin(Ref<BasicDocument>(*doc), nullptr, {collecting_reporter(diagnostics)});
     auto& scope = as_test(doc).add_node(3);
     const auto root = doc->parse_result()->tree.root_node();
     const auto array = *root.named_child(0);

@@ -48,9 +48,10 @@ struct Fixture {
     BasicAstNode* scope = nullptr;
 
     explicit Fixture(std::string_view text) {
+        testing::prepare(*doc, text);
         SourceFileBuilder builder(testing::json_tables());
         std::vector<Diagnostic> ignored;
-        builder.begin(Ref<BasicDocument>(*doc), text, 1, {collecting_reporter(ignored)});
+        builder.begin(Ref<BasicDocument>(*doc), nullptr, {collecting_reporter(ignored)});
         scope = &as_test(doc).add_node(1);
         const auto outer = *doc->parse_result()->tree.root_node().named_child(0);
         for (std::uint32_t i = 0; i < outer.named_child_count(); ++i) {

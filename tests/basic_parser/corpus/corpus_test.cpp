@@ -4,6 +4,9 @@
 
 #include "../test_document.hpp"
 
+#include <radude/languageserver.documents/shared_mutex.hpp>
+#include <radude/languageserver.documents/text_document.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +26,15 @@ const LanguageTables& tables_of(const TSLanguage* grammar) {
     static const LanguageTables sysml = make(tree_sitter_sysml());
     static const LanguageTables kerml = make(tree_sitter_kerml());
     return grammar == tree_sitter_sysml() ? sysml : kerml;
+}
+
+/// A test document holding `text`, with a root node, ready to build.
+basic_shared_document_t document_of(std::string_view url, std::string_view text) {
+    auto doc = testing::make_test_document(url);
+    doc->set_text_document(TextDocument::create_st(
+        {boost::urls::url(url), doc->language(), 1, std::pmr::string(text), nullptr}));
+    doc->set_root_node(&testing::as_test(doc).add_node(0));
+    return doc;
 }
 
 std::vector<std::filesystem::path> sources() {
@@ -49,8 +61,8 @@ TEST(Corpus, EveryModelBuildsWithoutSyntaxDiagnostics) {
         text << in.rdbuf();
         auto& builder = path.extension() == ".kerml" ? kerml : sysml;
         std::vector<Diagnostic> diagnostics;
-        auto doc = testing::make_test_document("file:///model");
-        builder.begin(Ref<BasicDocument>(*doc), text.str(), 1, {collecting_reporter(diagnostics)});
+        auto doc = document_of("file:///model", text.str());
+        builder.begin(Ref<BasicDocument>(*doc), nullptr, {collecting_reporter(diagnostics)});
         run_builder(builder, [](SourceFileBuilder& b, BuildFrame& frame) {
             for (const auto& child : b.children(frame.cst, frame.parent)) b.push(frame.parent, child);
         });
@@ -72,8 +84,8 @@ namespace {
 std::vector<std::string> sysml_messages(std::string_view text) {
     SourceFileBuilder builder(tables_of(tree_sitter_sysml()));
     std::vector<Diagnostic> diagnostics;
-    auto doc = testing::make_test_document("file:///broken.sysml");
-    builder.begin(Ref<BasicDocument>(*doc), text, 1, {collecting_reporter(diagnostics)});
+    auto doc = document_of("file:///broken.sysml", text);
+    builder.begin(Ref<BasicDocument>(*doc), nullptr, {collecting_reporter(diagnostics)});
     run_builder(builder, [](SourceFileBuilder& b, BuildFrame& frame) {
         for (const auto& child : b.children(frame.cst, frame.parent)) b.push(frame.parent, child);
     });

@@ -15,11 +15,14 @@
 #include "radude/basic_parser/language_tables.hpp"
 #include "radude/basic_parser/literals.hpp"
 
+#include <radude/languageserver.documents/shared_mutex.hpp>
+#include <radude/languageserver.documents/text_document.hpp>
 #include <radude/tree_sitter/cursor.hpp>
 #include <radude/tree_sitter/parser.hpp>
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -53,14 +56,25 @@ public:
     SourceFileBuilder(const SourceFileBuilder&) = delete;
     SourceFileBuilder& operator=(const SourceFileBuilder&) = delete;
 
-    /// Brings the document's parse result up to date with `text` at
-    /// `version`; an up-to-date parse result is kept as it is.
-    void begin(Ref<BasicDocument> document, std::string_view text, std::uint32_t version,
-               SourceFileBuildOptions options = {});
+    /// Parses the document's text document again (locking it exclusively)
+    /// and refreshes the document's parse result, emptying its tables.
+    static void parse(BasicDocument& document, tree_sitter::Parser& parser);
+
+    /// Starts a build of `document` from `text` (whose lock the caller holds)
+    /// or, when `text` is null, from the document's own text document, which
+    /// the builder then keeps locked exclusively until `finish`. The parse
+    /// result is brought up to date (a parse result at the text's version is
+    /// kept) and the root frame, carrying the document's root node, pushed.
+    void begin(Ref<BasicDocument> document, TextDocument* text, SourceFileBuildOptions options = {});
+    /// The next frame to build; ERROR nodes are walked through, never
+    /// handed out.
     std::optional<BuildFrame> next_node();
     /// Pushes a frame; a leaf syntax node is not pushed.
     void push(BasicAstNode* parent, const BuildChild& child, BasicAstNode* node = nullptr);
-    /// Indexes the references and marks the document `Parsed`.
+    /// Pushes frames so that they are built in the given order.
+    void push_batch(std::span<const BuildFrame> frames);
+    /// Indexes the references, marks the document `Parsed`, releases the
+    /// text's lock and the document. Safe on an idle builder.
     void finish();
 
     /// The children of `cst` that need building: named or under a field,
@@ -71,7 +85,7 @@ public:
     [[nodiscard]] std::string_view node_text(const tree_sitter::Node& node) const;
     [[nodiscard]] std::optional<SymbolType> symbol_type(const tree_sitter::Node& node) const;
     [[nodiscard]] const LanguageTables& tables() const noexcept { return *tables_; }
-    [[nodiscard]] BasicDocument* document() const noexcept { return document_.get(); }
+    [[nodiscard]] BasicDocument* document() const noexcept { return document_.raw(); }
 
     /// Stores the syntax node in the AST node and indexes it.
     void set_and_index(BasicAstNode& node, const tree_sitter::Node& cst);
@@ -103,16 +117,19 @@ private:
     void syntax_error(const DocumentSegment& segment, std::string message);
     std::optional<std::string_view> closest_keyword(std::string_view text) const;
 
+    void release_text();
+
     const LanguageTables* tables_;
     tree_sitter::Parser parser_;
     SourceFileBuildOptions options_;
-    std::string text_;
+    TextDocument* text_ = nullptr;
+    /// The text document taken from the document, held locked while building.
+    shared_text_document_t held_text_;
     std::string file_name_;
     std::vector<BuildFrame> frames_;
     BasicAstNode* batch_parent_ = nullptr;
     std::size_t batch_start_ = 0;
-    Ref<BasicDocument> document_;
-    bool has_document_ = false;
+    OptionalRef<BasicDocument> document_;
 };
 
 /// A language's builder: `handle(builder, frame)` makes the node for the

@@ -32,7 +32,6 @@
 
 namespace radude {
 
-class TextDocument;
 class BasicAstNode;
 class BasicDocument;
 
@@ -157,8 +156,9 @@ public:
     void set_language(StringID language);
     [[nodiscard]] const boost::urls::url& url() const noexcept { return url_; }
     void set_url(boost::urls::url&& url) { url_ = std::move(url); }
-    [[nodiscard]] std::shared_ptr<TextDocument> text_document() const { return text_; }
-    void set_text_document(std::shared_ptr<TextDocument>&& text) { text_ = std::move(text); }
+    /// The guarded text the document is built from, or null.
+    [[nodiscard]] shared_text_document_t text_document() const { return text_; }
+    void set_text_document(shared_text_document_t&& text) { text_ = std::move(text); }
     [[nodiscard]] std::pmr::memory_resource& memory_resource() noexcept { return pool_; }
 
     [[nodiscard]] bool has_root_node() const noexcept { return root_ != nullptr; }
@@ -232,7 +232,7 @@ private:
     std::pmr::unsynchronized_pool_resource pool_;
     std::optional<SyntaxTables> parse_result_;
     ExportedElements exported_;
-    std::shared_ptr<TextDocument> text_;
+    shared_text_document_t text_;
     std::mutex queue_mutex_;
     std::vector<LinkMessage> queue_;
     std::atomic<bool> has_messages_{false};
