@@ -227,6 +227,8 @@ function sharedRules(lang) {
       optional(field('target', alias('::', $.UNEXPECTED))),
     )),
 
+    // The elements a metadata declaration is about.
+    _MetadataAnnotations: $ => seq('about', commaList($, field('about', $.Annotation))),
     _MetadataBody: $ => choice(';', seq('{', repeat(field('children', $._MetadataBodyElement)), '}')),
 
     // ---- Feature specializations ------------------------------------------------
@@ -358,7 +360,8 @@ function sharedRules(lang) {
       repeat1(seq(field('type_relationships', alias($._OwnedFeatureChaining, $.FeatureChaining)), '.')),
     ),
     _FlowFeatureMember: $ => field('target', alias($._FlowFeature, K ? $.Feature : $.ReferenceUsage)),
-    _FlowFeature: $ => field('heritage', alias($._FlowFeatureRedefinition, $.Redefinition)),
+    _FlowFeature: $ => field('heritage', alias(K ? $._FlowRedefinition : $._FlowFeatureRedefinition, $.Redefinition)),
+    _FlowRedefinition: $ => field('target', $._FeatureReference),
     _FlowFeatureRedefinition: $ => field('target', $._FeatureReference),
 
     // ---- Expressions -------------------------------------------------------------

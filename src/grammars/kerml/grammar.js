@@ -55,7 +55,7 @@ module.exports = grammar({
     [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
     [$._OwnedFeatureChaining, $._FeatureReferenceMember],
     [$.ElementReference, $._FeatureReference],
-    [$._FeatureKind],
+    [$._FeaturePrefixNoMeta],
     [$._TypePrefix, $._BasicFeaturePrefix],
   ],
 
@@ -268,13 +268,15 @@ module.exports = grammar({
 
     // ---- Classifiers -----------------------------------------------------------
 
+    _ClassifierCompletion: $ => seq(optional($._ClassifierDeclaration), $._TypeBody),
     _ClassifierDeclaration: $ => someOf(
       opt($._Sufficient),
       opt($._Identification),
       opt(field('multiplicity', $._OwnedMultiplicity)),
-      opt(choice($._SuperclassingPart, $._ClassifierConjugationPart)),
+      opt($._ClassifierRelationships),
       rep($._TypeRelationshipPart),
     ),
+    _ClassifierRelationships: $ => choice($._SuperclassingPart, $._ClassifierConjugationPart),
     _SuperclassingPart: $ => choice(
       seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSubclassification, $.Subclassification)))),
       field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
@@ -303,9 +305,10 @@ module.exports = grammar({
     Interaction: $ => $._Interaction,
     _Metaclass: $ => classifier($, 'metaclass'),
     Metaclass: $ => $._Metaclass,
-    _Function: $ => seq(optional($._TypePrefix), 'function', optional($._ClassifierDeclaration), $._FunctionBody),
+    _Function: $ => seq(optional($._TypePrefix), 'function', $._FunctionCompletion),
+    _FunctionCompletion: $ => seq(optional($._ClassifierDeclaration), $._FunctionBody),
     Function: $ => $._Function,
-    _Predicate: $ => seq(optional($._TypePrefix), 'predicate', optional($._ClassifierDeclaration), $._FunctionBody),
+    _Predicate: $ => seq(optional($._TypePrefix), 'predicate', $._FunctionCompletion),
 
     Predicate: $ => $._Predicate,
     _FunctionBody: $ => choice(';', seq('{', optional($._FunctionBodyPart), '}')),
@@ -324,16 +327,17 @@ module.exports = grammar({
       opt($._FeatureDirection),
       opt($._Derived),
       opt($._Abstract),
-      opt(choice(field('is_composite', 'composite'), field('is_portion', 'portion'))),
+      opt($._FeatureKind),
       opt($._VarOrConst),
     ),
+    _FeatureKind: _ => choice(field('is_composite', 'composite'), field('is_portion', 'portion')),
     _VarOrConst: _ => choice(field('is_variable', 'var'), field('is_constant', 'const')),
-    _FeatureKind: $ => choice(
+    _FeaturePrefixNoMeta: $ => choice(
       seq($._EndFeaturePrefix, optional(field('cross_feature', alias($._OwnedCrossingFeatureMember, $.OwningMembership)))),
       $._BasicFeaturePrefix,
     ),
     _FeaturePrefix: $ => choice(
-      seq($._FeatureKind, repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership)))),
+      seq($._FeaturePrefixNoMeta, repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership)))),
       repeat1(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
     ),
     _OwnedCrossingFeatureMember: $ => field('target', alias($._OwnedCrossingFeature, $.Feature)),
@@ -341,8 +345,8 @@ module.exports = grammar({
 
     _Feature: $ => choice(
       seq(optional($._FeaturePrefix), 'feature', optional($._FeatureDeclaration)),
-      seq(optional($._FeatureKind), repeat1(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))), optional($._FeatureDeclaration)),
-      seq(optional($._FeatureKind), $._FeatureDeclaration),
+      seq(optional($._FeaturePrefixNoMeta), repeat1(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))), optional($._FeatureDeclaration)),
+      seq(optional($._FeaturePrefixNoMeta), $._FeatureDeclaration),
     ),
     Feature: $ => seq($._Feature, optional($._ValuePart), $._TypeBody),
 
@@ -370,21 +374,20 @@ module.exports = grammar({
     _FeatureConjugation: $ => field('target', $._FeatureReference),
     _Subsets: $ => seq($._SUBSETS, field('heritage', alias($._OwnedSubsetting, $.Subsetting))),
 
-    _Step: $ => seq(optional($._FeaturePrefix), 'step', optional($._FeatureDeclaration), optional($._ValuePart), $._TypeBody),
+    _Step: $ => seq(optional($._FeaturePrefix), 'step', optional($._StepDeclaration), $._TypeBody),
+    _StepDeclaration: $ => someOf(opt($._FeatureDeclaration), opt($._ValuePart)),
     Step: $ => $._Step,
-    _Expression: $ => seq(optional($._FeaturePrefix), 'expr', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
+    _Expression: $ => seq(optional($._FeaturePrefix), 'expr', $._ExpressionCompletion),
+    _ExpressionCompletion: $ => seq(optional($._StepDeclaration), $._FunctionBody),
     Expression: $ => $._Expression,
-    _BooleanExpression: $ => seq(optional($._FeaturePrefix), 'bool', optional($._FeatureDeclaration), optional($._ValuePart), $._FunctionBody),
+    _BooleanExpression: $ => seq(optional($._FeaturePrefix), 'bool', $._ExpressionCompletion),
     BooleanExpression: $ => $._BooleanExpression,
-    _Invariant: $ => seq(
-      optional($._FeaturePrefix),
-      'inv',
-      optional(choice('true', field('is_negated', 'false'))),
-      optional($._FeatureDeclaration),
-      optional($._ValuePart),
-      $._FunctionBody,
+    _Invariant: $ => seq(optional($._FeaturePrefix), 'inv', optional($._InvariantDeclaration), $._FunctionBody),
+    _InvariantDeclaration: $ => someOf(
+      opt(choice('true', field('is_negated', 'false'))),
+      opt($._FeatureDeclaration),
+      opt($._ValuePart),
     ),
-
     Invariant: $ => $._Invariant,
     // ---- Connectors -------------------------------------------------------------
 
@@ -439,9 +442,14 @@ module.exports = grammar({
         opt($._FeatureDeclaration),
         opt($._ValuePart),
         opt(seq('of', field('payload_feature', alias($._PayloadFeatureMember, $.FeatureMembership)))),
-        opt(seq('from', field('ends', alias($._FlowEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._FlowEndMember, $.EndFeatureMembership)))),
+        opt(seq('from', $._FlowDeclarationEnds)),
       ),
-      seq(field('ends', alias($._FlowEndMember, $.EndFeatureMembership)), 'to', field('ends', alias($._FlowEndMember, $.EndFeatureMembership))),
+      $._FlowDeclarationEnds,
+    ),
+    _FlowDeclarationEnds: $ => seq(
+      field('ends', alias($._FlowEndMember, $.EndFeatureMembership)),
+      'to',
+      field('ends', alias($._FlowEndMember, $.EndFeatureMembership)),
     ),
 
     // ---- Multiplicities ------------------------------------------------------------
@@ -460,7 +468,7 @@ module.exports = grammar({
       repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
       $._MetadataPrefix,
       $._MetadataFeatureDeclaration,
-      optional(seq('about', commaList($, field('about', $.Annotation)))),
+      optional($._MetadataAnnotations),
       $._MetadataBody,
     ),
     MetadataFeature: $ => $._MetadataFeature,
@@ -476,16 +484,19 @@ module.exports = grammar({
     ),
     _MetadataBodyFeatureMember: $ => field('target', alias($._MetadataBodyFeature, $.Feature)),
     _MetadataBodyFeature: $ => seq(
-      optional('feature'),
-      optional($._REDEFINES),
-      field('heritage', alias($._OwnedRedefinition, $.Redefinition)),
+      $._MetadataBodyFeatureDeclaration,
       optional($._FeatureSpecializationPart),
       optional($._ValuePart),
       $._MetadataBody,
+    ),
+    _MetadataBodyFeatureDeclaration: $ => seq(
+      optional('feature'),
+      optional($._REDEFINES),
+      field('heritage', alias($._OwnedRedefinition, $.Redefinition)),
     ),
   }),
 });
 
 function classifier($, keyword) {
-  return seq(optional($._TypePrefix), keyword, optional($._ClassifierDeclaration), $._TypeBody);
+  return seq(optional($._TypePrefix), keyword, $._ClassifierCompletion);
 }

@@ -600,7 +600,7 @@ module.exports = grammar({
 
     _SendNode: $ => seq(
       optional($._OccurrenceUsagePrefix),
-      optional($._ActionUsageDeclarationSend),
+      optional($._ActionNodeUsageDeclaration),
       'send',
       optional(choice(
         seq(field('payload', alias($._NodeParameterMember, $.ParameterMembership)), optional($._SenderReceiverPart)),
@@ -609,7 +609,6 @@ module.exports = grammar({
       $._ActionBody,
     ),
     SendActionUsage: $ => $._SendNode,
-    _ActionUsageDeclarationSend: $ => seq('action', optional($._ActionUsageDeclaration)),
     _SendNodeDeclaration: $ => seq(
       optional($._ActionNodeUsageDeclaration),
       'send',
@@ -1130,7 +1129,7 @@ module.exports = grammar({
       repeat(meta($)),
       choice('@', 'metadata'),
       $._MetadataUsageDeclaration,
-      optional(seq('about', commaList($, field('about', $.Annotation)))),
+      optional($._MetadataAnnotations),
       $._MetadataBody,
     ),
     MetadataUsage: $ => $._MetadataUsage,
