@@ -1,5 +1,6 @@
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/placeholders.hpp"
 #include "radude/sysml.model/related_elements.hpp"
 
 #include <gtest/gtest.h>
@@ -293,4 +294,55 @@ TEST(OwnedSlots, ReferencingSlotsLeaveTheirElementAlive) {
     expression.result_expression_member_accessor().add_member_element();
     ASSERT_NE(expression.result_expression(), nullptr);
     EXPECT_EQ(expression.result_expression()->owner_link(), &expression);
+}
+
+TEST(Imports, TargetsAndFlags) {
+    auto doc = make_document({});
+    Namespace& root = *doc->root();
+    auto imported = RelatedElements::create_owned_element({&root, &root.owned_relationship_list()}, Types::Package,
+                                                          Types::OwningMembership);
+    auto r = RelatedElements::create_owned_relationship(
+        {&root, &root.owned_relationship_list()},
+        {imported.relationship, std::nullopt, Types::MembershipImport, Ownership::Auto});
+    auto& import = cast<MembershipImport>(*r.relationship);
+    EXPECT_EQ(import.imported_element(), imported.relationship);
+    EXPECT_EQ(import.imported_member_or_namespace(), imported.element);
+    EXPECT_EQ(import.import_owning_namespace(), &root);
+    EXPECT_TRUE(import.set_is_import_all(true));
+    EXPECT_TRUE(import.is_import_all());
+    auto& expose = doc->make<NamespaceExpose>();
+    EXPECT_FALSE(expose.set_is_import_all(false));
+    EXPECT_TRUE(expose.is_import_all());
+
+    // A filter package is owned by its namespace import.
+    auto filter = RelatedElements::create_owned_element({&root, &root.owned_relationship_list()}, Types::Package,
+                                                        Types::NamespaceImport);
+    EXPECT_EQ(filter.element->parent(), filter.relationship);
+}
+
+TEST(ReferencedElements, VanishedEndsHoldPlaceholdersInRelationshipAndList) {
+    auto doc = make_document({});
+    Namespace& root = *doc->root();
+    Element& target = doc->make_element(Types::PartDefinition);
+    auto alias = RelatedElements::create_owned_relationship({&root, &root.owned_relationship_list()},
+                                                            {&target, 3u, Types::Membership});
+    alias.relationship->do_update_reference_link(target, 1, std::nullopt);
+    Element* placeholder = alias.relationship->related_element();
+    EXPECT_TRUE(is_placeholder(*placeholder));
+    EXPECT_EQ(placeholder, &select_placeholder_reference(Types::PartDefinition));
+    EXPECT_EQ(root.owned_relationship_list().elements().back(), placeholder);
+    EXPECT_EQ(root.owned_relationship_list().element_types().back(), placeholder->type_id());
+
+    auto& feature = doc->make<Feature>();
+    auto& general = doc->make<Feature>();
+    auto typing = RelatedElements::create_owned_relationship({&feature, &feature.heritage()},
+                                                             {&general, std::nullopt, Types::Subsetting});
+    typing.relationship->do_update_reference_link(general, 1, std::nullopt);
+    EXPECT_EQ(typing.relationship->related_element(), &placeholder_feature_reference());
+    EXPECT_EQ(feature.heritage().elements()[0], &placeholder_feature_reference());
+
+    auto& dependency = doc->make<Dependency>();
+    dependency.set_related_element(target, std::nullopt, {});
+    dependency.do_update_reference_link(target, 1, std::nullopt);
+    EXPECT_EQ(dependency.supplier().size(), 0u) << "a dependency drops the end";
 }

@@ -487,6 +487,7 @@ OVERRIDE_SIGNATURES = {
     "owning_related_element": "Element* owning_related_element() const noexcept override;",
     "on_parent_changed": "void on_parent_changed(Element* old_parent, Element* new_parent) override;",
     "on_name_changed": "void on_name_changed(int which, StringID old_value, StringID new_value) override;",
+    "do_update_reference_link": "void do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) override;",
 }
 
 
@@ -556,6 +557,8 @@ def gen_classes_hpp(model, order, by_name):
             out.append("    void reset() override;")
         if needs_visit:
             out.append("    bool visit_children(ElementVisitor& visitor) const override;")
+        if list_members(c, by_name):
+            out.append("    GenericRelatedElements* list_holding(const Element& relationship) noexcept override;")
         for o in c.get("overrides", []):
             out.append("    " + OVERRIDE_SIGNATURES[o])
         for mx in introduced_mixins(c, by_name):
@@ -632,6 +635,14 @@ def flag_accessor(a, c):
     return out
 
 
+def list_members(c, by_name):
+    """The relationship lists a class adds, its own and those of the mixins it brings in."""
+    names = [m["name"] for m in c.get("members", []) if m["type"] == "relationship_list"]
+    for mx in introduced_mixins(c, by_name):
+        names += [m["name"] for m in by_name[mx].get("members", []) if m["type"] == "relationship_list"]
+    return names
+
+
 def header_assignments(c, by_name):
     return [f"set_header(header::{f}, {v});" for f, v in c.get("header", {}).items()]
 
@@ -682,6 +693,13 @@ def gen_classes_cpp(model, order, by_name):
             for x in mixins:
                 out.append(f"    {x}::reset_mixin_members(*this);")
             out.append(f"    {primary}::reset();")
+            out.append("}")
+        lists = list_members(c, by_name)
+        if lists:
+            out.append(f"GenericRelatedElements* {name}::list_holding(const Element& relationship) noexcept {{")
+            for n in lists:
+                out.append(f"    if ({n}_.index_of_relationship(relationship)) return &{n}_;")
+            out.append(f"    return {primary}::list_holding(relationship);")
             out.append("}")
         if any(member_visit(m) for m in members) or mixins:
             out.append(f"bool {name}::visit_children(ElementVisitor& visitor) const {{")

@@ -49,6 +49,8 @@ void Element::on_owner_changed(Element*, Element*, Element*, Element*) {}
 void Element::on_relationship_added(Relationship&, Element*) {}
 void Element::on_relationship_removed(Relationship&, Element*) {}
 void Element::on_name_changed(int, StringID, StringID) {}
+void Element::do_update_reference_link(Element&, std::uint8_t, std::optional<ReferenceLink>) {}
+GenericRelatedElements* Element::list_holding(const Element&) noexcept { return nullptr; }
 
 void Element::revive() noexcept {
     set_header(header::released, 0);

@@ -11,7 +11,7 @@ namespace {
 
 Element* import_target(const Relationship& import) {
     Element* target = static_cast<const Import&>(import).imported_element();
-    RADUDE_MODEL_EXPECTS(target != nullptr && is_any<Namespace, Membership>(*target), "Invalid related element cast!");
+    RADUDE_MODEL_EXPECTS((target != nullptr && is_any<Namespace, Membership>(*target)), "Invalid related element cast!");
     return target;
 }
 
@@ -152,7 +152,7 @@ std::optional<ImportItem> ImportStream::step() {
         std::size_t before = impl.filters.size();
         if (impl.options.collect_filters) collect_conditions(package);
         Element* target = inner->imported_element();
-        RADUDE_MODEL_EXPECTS(target != nullptr && is_any<Namespace, Membership>(*target),
+        RADUDE_MODEL_EXPECTS((target != nullptr && is_any<Namespace, Membership>(*target)),
                              "Cannot cast {} to any of [Namespace, Membership]",
                              target ? kind_name(target->type_id()) : std::string_view("none"));
         node = {target,

@@ -2,6 +2,7 @@
 
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/placeholders.hpp"
 
 namespace radude::sysml {
 
@@ -41,7 +42,60 @@ void drop(Relationship& self, Element*& slot, ReferenceLink* link, bool keep_ele
     }
 }
 
+/// Follows a referenced element that was replaced (a new link) or removed:
+/// the end then holds the placeholder of `kind`, in the relationship and in
+/// the owner's list entry.
+void follow_reference(Relationship& self, Element*& slot, ReferenceLink* link, Element& node, Types kind,
+                      std::uint8_t name_id, std::optional<ReferenceLink> new_link) {
+    if (slot != &node) return;
+    if (new_link) {
+        if (link) *link = *new_link;
+        return;
+    }
+    Element& placeholder = select_placeholder_reference(kind);
+    if (Element* owner = self.parent())
+        if (GenericRelatedElements* list = owner->list_holding(self))
+            list->runtime_replace_relationship_end_non_notifying(self, placeholder);
+    slot = &placeholder;
+    if (link) *link = make_link(std::nullopt, {0, name_id});
+}
+
 }  // namespace
+
+void Membership::do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) {
+    follow_reference(*this, member_element_, &member_element_link_, node, node.type_id(), name_id, link);
+}
+void Import::do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) {
+    Types kind = type_id() == Types::MembershipImport || type_id() == Types::MembershipExpose ? Types::Membership
+                                                                                              : Types::Namespace;
+    follow_reference(*this, imported_element_, &imported_element_link_, node, kind, name_id, link);
+}
+void Annotation::do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) {
+    follow_reference(*this, annotated_element_, &annotated_element_link_, node, Types::Element, name_id, link);
+}
+void detail::TypeRelationship::do_update_reference_link(Element& node, std::uint8_t name_id,
+                                                        std::optional<ReferenceLink> link) {
+    follow_reference(*this, source_element_, &source_element_link_, node, node.type_id(), name_id, link);
+    follow_reference(*this, target_element_, &target_element_link_, node, node.type_id(), name_id, link);
+}
+void detail::DeclarationRelationship::do_update_reference_link(Element& node, std::uint8_t name_id,
+                                                               std::optional<ReferenceLink> link) {
+    follow_reference(*this, target_element_, &target_element_link_, node, node.type_id(), name_id, link);
+}
+// A dependency drops an end whose element vanished.
+void Dependency::do_update_reference_link(Element& node, std::uint8_t, std::optional<ReferenceLink> link) {
+    for (EndList* ends : {&client_, &supplier_}) {
+        auto elements = ends->elements();
+        for (std::uint32_t i = 0; i < elements.size(); ++i) {
+            if (elements[i] != &node) continue;
+            if (link)
+                ends->links()[i] = *link;
+            else
+                ends->erase_at(i);
+            return;
+        }
+    }
+}
 
 // Dependency: the related element is appended to the suppliers.
 void Dependency::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
@@ -64,14 +118,39 @@ void Membership::reset_relationship(bool keep_element) {
 }
 Element* Membership::related_element() const noexcept { return member_element_; }
 
-// Import: owns the imported element only when asked (a filter package).
+// Import: references a namespace or a membership; owns only a filter package.
 void Import::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
-    hold(*this, imported_element_, &imported_element_link_, element, reference, options, options.owned != 0);
+    bool filter_package = options.owned != 0 && element.type_id() == Types::Package &&
+                          (type_id() == Types::NamespaceImport || type_id() == Types::NamespaceExpose);
+    if (filter_package) {
+        hold(*this, imported_element_, &imported_element_link_, element, reference, options, true);
+        return;
+    }
+    RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+    if (!is_any<Namespace, Membership>(element)) [[unlikely]]
+        detail::contract_violation_with_message("Postcondition failed: is_any<T...>()", std::source_location::current(),
+                                                "Cannot cast {} to any of {}", element.type_id(), "Namespace, Membership");
+    hold(*this, imported_element_, &imported_element_link_, element, reference, options, false);
 }
 void Import::reset_relationship(bool keep_element) {
     drop(*this, imported_element_, &imported_element_link_, keep_element);
 }
 Element* Import::related_element() const noexcept { return imported_element_; }
+
+bool Import::set_is_import_all(bool value) noexcept {
+    if (is_subtype_kind(type_id(), Types::Expose) || type_id() == Types::MembershipExpose ||
+        type_id() == Types::NamespaceExpose)
+        return false;
+    set_header(header::is_import_all, value ? 1 : 0);
+    return true;
+}
+
+Element* Import::imported_member_or_namespace() const noexcept {
+    if (auto* membership = as<Membership>(imported_element_)) return membership->member_element();
+    return imported_element_;
+}
+
+Namespace* Import::import_owning_namespace() const noexcept { return as<Namespace>(parent()); }
 
 // Annotation: an owned related element is the annotating element (declared in
 // the annotated element's body); a referenced one is the annotated element.

@@ -116,6 +116,11 @@ public:
     virtual void on_relationship_removed(Relationship& relationship, Element* element);
     /// `which` is 1 for the name, 0 for the short name.
     virtual void on_name_changed(int which, StringID old_value, StringID new_value);
+    /// The element `node` that this element refers to was replaced (a new
+    /// link) or removed (none): relationship ends then hold a placeholder.
+    virtual void do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link);
+    /// The relationship list of this element that holds `relationship`.
+    virtual GenericRelatedElements* list_holding(const Element& relationship) noexcept;
 
     /// Visits the owned elements through `visit_children`.
     bool visit(ElementVisitor& visitor) const { return visit_children(visitor); }
