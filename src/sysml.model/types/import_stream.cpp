@@ -149,7 +149,6 @@ std::optional<ImportItem> ImportStream::step() {
         const auto& package = static_cast<const Namespace&>(*node.target);
         Import* inner = first_import(package);
         if (inner == nullptr) return std::nullopt;
-        std::size_t before = impl.filters.size();
         if (impl.options.collect_filters) collect_conditions(package);
         Element* target = inner->imported_element();
         RADUDE_MODEL_EXPECTS((target != nullptr && is_any<Namespace, Membership>(*target)),
@@ -160,7 +159,7 @@ std::optional<ImportItem> ImportStream::step() {
                 inner->get_header(header::is_recursive) != 0,
                 inner->get_header(header::is_import_all) != 0,
                 node.visibility,
-                static_cast<std::uint32_t>(impl.filters.size() > before ? impl.filters.size() : impl.filters.size())};
+                static_cast<std::uint32_t>(impl.filters.size())};
     }
 
     if (node.is_recursive) {

@@ -6,7 +6,7 @@
 
 #include "radude/sysml.model/element.hpp"
 
-#include <boost/container/small_vector.hpp>
+#include <vector>
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +27,7 @@ enum class LabelMode : std::uint8_t { Path = 0, Name = 1, ShortName = 2 };
 void append_element_label(LabelMode mode, std::string& out, const Element& element);
 std::string format_element_label(const Element& element, LabelMode mode = LabelMode::Path);
 
-using QualifiedName = boost::container::small_vector<StringID, 8>;
+using QualifiedName = std::vector<StringID>;
 /// The names from below the document root down to the element; empty when
 /// any element on the way has no name its namespace resolves back to it.
 std::optional<QualifiedName> qualified_name(const Element& element);
@@ -37,7 +37,7 @@ std::optional<QualifiedName> qualified_name(const Element& element);
 using PathSegment = std::variant<StringID, std::uint32_t>;
 
 struct Path {
-    boost::container::small_vector<PathSegment, 8> segments;
+    std::vector<PathSegment> segments;
     /// The path was asked for an owning membership and names its member.
     bool owning_membership = false;
 };

@@ -1,0 +1,351 @@
+// Heritage and import streams, and the membership walk over owned,
+// inherited and imported memberships.
+
+#include "model_fixture.hpp"
+
+#include "radude/sysml.model/heritage_stream.hpp"
+#include "radude/sysml.model/import_stream.hpp"
+#include "radude/sysml.model/members.hpp"
+#include "radude/sysml.model/membership_walk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace radude::sysml;
+using namespace radude::sysml::testing_model;
+
+namespace {
+
+std::string label(const Element* e) {
+    if (auto n = e->name()) return n->str();
+    return std::string(kind_name(e->type_id()));
+}
+
+std::vector<std::string> walk(HeritageStream stream) {
+    std::vector<std::string> out;
+    while (auto s = stream.next())
+        out.push_back(label(s->target) + "@" + std::to_string(s->depth) + (s->is_conjugated ? "~" : ""));
+    return out;
+}
+
+using Names = std::vector<std::string>;
+
+class HeritageTest : public ::testing::Test {
+protected:
+    Model m;
+    Namespace& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    Type& def(std::string_view name, Types kind = Types::PartDefinition) { return m.own<Type>(p, kind, name); }
+};
+
+TEST_F(HeritageTest, DepthFirstInListOrderWithPrune) {
+    auto& a = def("A");
+    auto& b = def("B");
+    auto& c = def("C");
+    auto& d = def("D");
+    m.specialize(a, b);
+    m.specialize(a, d);
+    m.specialize(b, c);
+    EXPECT_TRUE(walk(heritage_stream(def("Empty"))).empty());
+    EXPECT_EQ(walk(heritage_stream(a)), (Names{"B@1", "C@2", "D@1"}));
+
+    auto stream = heritage_stream(a);
+    ASSERT_EQ(label(stream.next()->target), "B");
+    stream.prune();
+    EXPECT_EQ(label(stream.next()->target), "D");
+    EXPECT_FALSE(stream.next().has_value());
+    EXPECT_FALSE(stream.next().has_value());
+}
+
+TEST_F(HeritageTest, CyclesAndDiamondsVisitEachTypeOnce) {
+    auto& a = def("A");
+    auto& b = def("B");
+    auto& c = def("C");
+    auto& d = def("D");
+    m.specialize(a, b);
+    m.specialize(b, a);
+    EXPECT_EQ(walk(heritage_stream(a)), (Names{"B@1", "A@2"}));
+
+    m.specialize(c, a);
+    m.specialize(c, d);
+    m.specialize(d, b);
+    EXPECT_EQ(walk(heritage_stream(c)), (Names{"A@1", "B@2", "D@1"}));
+
+    // Without `unique` the cycle goes on until the caller stops.
+    auto stream = heritage_stream(a, {true, true, false});
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(stream.next().has_value());
+}
+
+TEST_F(HeritageTest, ImpliedRelationshipsAndConjugations) {
+    auto& a = def("A");
+    auto& b = def("B");
+    auto& c = def("C");
+    m.specialize(a, b, Types::Subclassification, true);
+    m.specialize(a, c);
+    EXPECT_EQ(walk(heritage_stream(a)), (Names{"B@1", "C@1"}));
+    EXPECT_TRUE(walk(heritage_stream(a, {true, false, true})).empty());
+
+    // A conjugated type follows its conjugation only, and two conjugations cancel.
+    auto& x = def("X");
+    auto& y = def("Y");
+    auto& z = def("Z");
+    m.specialize(x, b);
+    m.specialize(x, y, Types::Conjugation, true);
+    m.specialize(y, z, Types::Conjugation);
+    EXPECT_EQ(walk(heritage_stream(x, {true, false, true})), (Names{"Y@1~", "Z@2"}));
+}
+
+TEST_F(HeritageTest, ConformsAndQualifiedNames) {
+    auto& real = def("Real");
+    auto& number = m.own<Type>(m.root(), Types::PartDefinition, "Number");
+    auto& a = def("A");
+    m.specialize(a, real);
+    m.specialize(real, number);
+    EXPECT_TRUE(conforms(a, a));
+    EXPECT_TRUE(conforms(a, number));
+    EXPECT_FALSE(specializes(number, a));
+
+    std::array<std::string_view, 2> p_real{"P", "Real"};
+    std::array<std::string_view, 1> real_only{"Real"};
+    std::array<std::string_view, 1> number_only{"Number"};
+    EXPECT_TRUE(specializes(a, p_real));
+    EXPECT_FALSE(specializes(a, real_only));
+    EXPECT_TRUE(specializes(a, number_only));
+    real.set_declared_short_name(StringID("R"));
+    std::array<std::string_view, 2> p_r{"P", "R"};
+    EXPECT_TRUE(conforms(a, p_r));
+}
+
+TEST_F(HeritageTest, DirectionsThroughConjugation) {
+    auto& port = def("Port", Types::PortDefinition);
+    auto& in = m.own<Feature>(port, Types::PortUsage, "in_item", Types::FeatureMembership);
+    in.set_header(header::declared_direction, static_cast<unsigned>(FeatureDirectionKind::In));
+    auto& both = m.own<Feature>(port, Types::PortUsage, "both", Types::FeatureMembership);
+    both.set_header(header::declared_direction, static_cast<unsigned>(FeatureDirectionKind::Inout));
+    auto& plain = m.own<Feature>(port, Types::PortUsage, "plain", Types::FeatureMembership);
+
+    auto& once = def("Once");
+    auto& twice = def("Twice");
+    auto& other = def("Other");
+    m.specialize(once, port, Types::Conjugation);
+    m.specialize(twice, once, Types::Conjugation);
+    EXPECT_EQ(direction_of(once, in), FeatureDirectionKind::Out);
+    EXPECT_EQ(direction_of(twice, in), FeatureDirectionKind::In);
+    EXPECT_EQ(direction_of(once, both), FeatureDirectionKind::Inout);
+    EXPECT_EQ(direction_of(port, in), FeatureDirectionKind::In);
+    EXPECT_EQ(direction_of(other, in), std::nullopt);
+    EXPECT_EQ(direction_of(once, plain), std::nullopt);
+}
+
+std::vector<std::string> items(ImportStream stream, std::vector<std::size_t>* filter_counts = nullptr) {
+    std::vector<std::string> out;
+    while (auto item = stream.next()) {
+        std::string text = label(item->target);
+        if (auto* membership = as<Membership>(item->target); membership && membership->member_element())
+            text += ":" + label(membership->member_element());
+        out.push_back(text);
+        if (filter_counts) filter_counts->push_back(item->filters.size());
+    }
+    return out;
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    Model m;
+    Namespace& pkg(std::string_view name, Namespace* in = nullptr) {
+        return m.own<Namespace>(in ? *in : m.root(), Types::Package, name);
+    }
+};
+
+TEST_F(ImportTest, CyclesEndAndEachNamespaceComesOnce) {
+    auto& a = pkg("A");
+    auto& b = pkg("B");
+    auto& c = pkg("C");
+    m.import(a, b, Types::NamespaceImport, VisibilityKind::Public);
+    m.import(b, a, Types::NamespaceImport, VisibilityKind::Public);
+    m.import(b, c, Types::NamespaceImport, VisibilityKind::Public);
+    m.import(c, b, Types::NamespaceImport, VisibilityKind::Public);
+    m.import(a, c, Types::NamespaceImport, VisibilityKind::Public);
+    // Depth first: B's own imports come before A's next import, which B
+    // has already reached.
+    EXPECT_EQ(items(import_stream(a)), (Names{"B", "C"}));
+    EXPECT_EQ(items(import_stream(b)), (Names{"A", "C"}));
+}
+
+TEST_F(ImportTest, PrivateImportsOfImportedNamespacesNeedImportAll) {
+    auto& a = pkg("A");
+    auto& b = pkg("B");
+    auto& hidden = pkg("Hidden");
+    auto& shown = pkg("Shown");
+    m.import(a, b);  // unset: private, still followed from the opened namespace
+    m.import(b, hidden);
+    m.import(b, shown, Types::NamespaceImport, VisibilityKind::Public);
+    EXPECT_EQ(items(import_stream(a)), (Names{"B", "Shown"}));
+
+    auto& all = pkg("All");
+    m.import(all, b, Types::NamespaceImport, std::nullopt, false, true);
+    EXPECT_EQ(items(import_stream(all)), (Names{"B", "Hidden", "Shown"}));
+}
+
+TEST_F(ImportTest, MembershipAndRecursiveImports) {
+    auto& a = pkg("A");
+    auto& lib = pkg("Lib");
+    auto& inner = pkg("Inner", &lib);
+    auto& deep = pkg("Deep", &inner);
+    auto& secret = pkg("Secret", &lib);
+    set_visibility(secret.owner_link() == &lib ? *secret.parent() : *secret.parent(), VisibilityKind::Private);
+    m.alias(lib, deep, "AliasToDeep");
+    m.import(a, *inner.parent(), Types::MembershipImport);
+    EXPECT_EQ(items(import_stream(a)), (Names{"OwningMembership:Inner"}));
+
+    auto& r = pkg("R");
+    m.import(r, lib, Types::NamespaceImport, std::nullopt, true);
+    // Owned namespaces are reached recursively, each once; the alias is not
+    // descended and the private package is skipped.
+    EXPECT_EQ(items(import_stream(r)), (Names{"Lib", "Inner", "Deep"}));
+
+    auto& rm = pkg("RM");
+    m.import(rm, *inner.parent(), Types::MembershipImport, std::nullopt, true);
+    EXPECT_EQ(items(import_stream(rm)), (Names{"OwningMembership:Inner", "Deep"}));
+}
+
+TEST_F(ImportTest, FilteredImportsCarryTheirConditions) {
+    auto& a = pkg("A");
+    auto& target = pkg("Target");
+    auto& other = pkg("Other");
+    // A filtered import: an import owning a package that imports the target
+    // and holds the filter condition.
+    auto r = RelatedElements::create_owned_element({&a, &a.owned_relationship_list()}, Types::Package,
+                                                   Types::NamespaceImport);
+    auto& filter_package = static_cast<Namespace&>(*r.element);
+    m.import(filter_package, target);
+    m.own(filter_package, Types::Expression, {}, Types::ElementFilterMembership);
+    m.import(a, other);
+
+    // The inner import's target is yielded, not the filter package, and the
+    // condition is cut off again for the next import.
+    std::vector<std::size_t> counts;
+    EXPECT_EQ(items(import_stream(a, {false, true}), &counts), (Names{"Target", "Other"}));
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0}));
+    counts.clear();
+    EXPECT_EQ(items(import_stream(a, {false, false}), &counts), (Names{"Target", "Other"}));
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 0}));
+}
+
+TEST_F(ImportTest, ExposesOnly) {
+    auto& view = m.own<Namespace>(m.root(), Types::ViewUsage, "V");
+    auto& shown = pkg("Shown");
+    auto& imported = pkg("Imported");
+    m.import(view, imported);
+    m.import(view, shown, Types::NamespaceExpose);
+    EXPECT_EQ(items(import_stream(view, {true, false})), (Names{"Shown"}));
+    EXPECT_EQ(items(import_stream(view, {false, false})), (Names{"Imported", "Shown"}));
+}
+
+std::vector<std::string> labels(const auto& elements) {
+    std::vector<std::string> out;
+    for (const Element* e : elements) out.push_back(label(e));
+    return out;
+}
+
+TEST(MembershipWalk, VisibilityOfOwnInheritedAndImportedMembers) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Type>(p, Types::PartDefinition, "Base");
+    auto& pub = m.own(base, Types::PartUsage, "pub", Types::FeatureMembership);
+    auto& prot = m.own(base, Types::PartUsage, "prot", Types::FeatureMembership);
+    auto& priv = m.own(base, Types::PartUsage, "priv", Types::FeatureMembership);
+    set_visibility(*prot.parent(), VisibilityKind::Protected);
+    set_visibility(*priv.parent(), VisibilityKind::Private);
+    (void)pub;
+    auto& derived = m.own<Type>(p, Types::PartDefinition, "Derived");
+    m.own(derived, Types::PartUsage, "own_priv", Types::FeatureMembership);
+    set_visibility(*derived.owned_relationship_list().relationships()[0], VisibilityKind::Private);
+    m.specialize(derived, base);
+
+    EXPECT_EQ(labels(members(derived)), (Names{"own_priv", "pub", "prot"}));
+
+    auto& user = m.own<Namespace>(p, Types::Package, "User");
+    m.import(user, base);
+    m.alias(user, base, "B");
+    EXPECT_EQ(labels(owned_members(user)), Names{});
+    EXPECT_EQ(labels(owned_memberships(user)), (Names{"B"}));
+    EXPECT_EQ(labels(members(user)), (Names{"Base", "pub"}));
+    EXPECT_EQ(labels(imported_memberships(user)).size(), 1u);
+}
+
+TEST(MembershipWalk, RedefinedFeaturesAreHidden) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Type>(p, Types::PartDefinition, "Base");
+    auto& wheel = m.own<Feature>(base, Types::PartUsage, "wheel", Types::FeatureMembership);
+    m.own(base, Types::PartUsage, "axle", Types::FeatureMembership);
+    auto& derived = m.own<Type>(p, Types::PartDefinition, "Derived");
+    auto& new_wheel = m.own<Feature>(derived, Types::PartUsage, "wheel", Types::FeatureMembership);
+    m.specialize(new_wheel, wheel, Types::Redefinition);
+    m.specialize(derived, base);
+
+    EXPECT_EQ(labels(members(derived)), (Names{"wheel", "axle"}));
+    EXPECT_EQ(members(derived).front(), &new_wheel);
+
+    // Stopping early: the callback's answer ends the walk.
+    int seen = 0;
+    MembershipWalkOptions options;
+    options.inherited = WalkMode::OwnThenOther;
+    EXPECT_TRUE(visit_memberships(derived, options, [&](Membership&, Element&) { return ++seen == 2; }));
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(MembershipWalk, ImpliedAndVisibilityFilter) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& implied = m.own(p, Types::PartDefinition, "Implied");
+    auto& prot = m.own(p, Types::PartDefinition, "Prot");
+    static_cast<Relationship*>(implied.parent())->set_is_implied(true);
+    set_visibility(*prot.parent(), VisibilityKind::Protected);
+    auto& rel_implied = *static_cast<Relationship*>(implied.parent());
+    auto& rel_prot = *static_cast<Relationship*>(prot.parent());
+
+    EXPECT_TRUE(matches_visit_filter(rel_implied, std::nullopt, true));
+    EXPECT_FALSE(matches_visit_filter(rel_implied, std::nullopt, false));
+    EXPECT_FALSE(matches_visit_filter(rel_prot, VisibilityKind::Public, true));
+    EXPECT_TRUE(matches_visit_filter(rel_prot, VisibilityKind::Protected, false));
+
+    MembershipWalkOptions options;
+    options.include_implied = false;
+    std::vector<Element*> seen;
+    visit_memberships(p, options, [&](Membership&, Element& e) {
+        seen.push_back(&e);
+        return false;
+    });
+    EXPECT_EQ(labels(seen), (Names{"Prot"}));
+}
+
+TEST(MemberNames, AliasesAndVisibilityDefaults) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own(p, Types::PartDefinition, "a");
+    auto& alias = m.alias(p, a, "b");
+    auto& owning = static_cast<Membership&>(*a.parent());
+    EXPECT_EQ(member_name(alias)->str(), "b");
+    EXPECT_EQ(member_name(owning)->str(), "a");
+    EXPECT_EQ(find_member(p, "b"), &alias);
+    EXPECT_EQ(find_member(p, "a"), &owning);
+    EXPECT_EQ(find_member(p, "c"), nullptr);
+    auto& nameless = m.own(p, Types::PartUsage, {}, Types::FeatureMembership);
+    EXPECT_FALSE(member_name(static_cast<Membership&>(*nameless.parent())).has_value());
+
+    auto& import = m.import(p, a.document_ref().root() == &m.root() ? p : p);
+    EXPECT_EQ(visibility(owning), VisibilityKind::Public);
+    EXPECT_EQ(visibility(import), VisibilityKind::Private);
+    EXPECT_TRUE(try_set_visibility(import, VisibilityKind::Public));
+    EXPECT_EQ(visibility(import), VisibilityKind::Public);
+    EXPECT_TRUE(try_set_visibility(import, std::nullopt));
+    EXPECT_TRUE(is_visibility_unset(import));
+    auto& expose = m.import(p, p, Types::NamespaceExpose, VisibilityKind::Protected);
+    EXPECT_FALSE(try_set_visibility(expose, VisibilityKind::Public));
+    EXPECT_EQ(visibility(expose), VisibilityKind::Protected);
+}
+
+}  // namespace
