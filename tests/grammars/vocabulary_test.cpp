@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Expected{Lang::sysml, "sysml", 182, 129, 44, 8, 67, 142, 7}),
     [](const testing::TestParamInfo<Expected> &info) { return std::string(info.param.name); });
 
+TEST(HiddenRulesTest, SysmlHasOneHiddenRulePerProductionOfTheNotation) {
+  EXPECT_EQ(vocabulary(language(Lang::sysml)).hidden_rules, 469u);
+}
+
 TEST(KeywordsTest, EachLanguageReservesOnlyItsOwnKeywords) {
   auto has_keyword = [](Lang lang, const char *word) {
     return ts_language_symbol_for_name(language(lang), word, static_cast<uint32_t>(strlen(word)), false) != 0;

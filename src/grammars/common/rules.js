@@ -178,12 +178,13 @@ function sharedRules(lang) {
       '*',
       optional($._ImportRecursively),
     ),
-    _ImportDeclaration: $ => choice($._ImportedMembership, $._ImportedNamespace),
+    // The import that a filter package filters.
+    _ImportDeclaration: $ => choice(
+      alias($._FilterPackageMembershipImport, $.MembershipImport),
+      alias($._FilterPackageNamespaceImport, $.NamespaceImport),
+    ),
     _FilterPackage: $ => seq(
-      field('children', choice(
-        alias($._FilterPackageMembershipImport, $.MembershipImport),
-        alias($._FilterPackageNamespaceImport, $.NamespaceImport),
-      )),
+      field('children', $._ImportDeclaration),
       repeat1(field('children', alias($._FilterPackageMember, $.ElementFilterMembership))),
     ),
     _FilterPackageMembershipImport: $ => $._ImportedMembership,
@@ -202,18 +203,19 @@ function sharedRules(lang) {
 
     _Package: $ => seq(
       repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
-      $._PackageDeclaration,
-      $._PackageBody,
+      K ? $._PackageCompletion : $._PackageSuffix,
     ),
     Package: $ => $._Package,
     _LibraryPackage: $ => seq(
       optional(field('is_standard', 'standard')),
       'library',
       repeat(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))),
-      $._PackageDeclaration,
-      $._PackageBody,
+      K ? $._PackageCompletion : $._PackageSuffix,
     ),
     LibraryPackage: $ => $._LibraryPackage,
+    // The declaration and body of a package after its prefixes.
+    _PackageCompletion: $ => seq($._PackageDeclaration, $._PackageBody),
+    _PackageSuffix: $ => seq($._PackageDeclaration, $._PackageBody),
     _PackageDeclaration: $ => seq('package', optional($._Identification)),
     _PackageBody: $ => choice(';', seq('{', repeat($._PackageBodyElement), '}')),
 
@@ -534,7 +536,10 @@ function sharedRules(lang) {
     _FunctionOperationExpression: $ => prec(PREC.primary, seq(
       field('children', alias($._PrimaryArgumentMember, $.ParameterMembership)),
       '->',
-      field('children', $._InstantiatedTypeMember),
+      field('children', choice(
+        alias($._InstantiatedTypeMember, $.Membership),
+        alias($._OwnedFeatureChainMember, $.OwningMembership),
+      )),
       choice(
         field('children', alias($._BodyExpressionMember, $.ParameterMembership)),
         field('children', alias($._FunctionReferenceArgumentMember, $.ParameterMembership)),
@@ -586,23 +591,25 @@ function sharedRules(lang) {
     MetadataAccessExpression: $ => $._MetadataAccessExpression,
     _ElementReferenceMember: $ => field('target', $.ElementReference),
     _InvocationExpression: $ => seq(
-      field('children', $._InstantiatedTypeMember),
+      field('children', choice(
+        alias($._InstantiatedTypeMember, $.Membership),
+        alias($._OwnedFeatureChainMember, $.OwningMembership),
+      )),
       $._ArgumentList,
     ),
     InvocationExpression: $ => $._InvocationExpression,
     _ConstructorExpression: $ => seq(
       'new',
-      field('children', $._InstantiatedTypeMember),
+      field('children', choice(
+        alias($._InstantiatedTypeMember, $.Membership),
+        alias($._OwnedFeatureChainMember, $.OwningMembership),
+      )),
       field('children', alias($._ConstructorResultMember, $.ReturnParameterMembership)),
     ),
     ConstructorExpression: $ => $._ConstructorExpression,
     _ConstructorResultMember: $ => field('target', alias($._ConstructorResult, $.Feature)),
     _ConstructorResult: $ => $._ArgumentList,
-    _InstantiatedTypeMember: $ => choice(
-      alias($._InstantiatedTypeOwning, $.Membership),
-      alias($._OwnedFeatureChainMember, $.OwningMembership),
-    ),
-    _InstantiatedTypeOwning: $ => field('target', $._TypeReference),
+    _InstantiatedTypeMember: $ => field('target', $._TypeReference),
 
     _ArgumentList: $ => seq('(', optional(choice($._PositionalArgumentList, $._NamedArgumentList)), ')'),
     _PositionalArgumentList: $ => commaList($, field('children', alias($._ArgumentMember, $.ParameterMembership))),

@@ -18,6 +18,7 @@ module.exports = grammar({
   },
 
   conflicts: $ => [
+    [$._FeatureDeclarationIdentifierPart],
     [$._PrefixMetadataAnnotation, $._PrefixMetadataFeature],
     [$._FeatureDeclaration, $._SuccessionDeclaration],
     [$._FeatureDeclaration, $._BindingConnectorDeclaration],
@@ -140,9 +141,10 @@ module.exports = grammar({
       opt($._Sufficient),
       opt($._Identification),
       opt(field('multiplicity', $._OwnedMultiplicity)),
-      rep(choice($._SpecializationPart, $._ConjugationPart)),
+      rep($._TypeRelationships),
       rep($._TypeRelationshipPart),
     ),
+    _TypeRelationships: $ => choice($._SpecializationPart, $._ConjugationPart),
     _SpecializationPart: $ => choice(
       seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSpecialization, $.Specialization)))),
       field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
@@ -207,20 +209,23 @@ module.exports = grammar({
     _Conjugation: $ => seq(
       optional($._ConjugationPrefix),
       'conjugate',
-      field('source', choice($._TypeReference, $._OwnedFeatureChain)),
+      $._TypeRelationshipSource,
       $._CONJUGATES,
-      field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+      $._TypeRelationshipTarget,
       $._RelationshipBody,
     ),
     Conjugation: $ => $._Conjugation,
+    // The related types of a conjugation or disjoining declaration.
+    _TypeRelationshipSource: $ => field('source', choice($._TypeReference, $._OwnedFeatureChain)),
+    _TypeRelationshipTarget: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
 
     _DisjoiningPrefix: $ => seq('disjoining', optional($._Identification)),
     _Disjoining: $ => seq(
       optional($._DisjoiningPrefix),
       'disjoint',
-      field('source', choice($._TypeReference, $._OwnedFeatureChain)),
+      $._TypeRelationshipSource,
       'from',
-      field('target', choice($._TypeReference, $._OwnedFeatureChain)),
+      $._TypeRelationshipTarget,
       $._RelationshipBody,
     ),
     Disjoining: $ => $._Disjoining,
@@ -278,8 +283,12 @@ module.exports = grammar({
     ),
     _ClassifierRelationships: $ => choice($._SuperclassingPart, $._ClassifierConjugationPart),
     _SuperclassingPart: $ => choice(
-      seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSubclassification, $.Subclassification)))),
+      $._ClassifierInheritance,
       field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
+    ),
+    _ClassifierInheritance: $ => seq(
+      $._SPECIALIZES,
+      commaList($, field('heritage', alias($._OwnedSubclassification, $.Subclassification))),
     ),
     _ClassifierConjugationPart: $ => choice(
       seq($._CONJUGATES, field('heritage', alias($._ClassifierConjugation, $.Conjugation))),
@@ -352,10 +361,11 @@ module.exports = grammar({
 
     _FeatureDeclaration: $ => someOf(
       opt($._Sufficient),
-      opt($._Identification),
-      opt(choice($._FeatureSpecializationPart, $._FeatureConjugationPart)),
+      opt(choice($._FeatureDeclarationIdentifierPart, $._FeatureDeclarationPart)),
       rep($._FeatureRelationshipPart),
     ),
+    _FeatureDeclarationIdentifierPart: $ => seq($._Identification, optional($._FeatureDeclarationPart)),
+    _FeatureDeclarationPart: $ => choice($._FeatureSpecializationPart, $._FeatureConjugationPart),
     _FeatureRelationshipPart: $ => choice(
       $._TypeRelationshipPart, $._ChainingPart, $._InvertingPart, $._TypeFeaturingPart,
     ),
@@ -441,11 +451,12 @@ module.exports = grammar({
       someOf(
         opt($._FeatureDeclaration),
         opt($._ValuePart),
-        opt(seq('of', field('payload_feature', alias($._PayloadFeatureMember, $.FeatureMembership)))),
+        opt($._FlowDeclarationItem),
         opt(seq('from', $._FlowDeclarationEnds)),
       ),
       $._FlowDeclarationEnds,
     ),
+    _FlowDeclarationItem: $ => seq('of', field('payload_feature', alias($._PayloadFeatureMember, $.FeatureMembership))),
     _FlowDeclarationEnds: $ => seq(
       field('ends', alias($._FlowEndMember, $.EndFeatureMembership)),
       'to',

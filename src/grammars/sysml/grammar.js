@@ -628,13 +628,12 @@ module.exports = grammar({
     _AssignmentNodeDeclaration: $ => seq(
       optional($._ActionNodeUsageDeclaration),
       'assign',
-      optional(field('target', $._AssignmentTargetMember)),
+      optional(field('target', alias($._AssignmentTargetMember, $.ParameterMembership))),
       field('referent', $._FeatureChainMember),
       ':=',
       field('value', alias($._NodeParameterMember, $.ParameterMembership)),
     ),
-    _AssignmentTargetMember: $ => prec.dynamic(15, alias($._AssignmentTargetOwning, $.ParameterMembership)),
-    _AssignmentTargetOwning: $ => field('target', alias($._AssignmentTargetParameter, $.ReferenceUsage)),
+    _AssignmentTargetMember: $ => prec.dynamic(15, field('target', alias($._AssignmentTargetParameter, $.ReferenceUsage))),
     _AssignmentTargetParameter: $ => seq(field('feature_value', alias($._AssignmentTargetBinding, $.FeatureValue)), '.'),
     _AssignmentTargetBinding: $ => field('target', $._NonFeatureChainPrimaryExpression),
 
