@@ -53,6 +53,15 @@ std::optional<tree_sitter::Node> neighbour_leaf(tree_sitter::Node x, const tree_
 
 } // namespace
 
+std::string_view to_string(CommentKind kind) noexcept {
+    switch (kind) {
+    case CommentKind::Leading: return "leading";
+    case CommentKind::Inner: return "inner";
+    case CommentKind::Trailing: return "trailing";
+    }
+    return "unknown";
+}
+
 SourceFileBuilder::SourceFileBuilder(const LanguageTables& tables) : tables_(&tables) {
     parser_.set_language(tables.language.get());
 }
@@ -158,12 +167,16 @@ void SourceFileBuilder::finish() {
             for (std::uint32_t i = 0; i < tables->references.size(); ++i) {
                 tables->node_index.try_emplace(tables->references[i].syntax_node.id(), node_index::of_reference({i}));
             }
+            if (options_.attach_comments) {
+                for (const auto& p : pending_) attach(p);
+            }
             document_->set_build_state(BuildState::Parsed);
         }
     }
     release_text();
     options_ = {};
     frames_.clear();
+    pending_.clear();
     batch_start_ = 0;
     batch_parent_ = nullptr;
     document_.reset();
@@ -173,22 +186,140 @@ std::vector<BuildChild> SourceFileBuilder::children(const tree_sitter::Node& cst
     std::vector<BuildChild> out;
     tree_sitter::TreeCursor cursor(cst);
     if (!cursor.goto_first_child()) return out;
-    const auto error_token = tables_->special.error_token();
+    const auto& special = tables_->special;
+    const bool attach = options_.attach_comments;
+    std::vector<PendingComment> waiting;
+    tree_sitter::Node previous, current, last_typed;
+    auto fill = [&](tree_sitter::Node PendingComment::*slot, const tree_sitter::Node& t) {
+        for (auto it = waiting.rbegin(); it != waiting.rend() && ((*it).*slot).is_null(); ++it) (*it).*slot = t;
+    };
+    const bool root_affixed = [&] {
+        if (parent) return false;
+        auto type = symbol_type(cst);
+        return type && type->affixed;
+    }();
     do {
-        const auto child = cursor.current_node();
-        if (child.is_missing()) {
-            report_missing_node(child, parent, cst);
-        } else if (child.is_error() || child.symbol() == error_token) {
+        const auto t = cursor.current_node();
+        if (attach) fill(&PendingComment::next, t);
+        if (t.is_missing()) {
+            report_missing_node(t, parent, cst);
+        } else if (t.is_error() || t.symbol() == special.error_token()) {
             if (document_) {
-                if (auto* tables = document_->parse_result()) tables->error_nodes.push_back(child);
+                if (auto* tables = document_->parse_result()) tables->error_nodes.push_back(t);
             }
-            report_error_node(child, parent, cst);
-        } else if (!child.is_extra()) {
+            report_error_node(t, parent, cst);
+        } else if (t.is_extra()) {
+            if (attach && (t.symbol() == special.single_line_note() || t.symbol() == special.multi_line_note())) {
+                waiting.push_back({cst, parent, t, previous, current, last_typed, {}, {}, {}});
+            }
+            previous = t;
+            continue;
+        } else {
+            if (attach) fill(&PendingComment::next_non_extra, t);
             auto field = cursor.current_field_id();
-            if (child.is_named() || field) out.push_back({child, field});
+            if (t.is_named() || field) {
+                const bool typed = symbol_type(t).has_value() || (root_affixed && t.symbol().value == kName);
+                if (attach && typed) {
+                    for (auto& c : waiting) {
+                        c.owner = t;
+                        pending_.push_back(c);
+                    }
+                    waiting.clear();
+                }
+                if (typed) last_typed = t;
+                out.push_back({t, field});
+            }
         }
+        current = t;
+        previous = t;
     } while (cursor.goto_next_sibling());
+    // Comments after the last child go to the builder without an owner.
+    pending_.insert(pending_.end(), waiting.begin(), waiting.end());
     return out;
+}
+
+std::optional<std::uint64_t> SourceFileBuilder::comment_target(AstComment& comment,
+                                                               const CommentCandidates& candidates,
+                                                               const PendingComment& pending) {
+    comment.kind = CommentKind::Inner;
+    const bool has_before = !pending.last_typed.is_null();
+    const bool has_owner = !pending.owner.is_null();
+    auto after = [&] {
+        comment.kind = CommentKind::Leading;
+        return candidates.after;
+    };
+    auto before = [&] {
+        // Right after an opening brace the comment belongs to the enclosing node.
+        if (!pending.current.is_null() && pending.current.symbol() == tables_->special.opening_brace()) {
+            comment.kind = CommentKind::Inner;
+            return candidates.enclosing;
+        }
+        comment.kind = CommentKind::Trailing;
+        return candidates.before;
+    };
+    if (comment.line_relation == 2 && has_before && has_owner) {
+        return pending.next_non_extra.id() == pending.owner.id() ? after() : before();
+    }
+    if (comment.line_relation == 1) {
+        if (has_owner) return after();
+        if (!has_before) return candidates.enclosing;
+        return before();
+    }
+    if (!has_before) return has_owner ? after() : candidates.enclosing;
+    return before();
+}
+
+void SourceFileBuilder::attach(const PendingComment& p) {
+    auto& document = *document_;
+    auto lookup = [&](const tree_sitter::Node& n) -> std::optional<std::uint64_t> {
+        if (n.is_null()) return std::nullopt;
+        return document.node_entry(n);
+    };
+    CommentCandidates candidates{lookup(p.last_typed), lookup(p.container), lookup(p.owner)};
+    AstComment comment;
+    comment.previous = p.previous;
+    comment.comment = p.comment;
+    comment.next = p.next;
+    comment.block = p.comment.symbol() == tables_->special.multi_line_note();
+    if (!p.next_non_extra.is_null() && p.next_non_extra.start_point().row == p.comment.end_point().row) {
+        comment.line_relation = 2;
+    } else if (!p.current.is_null() && p.comment.start_point().row == p.current.end_point().row) {
+        comment.line_relation = 0;
+    } else {
+        comment.line_relation = 1;
+    }
+    comment.text = std::pmr::string(node_text(p.comment));
+    auto node_of = [](const std::optional<std::uint64_t>& w) { return w ? node_index::node(*w) : nullptr; };
+    comment.before = node_of(candidates.before);
+    comment.enclosing = p.parent ? p.parent : node_of(candidates.enclosing);
+    comment.after = node_of(candidates.after);
+
+    const auto target = comment_target(comment, candidates, p);
+    auto store_in = [&](CommentStore& store) {
+        if (store.capacity() == 0) store.realloc(1, &document.memory_resource());
+        store.push_back(std::move(comment));
+    };
+    auto* tables = document.parse_result();
+    if (!target) {
+        DiagnosticArgs args;
+        args.segment = DocumentSegment::from_cst(p.comment);
+        args.code = std::string_view("comment");
+        args.severity = DiagnosticSeverity::Warning;
+        args.source = radude_source();
+        report(std::move(args), "Could not attach comment to a symbol");
+    } else if (auto* node = node_index::node(*target)) {
+        store_in(node->comment_store());
+    } else if (node_index::tag(*target) == 1) {
+        store_in(tables->references[*node_index::id(*target)].comments);
+    } else {
+        const auto segment = *node_index::id(*target);
+        const auto reference = tables->segments[segment].reference;
+        auto& entry = tables->references[reference.raw];
+        if (comment.kind != CommentKind::Inner && comment.label.view().empty()) {
+            comment.label = StringID(fmt::format("{}-{}", to_string(comment.kind), segment - entry.first_segment.raw));
+        }
+        store_in(entry.comments);
+    }
 }
 
 std::string_view SourceFileBuilder::node_text(const tree_sitter::Node& node) const {
@@ -222,7 +353,7 @@ ReferenceID SourceFileBuilder::add_reference(BasicAstNode& scope, const BuildChi
     entry.flag = flag;
     entry.syntax_node = syntax.node;
     entry.detail = detail;
-    tables->references.push_back(entry);
+    tables->references.push_back(std::move(entry));
     return {static_cast<std::uint32_t>(tables->references.size() - 1)};
 }
 

@@ -43,7 +43,7 @@ void BasicLinker::unlink_references(BasicDocument& document) { document.release_
 std::optional<BasicAstNode*> BasicLinker::link_reference(void* reporter, LinkReportFunction report,
                                                          BasicDocument& document, ReferenceID reference) {
     auto& tables = tables_of(document);
-    const auto ref = at(tables.references, reference.raw);
+    const auto& ref = at(tables.references, reference.raw);
     if (ref.first_segment == ref.end_segment) return std::nullopt;
 
     auto segment = ref.first_segment;

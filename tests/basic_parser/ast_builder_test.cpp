@@ -163,3 +163,55 @@ TEST(SourceFileBuilder, ReferencesAndSegmentsAreIndexed) {
 
 } // namespace
 } // namespace radude
+
+namespace radude {
+namespace {
+
+std::vector<std::string> comments_of(const BasicAstNode& node) {
+    std::vector<std::string> out;
+    for (const auto& c : node.comments()) {
+        out.push_back(fmt::format("{} {} {}", c.text, to_string(c.kind), c.line_relation));
+    }
+    return out;
+}
+
+TEST(CommentAttachment, CommentsGoToTheNodesAroundThem) {
+    constexpr std::string_view source = "{ // after brace\n"
+                                        "  \"a\": 1, // end of a\n"
+                                        "  // before b\n"
+                                        "  \"b\": 2\n"
+                                        "  // last\n"
+                                        "}";
+    for (bool attach : {true, false}) {
+        auto doc = testing::make_test_document("file:///comments.json");
+        testing::prepare(*doc, source);
+        std::vector<Diagnostic> diagnostics;
+        SourceFileBuilder builder(testing::json_tables());
+        builder.begin(Ref<BasicDocument>(*doc), nullptr, {collecting_reporter(diagnostics), attach});
+        run_builder(builder, testing::build_json_frame);
+        builder.finish();
+        EXPECT_TRUE(diagnostics.empty());
+
+        const BasicAstNode* pair_a = nullptr;
+        const BasicAstNode* pair_b = nullptr;
+        for (const auto& n : as_test(doc).nodes) {
+            if (n->type() != 2) continue;
+            (pair_a ? pair_b : pair_a) = n.get();
+        }
+        ASSERT_TRUE(pair_a && pair_b);
+        if (!attach) {
+            EXPECT_TRUE(pair_a->comments().empty());
+            EXPECT_TRUE(pair_b->comments().empty());
+            continue;
+        }
+        EXPECT_EQ(comments_of(*pair_a),
+                  (std::vector<std::string>{"// after brace leading 0", "// end of a trailing 0"}));
+        EXPECT_EQ(comments_of(*pair_b), (std::vector<std::string>{"// before b leading 1", "// last trailing 1"}));
+        const auto& first = pair_a->comments()[0];
+        EXPECT_EQ(first.after, pair_a);
+        EXPECT_EQ(first.enclosing->type(), 1) << "the object";
+    }
+}
+
+} // namespace
+} // namespace radude

@@ -43,6 +43,27 @@ struct BuildFrame {
     std::optional<tree_sitter::FieldId> field;
 };
 
+/// A note comment met while walking children, with its surroundings; the
+/// later slots are filled as the walk goes on.
+struct PendingComment {
+    tree_sitter::Node container;
+    BasicAstNode* parent = nullptr;
+    tree_sitter::Node comment;
+    tree_sitter::Node previous;
+    tree_sitter::Node current;
+    tree_sitter::Node last_typed;
+    tree_sitter::Node next;
+    tree_sitter::Node next_non_extra;
+    tree_sitter::Node owner;
+};
+
+/// The node-index words a comment may be attached to.
+struct CommentCandidates {
+    std::optional<std::uint64_t> before;
+    std::optional<std::uint64_t> enclosing;
+    std::optional<std::uint64_t> after;
+};
+
 /// A child of a syntax node that needs building, with its field.
 struct BuildChild {
     tree_sitter::Node node;
@@ -106,6 +127,10 @@ public:
     bool to_bool(const tree_sitter::Node& node, BoolCase mode = BoolCase::Lower);
 
 protected:
+    /// Chooses where a comment goes (one of the candidates, or none) and sets
+    /// its kind.
+    virtual std::optional<std::uint64_t> comment_target(AstComment& comment, const CommentCandidates& candidates,
+                                                        const PendingComment& pending);
     virtual void report_missing_node(const tree_sitter::Node& missing, BasicAstNode* parent,
                                      const tree_sitter::Node& root);
     virtual void report_error_node(const tree_sitter::Node& error, BasicAstNode* parent, const tree_sitter::Node& root);
@@ -118,6 +143,7 @@ private:
     std::optional<std::string_view> closest_keyword(std::string_view text) const;
 
     void release_text();
+    void attach(const PendingComment& pending);
 
     const LanguageTables* tables_;
     tree_sitter::Parser parser_;
@@ -130,6 +156,7 @@ private:
     BasicAstNode* batch_parent_ = nullptr;
     std::size_t batch_start_ = 0;
     OptionalRef<BasicDocument> document_;
+    std::vector<PendingComment> pending_;
 };
 
 /// A language's builder: `handle(builder, frame)` makes the node for the

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace radude {
@@ -71,12 +72,17 @@ public:
     void set_cst_node(const tree_sitter::Node& node) noexcept { cst_ = node; }
     void clear_cst_node() noexcept { cst_ = tree_sitter::Node(); }
 
+    /// The comments attached to the node.
+    [[nodiscard]] std::span<const AstComment> comments() const noexcept { return comments_.column<0>(); }
+    [[nodiscard]] CommentStore& comment_store() noexcept { return comments_; }
+
 private:
     BasicAstNode* parent_ = nullptr;
     BasicDocument* document_;
     std::array<std::uint8_t, 7> flags_{};
     std::uint8_t type_;
     tree_sitter::Node cst_;
+    CommentStore comments_;
 };
 
 } // namespace radude

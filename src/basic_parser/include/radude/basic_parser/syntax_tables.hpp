@@ -5,18 +5,48 @@
 // the index from syntax nodes to what was made of them, and the version of
 // the text that was parsed.
 
+#include <radude/core/soa.hpp>
 #include <radude/core/string_id.hpp>
 #include <radude/tree_sitter/node.hpp>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstdint>
+#include <memory_resource>
+#include <string_view>
 #include <optional>
 #include <vector>
 
 namespace radude {
 
 class BasicAstNode;
+
+/// Where a comment was attached relative to the node it belongs to.
+enum class CommentKind : std::uint8_t { Leading = 0, Inner = 1, Trailing = 2 };
+/// "leading", "inner", "trailing"; "unknown" for anything else.
+std::string_view to_string(CommentKind kind) noexcept;
+
+/// One comment kept beside the node or reference it belongs to.
+struct AstComment {
+    tree_sitter::Node previous;
+    tree_sitter::Node comment;
+    tree_sitter::Node next;
+    bool block = false;
+    /// 2: the next node starts on the row the comment ends on; 0: otherwise,
+    /// the comment starts on the row the node before it ends on; 1: it
+    /// stands on rows of its own.
+    std::uint8_t line_relation = 1;
+    CommentKind kind = CommentKind::Inner;
+    std::pmr::string text;
+    /// "{kind}-{segment}" when attached to one name segment of a reference.
+    StringID label;
+    BasicAstNode* before = nullptr;
+    BasicAstNode* enclosing = nullptr;
+    BasicAstNode* after = nullptr;
+};
+
+/// A comment store: empty (one null pointer) until the first comment.
+using CommentStore = SOA<AstComment>;
 
 struct ReferenceID {
     std::uint32_t raw = 0;
@@ -87,6 +117,8 @@ struct ReferenceEntry {
     std::optional<tree_sitter::FieldId> field;
     bool flag = false;
     tree_sitter::Node syntax_node;
+    /// Comments attached to the reference as a whole or to its segments.
+    CommentStore comments;
     ReferenceMetadata detail;
 };
 
