@@ -3,6 +3,7 @@
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/redefinition_map.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -63,6 +64,7 @@ GeneratedDocument::GeneratedDocument(DocumentOptions options)
     auto* pools = static_cast<ElementPool*>(storage);
     for (std::size_t i = 0; i < concrete_kind_count; ++i) ::new (pools + i) ElementPool(resource_);
     pools_ = pools;
+    blocks_by_address_.resize(concrete_kind_count);
 }
 
 GeneratedDocument::~GeneratedDocument() {
@@ -144,6 +146,11 @@ MakeResult GeneratedDocument::try_make_element(Types kind) {
     } else {
         auto position = pool->allocate(ops.slots_per_block, ops.size, ops.align);
         slot = pool->blocks()[position.block] + position.item * ops.size;
+        if (position.item == 0) {
+            auto& index = blocks_by_address_[static_cast<std::size_t>(pool_index_of(kind))];
+            std::pair<const std::byte*, std::uint32_t> entry{pool->blocks()[position.block], position.block};
+            index.insert(std::upper_bound(index.begin(), index.end(), entry), entry);
+        }
     }
     Element* element = ops.construct(slot, *this, kind);
     detail::ElementAccess::set_generation(*element, generation);
@@ -163,11 +170,23 @@ void GeneratedDocument::clear_node(Element& element) {
     detail::ElementAccess::set_parent(element, nullptr);
 }
 
+std::optional<std::uint32_t> GeneratedDocument::block_of(Types kind, const Element& element) const noexcept {
+    const auto& index = blocks_by_address_[static_cast<std::size_t>(pool_index_of(kind))];
+    auto* p = reinterpret_cast<const std::byte*>(&element);
+    auto it = std::upper_bound(index.begin(), index.end(), p,
+                               [](const std::byte* a, const auto& entry) { return a < entry.first; });
+    if (it == index.begin()) return std::nullopt;
+    --it;
+    if (p >= it->first + block_bytes(ops_of(kind))) return std::nullopt;
+    return it->second;
+}
+
 /// The slot index of an element in its kind's pool; an element that is not
 /// from the pool is a contract failure.
-static std::uint32_t slot_index(const ElementPool& pool, const Element& element, const detail::KindOps& ops) {
+static std::uint32_t slot_index(const ElementPool& pool, std::optional<std::uint32_t> block, const Element& element,
+                                const detail::KindOps& ops) {
     std::optional<std::uint32_t> index;
-    if (auto block = pool.find_block(&element, block_bytes(ops))) {
+    if (block) {
         auto offset = static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&element) - pool.blocks()[*block]);
         index = *block * ops.slots_per_block + static_cast<std::uint32_t>(offset / ops.size);
     }
@@ -177,13 +196,13 @@ static std::uint32_t slot_index(const ElementPool& pool, const Element& element,
 void GeneratedDocument::slot_release(Element& element) {
     const detail::KindOps& ops = ops_of(element.type_id());
     ElementPool& pool = *pool_of(element.type_id());
-    pool.vrelease(slot_index(pool, element, ops));
+    pool.vrelease(slot_index(pool, block_of(element.type_id(), element), element, ops));
 }
 
 void GeneratedDocument::slot_reacquire(Element& element) {
     const detail::KindOps& ops = ops_of(element.type_id());
     ElementPool& pool = *pool_of(element.type_id());
-    pool.reuse(slot_index(pool, element, ops), ops.slots_per_block);
+    pool.reuse(slot_index(pool, block_of(element.type_id(), element), element, ops), ops.slots_per_block);
     element.revive();
 }
 
@@ -257,7 +276,7 @@ std::optional<ElementAddress> GeneratedDocument::address_of(const Element& eleme
     ElementPool* pool = pool_of(element.type_id());
     if (pool == nullptr) return std::nullopt;
     const detail::KindOps& ops = ops_of(element.type_id());
-    auto block = pool->find_block(&element, block_bytes(ops));
+    auto block = block_of(element.type_id(), element);
     if (!block) return std::nullopt;
     auto offset = static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&element) - pool->blocks()[*block]);
     return ElementAddress{element.type_id(), *block, static_cast<std::uint32_t>(offset / ops.size)};

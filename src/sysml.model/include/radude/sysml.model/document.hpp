@@ -160,6 +160,7 @@ protected:
 
 private:
     ElementPool* pool_of(Types kind) const noexcept;
+    std::optional<std::uint32_t> block_of(Types kind, const Element& element) const noexcept;
     void slot_release(Element& element);
     void slot_reacquire(Element& element);
     void clear_node(Element& element);
@@ -171,6 +172,9 @@ private:
     StringID language_;
     DocumentTier tier_;
     ElementPool* pools_ = nullptr;
+    // Per pool, its blocks ordered by address: finding the slot of an element
+    // is then a binary search instead of a scan of every block of the pool.
+    std::vector<std::vector<std::pair<const std::byte*, std::uint32_t>>> blocks_by_address_;
     ElementPool redefinition_maps_;
     Namespace* root_ = nullptr;
     std::unordered_map<StringID, Element*> exported_;
