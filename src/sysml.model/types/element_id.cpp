@@ -13,7 +13,7 @@ namespace radude::sysml {
 
 namespace {
 
-// The two language specifications' own namespaces, and ours for every other
+// The two languages' own id namespaces, and ours for every other
 // document.
 constexpr std::string_view kerml_url = "https://www.omg.org/spec/KerML/";
 constexpr std::string_view sysml_url = "https://www.omg.org/spec/SysML/";
