@@ -1,0 +1,82 @@
+#pragma once
+// Storing resolved references in relationship ends, and reverting them to
+// placeholders when their referents go away. Both keep the relationship's
+// own end and the owner's list entry that mirrors it in step, so no end is
+// left pointing at an element the list no longer names (or the reverse).
+
+#include "radude/sysml.model/element.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace radude::sysml {
+
+/// Which identifier of the referent the source text used.
+enum class NameID : std::uint8_t { Short = 0, Regular = 1 };
+/// The end of a member relationship a reference fills.
+enum class ReferenceEnd : std::uint8_t { Source = 0, Target = 1 };
+
+/// What travels with an applied reference and is stored in its link word.
+struct ReferenceDetails {
+    std::optional<std::uint32_t> reference_id;
+    ReferenceEnd end = ReferenceEnd::Target;
+    NameID name = NameID::Regular;
+    friend bool operator==(const ReferenceDetails&, const ReferenceDetails&) = default;
+};
+
+/// The reference id and name stored in a link word; none for an empty link.
+std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept;
+
+struct ReferenceOk {
+    Element* element;
+    ReferenceDetails details;
+};
+/// The referent is not of the kind the end accepts.
+struct WrongKind {
+    Types expected;
+    Element* found;
+};
+/// The end already holds an element that is not a placeholder.
+struct AlreadySet {
+    Element* existing;
+    Element* offered;
+};
+using ReferenceError = std::variant<WrongKind, AlreadySet>;
+
+struct ReferenceResult {
+    std::variant<ReferenceOk, WrongKind, AlreadySet> value;
+    [[nodiscard]] bool ok() const noexcept { return value.index() == 0; }
+    [[nodiscard]] const ReferenceOk* success() const noexcept { return std::get_if<ReferenceOk>(&value); }
+    [[nodiscard]] const WrongKind* wrong_kind() const noexcept { return std::get_if<WrongKind>(&value); }
+    [[nodiscard]] const AlreadySet* already_set() const noexcept { return std::get_if<AlreadySet>(&value); }
+};
+
+/// Stores `referent` in the end of `relationship` that its kind fills (a
+/// member type relationship: the end named by `details`). A membership
+/// referent stands for its member element (except for membership imports);
+/// an end holding a non-placeholder element is kept unless `overwrite`.
+/// `index_hint` is the relationship's position in its owner's list.
+ReferenceResult apply_reference_to(Relationship& relationship, Element& referent,
+                                   std::optional<std::uint32_t> index_hint, ReferenceDetails details,
+                                   bool overwrite = false);
+
+struct ResetReferenceResult {
+    /// What the examined end held; none when no end held `expected`.
+    Element* found;
+    Element* expected;
+    bool success;
+};
+
+/// Reverts the end of `relationship` that holds exactly `expected` to a
+/// placeholder of the end's kind, keeping the stored reference id and name.
+ResetReferenceResult reset_reference(Relationship& relationship, Element& expected);
+
+std::string format_reference_error(const ReferenceResult& result);
+std::string format_reset_failure(const ResetReferenceResult& result);
+
+}  // namespace radude::sysml

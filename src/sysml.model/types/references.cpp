@@ -1,0 +1,266 @@
+// Applying resolved references to relationship ends and resetting them.
+
+#include "radude/sysml.model/references.hpp"
+
+#include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/members.hpp"
+#include "radude/sysml.model/paths.hpp"
+#include "radude/sysml.model/placeholders.hpp"
+
+namespace radude::sysml {
+
+namespace {
+
+bool is_set(const Element* element) noexcept { return element != nullptr && !is_placeholder(*element); }
+
+/// A membership referent stands for its member element.
+Element& unwrap(Element& referent) noexcept {
+    if (auto* membership = as<Membership>(&referent); membership && membership->member_element())
+        return *membership->member_element();
+    return referent;
+}
+
+std::string_view list_name(const Element& relationship) noexcept {
+    if (is_any<Specialization, Conjugation>(relationship)) return "heritage";
+    if (is<detail::TypeRelationship>(relationship) || is<detail::DeclarationRelationship>(relationship))
+        return "type relationships";
+    if (relationship.type_id() == Types::Annotation) return "about";
+    return "children";
+}
+
+/// Puts `referent` in the relationship's entry of its owner's list and in
+/// its own end, running the owner's hooks. With `check_displaced`, an entry
+/// that held a set element is restored and reported unless `overwrite`.
+ReferenceResult store(Relationship& relationship, Element& referent, std::optional<std::uint32_t> hint,
+                      ReferenceDetails details, bool overwrite, bool check_displaced) {
+    Element* owner = relationship.parent();
+    GenericRelatedElements* list = owner != nullptr ? owner->list_holding(relationship) : nullptr;
+    if (list == nullptr) {
+        detail::contract_violation_with_message("Postcondition failed: previous", std::source_location::current(),
+                                                "Internal error: referencing relationship {} is not in its "
+                                                "parent's {} container!",
+                                                kind_name(relationship.type_id()), list_name(relationship));
+    }
+    auto displaced = list->runtime_replace_relationship_end_non_notifying(relationship, referent, hint);
+    if (!displaced) {
+        detail::contract_violation_with_message("Postcondition failed: previous", std::source_location::current(),
+                                                "Internal error: referencing relationship {} is not in its "
+                                                "parent's {} container!",
+                                                kind_name(relationship.type_id()), list_name(relationship));
+    }
+    Element* old = *displaced;
+    if (check_displaced && !overwrite && is_set(old)) {
+        if (old != &referent) list->runtime_replace_relationship_end_non_notifying(relationship, *old, hint);
+        return {AlreadySet{old, &referent}};
+    }
+    owner->on_relationship_removed(relationship, old);
+    // An element the relationship owned (a chain written in place) goes with it.
+    Element* current = relationship.related_element();
+    if (current != nullptr && current->parent() == &relationship) relationship.reset_relationship(false);
+    relationship.set_related_element(referent, details.reference_id, {0, static_cast<std::uint8_t>(details.name)});
+    owner->on_relationship_added(relationship, &referent);
+    return {ReferenceOk{&referent, details}};
+}
+
+/// True when the owner keeps the relationship in one of its lists.
+bool has_list_owner(const Relationship& relationship) noexcept {
+    const Element* owner = relationship.parent();
+    return owner != nullptr && const_cast<Element*>(owner)->list_holding(relationship) != nullptr;
+}
+
+Types first_target_kind(Types relationship) noexcept {
+    auto kinds = relationship_target_types(relationship);
+    return kinds.empty() ? Types::Element : kinds.front();
+}
+
+/// The class a member type relationship's slot accepts.
+Types slot_class(Types relationship, ReferenceEnd end) noexcept {
+    switch (relationship) {
+    case Types::Subclassification: return Types::Classifier;
+    case Types::Subsetting:
+    case Types::Redefinition:
+    case Types::ReferenceSubsetting:
+    case Types::CrossSubsetting:
+    case Types::FeatureInverting: return Types::Feature;
+    case Types::TypeFeaturing: return end == ReferenceEnd::Source ? Types::Feature : Types::Type;
+    default: return Types::Type;
+    }
+}
+
+Element* current_end(Relationship& relationship) noexcept { return relationship.related_element(); }
+
+ReferenceResult apply_membership(Membership& membership, Element& referent, std::optional<std::uint32_t> hint,
+                                 ReferenceDetails details, bool overwrite) {
+    Element& target = unwrap(referent);
+    if (!overwrite && is_set(membership.member_element())) return {AlreadySet{membership.member_element(), &target}};
+    if (!is<Namespace>(membership.parent()) || !has_list_owner(membership)) return {ReferenceOk{&target, details}};
+    return store(membership, target, hint, details, true, false);
+}
+
+ReferenceResult apply_import(Import& import, Element& referent, std::optional<std::uint32_t> hint,
+                             ReferenceDetails details, bool overwrite, bool membership_import) {
+    Element& target = membership_import ? referent : unwrap(referent);
+    if (!overwrite && is_set(import.imported_element())) return {AlreadySet{import.imported_element(), &target}};
+    Types expected = membership_import ? Types::Membership : Types::Namespace;
+    if (!is_subtype_kind(target.type_id(), expected)) return {WrongKind{expected, &target}};
+    if (!is<Namespace>(import.parent()) || !has_list_owner(import)) return {ReferenceOk{&target, details}};
+    return store(import, target, hint, details, overwrite, true);
+}
+
+ReferenceResult apply_declared(Relationship& relationship, Element& referent, std::optional<std::uint32_t> hint,
+                               ReferenceDetails details, bool overwrite) {
+    Element* target = &unwrap(referent);
+    if (relationship.type_id() == Types::ConjugatedPortTyping && target->type_id() == Types::PortDefinition)
+        if (auto* conjugate = static_cast<PortDefinition*>(target)->conjugated_port_definition()) target = conjugate;
+    if (!is_valid_relationship_target(relationship.type_id(), target->type_id()))
+        return {WrongKind{first_target_kind(relationship.type_id()), target}};
+    if (!is<Type>(relationship.parent())) return {ReferenceOk{target, details}};
+    return store(relationship, *target, hint, details, overwrite, true);
+}
+
+ReferenceResult apply_member_form(detail::TypeRelationship& relationship, Element& referent,
+                                  ReferenceDetails details, bool overwrite) {
+    Element& target = unwrap(referent);
+    bool target_slot = details.end == ReferenceEnd::Target;
+    Element* existing = target_slot ? relationship.target_element() : relationship.source_element();
+    if (!overwrite && is_set(existing)) return {AlreadySet{existing, &target}};
+    Types accepted = slot_class(relationship.type_id(), details.end);
+    if (!is_subtype_kind(target.type_id(), accepted))
+        return {WrongKind{first_target_kind(relationship.type_id()), &target}};
+    if (relationship.try_set(target_slot, target, static_cast<std::uint8_t>(details.name), details.reference_id) ==
+        nullptr)
+        detail::contract_failure("Postcondition failed: accessor.try_set(reference, name, reference_id)",
+                                 "The reference slot refused a referent of its own class");
+    return {ReferenceOk{&target, details}};
+}
+
+ReferenceLink link_word(const Relationship& relationship) noexcept {
+    if (const auto* m = as<Membership>(&relationship)) return m->member_element_link();
+    if (const auto* i = as<Import>(&relationship)) return i->imported_element_link();
+    if (const auto* t = as<detail::TypeRelationship>(&relationship)) return t->target_element_link();
+    if (const auto* d = as<detail::DeclarationRelationship>(&relationship)) return d->target_element_link();
+    return {};
+}
+
+ReferenceDetails stored_details(const Relationship& relationship) noexcept {
+    return link_details(link_word(relationship)).value_or(ReferenceDetails{});
+}
+
+ResetReferenceResult reset_through_list(Relationship& relationship, Element& expected, Element& placeholder) {
+    Element* found = current_end(relationship);
+    if (found != &expected) return {found, &expected, false};
+    if (!has_list_owner(relationship)) return {found, &expected, true};
+    store(relationship, placeholder, std::nullopt, stored_details(relationship), true, false);
+    return {found, &expected, true};
+}
+
+ResetReferenceResult reset_member_form(detail::TypeRelationship& relationship, Element& expected) {
+    for (bool target_slot : {false, true}) {
+        Element* held = target_slot ? relationship.target_element() : relationship.source_element();
+        if (held != &expected) continue;
+        ReferenceEnd end = target_slot ? ReferenceEnd::Target : ReferenceEnd::Source;
+        Types cls = slot_class(relationship.type_id(), end);
+        Element& placeholder = cls == Types::Feature ? static_cast<Element&>(placeholder_feature_reference())
+                                                     : static_cast<Element&>(placeholder_classifier_reference());
+        auto link = target_slot ? relationship.target_element_link() : relationship.source_element_link();
+        auto id = link_details(link).value_or(ReferenceDetails{}).reference_id;
+        if (relationship.try_set(target_slot, placeholder, static_cast<std::uint8_t>(NameID::Regular), id) == nullptr)
+            detail::contract_failure("Postcondition failed: slot.try_set(placeholder, NameID::Regular, reference_id)",
+                                     "The reference slot refused its placeholder");
+        return {held, &expected, true};
+    }
+    return {nullptr, &expected, false};
+}
+
+}  // namespace
+
+std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept {
+    if (link.is_empty() || (link.word & 0xFF) != 5) return std::nullopt;
+    ReferenceDetails details;
+    auto id = static_cast<std::uint32_t>((link.word >> 8) & 0xFFFFFFFFu);
+    if (id != 0xFFFFFFFFu) details.reference_id = id;
+    details.name = static_cast<NameID>((link.word >> 40) & 0xFF);
+    return details;
+}
+
+ReferenceResult apply_reference_to(Relationship& relationship, Element& referent,
+                                   std::optional<std::uint32_t> index_hint, ReferenceDetails details,
+                                   bool overwrite) {
+    Types kind = relationship.type_id();
+    if (is<Membership>(relationship))
+        return apply_membership(static_cast<Membership&>(relationship), referent, index_hint, details, overwrite);
+    switch (kind) {
+    case Types::NamespaceImport:
+    case Types::NamespaceExpose:
+        return apply_import(static_cast<Import&>(relationship), referent, index_hint, details, overwrite, false);
+    case Types::MembershipImport:
+    case Types::MembershipExpose:
+        return apply_import(static_cast<Import&>(relationship), referent, index_hint, details, overwrite, true);
+    case Types::Annotation: {
+        Element& target = unwrap(referent);
+        Element* existing = static_cast<Annotation&>(relationship).related_element();
+        if (!overwrite && is_set(existing) && existing->parent() != &relationship) return {AlreadySet{existing, &target}};
+        if (!has_list_owner(relationship)) return {ReferenceOk{&target, details}};
+        return store(relationship, target, index_hint, details, overwrite, true);
+    }
+    default: break;
+    }
+    if (is<detail::TypeRelationship>(relationship)) {
+        if (is<Type>(relationship.parent())) return apply_declared(relationship, referent, index_hint, details, overwrite);
+        return apply_member_form(static_cast<detail::TypeRelationship&>(relationship), referent, details, overwrite);
+    }
+    if (is<detail::DeclarationRelationship>(relationship))
+        return apply_declared(relationship, referent, index_hint, details, overwrite);
+    detail::contract_violation_with_message("Unreachable", std::source_location::current(),
+                                            "{} holds no references", kind_name(kind));
+}
+
+ResetReferenceResult reset_reference(Relationship& relationship, Element& expected) {
+    Types kind = relationship.type_id();
+    if (is<Membership>(relationship)) return reset_through_list(relationship, expected, placeholder_feature_reference());
+    switch (kind) {
+    case Types::NamespaceImport:
+    case Types::NamespaceExpose:
+        return reset_through_list(relationship, expected, placeholder_namespace_reference());
+    case Types::MembershipImport:
+    case Types::MembershipExpose:
+        return reset_through_list(relationship, expected, placeholder_membership_reference());
+    case Types::Annotation: return reset_through_list(relationship, expected, placeholder_element_reference());
+    default: break;
+    }
+    if (is<detail::TypeRelationship>(relationship)) {
+        if (!is<Type>(relationship.parent()))
+            return reset_member_form(static_cast<detail::TypeRelationship&>(relationship), expected);
+        bool port_kind = kind == Types::Subclassification || kind == Types::ConjugatedPortTyping ||
+                         kind == Types::PortConjugation;
+        Element& placeholder = port_kind ? static_cast<Element&>(placeholder_conjugated_port_definition_reference())
+                                         : static_cast<Element&>(placeholder_feature_reference());
+        return reset_through_list(relationship, expected, placeholder);
+    }
+    if (is<detail::DeclarationRelationship>(relationship)) {
+        Element* found = current_end(relationship);
+        if (found == nullptr) return {nullptr, &expected, false};
+        return reset_through_list(relationship, expected, placeholder_feature_reference());
+    }
+    detail::contract_violation_with_message("Unreachable", std::source_location::current(),
+                                            "{} holds no references", kind_name(kind));
+}
+
+std::string format_reference_error(const ReferenceResult& result) {
+    if (const auto* w = result.wrong_kind())
+        return fmt::format("Expected {} element but found {} ({})", kind_name(w->expected),
+                           kind_name(w->found->type_id()), format_element_path(*w->found));
+    if (const auto* a = result.already_set())
+        return fmt::format("Cannot set reference to {}, reference is already set to {}",
+                           format_element_path(*a->offered), format_element_path(*a->existing));
+    return {};
+}
+
+std::string format_reset_failure(const ResetReferenceResult& result) {
+    std::string expected = result.expected ? format_element_path(*result.expected) : "none";
+    if (result.found != nullptr)
+        return fmt::format("Cannot reset reference {}, expected {}", format_element_path(*result.found), expected);
+    return fmt::format("No matching reference to reset: {}", expected);
+}
+
+}  // namespace radude::sysml
