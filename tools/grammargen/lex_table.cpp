@@ -219,25 +219,52 @@ int LexBuilder::keyword_start() {
 
 void LexBuilder::compute_conflicts() {
   const size_t n = g_.token_count();
-  conflict_.assign(n, std::vector<bool>(n, false));
+  steals_.assign(n, std::vector<bool>(n, false));
   std::vector<int> seeds;
   for (Symbol t = 1; t < n; ++t)
     if (!is_keyword(t)) seeds.push_back(nfa_.token_start[t]);
+  steals_separator_.assign(n, false);
+  if (nfa_.separator_start >= 0) seeds.push_back(nfa_.separator_start);
   std::set<std::vector<int>> seen;
   std::vector<std::vector<int>> work{nfa_.closure(seeds)};
+  const std::vector<int> initial = work.back();
   seen.insert(work.back());
   while (!work.empty()) {
     auto set = std::move(work.back());
     work.pop_back();
     std::vector<Symbol> accepted, live;
+    bool separator = false;
     for (int s : set) {
       const auto &ns = nfa_.states[s];
       if (ns.kind == NfaState::Accept && ns.token > 0) accepted.push_back(Symbol(ns.token));
       else if (ns.kind == NfaState::Chars && owner_of[s] > 0) live.push_back(Symbol(owner_of[s]));
+      else separator = true;
     }
+    // A token that can start where a separator does takes text the lexer
+    // would otherwise skip.
+    if (separator && set != initial) {
+      for (Symbol t : accepted) if (g_.tokens[t].precedence >= 0) steals_separator_[t] = true;
+      for (Symbol t : live) if (g_.tokens[t].precedence >= 0) steals_separator_[t] = true;
+    }
+    // Where can one token take text from another?  On the same string when
+    // it is preferred; as a shorter match only by higher precedence (the
+    // lexer then stops early); as a longer match unless its precedence is
+    // lower (longest match).
+    auto prec = [&](Symbol t) { return g_.tokens[t].precedence; };
     for (Symbol a : accepted) {
-      for (Symbol b : accepted) if (a != b) conflict_[a][b] = conflict_[b][a] = true;
-      for (Symbol b : live) if (a != b) conflict_[a][b] = conflict_[b][a] = true;
+      for (Symbol b : accepted) {
+        if (a == b) continue;
+        std::vector<int> both;
+        for (int x : set)
+          if (nfa_.states[x].kind == NfaState::Accept && (nfa_.states[x].token == a || nfa_.states[x].token == b))
+            both.push_back(x);
+        if (choose_accept(both) == a) steals_[a][b] = true;
+      }
+      for (Symbol b : live) {
+        if (a == b) continue;
+        if (prec(a) > prec(b)) steals_[a][b] = true;
+        if (prec(b) >= prec(a)) steals_[b][a] = true;
+      }
     }
     std::vector<int32_t> bounds;
     for (int s : set)

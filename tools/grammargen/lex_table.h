@@ -43,9 +43,11 @@ class LexBuilder {
   // that no token matches the empty string.
   const std::vector<Symbol> &keywords() const { return keywords_; }
   bool is_keyword(Symbol s) const { return s < is_keyword_.size() && is_keyword_[s]; }
-  // Whether adding token `b` to a lexer that expects token `a` may change
-  // how `a`'s text is lexed (or the reverse).
-  bool tokens_conflict(Symbol a, Symbol b) const { return conflict_[a][b]; }
+  // Whether token `a`, admitted beside `b`, may lex some of the text that
+  // `b` would otherwise get.
+  bool steals(Symbol a, Symbol b) const { return steals_[a][b]; }
+  bool steals_separator(Symbol a) const { return steals_separator_[a]; }
+  bool tokens_conflict(Symbol a, Symbol b) const { return steals_[a][b] || steals_[b][a]; }
 
   // The start state for a set of admissible terminals (sorted); `end` in the
   // set means end of input is admissible.
@@ -64,7 +66,8 @@ class LexBuilder {
   Nfa nfa_;
   std::vector<Symbol> keywords_;
   std::vector<bool> is_keyword_;
-  std::vector<std::vector<bool>> conflict_;
+  std::vector<std::vector<bool>> steals_;
+  std::vector<bool> steals_separator_;
   std::map<std::vector<Symbol>, int> start_by_set_;
   int keyword_start_ = -1;
   size_t token_sets_built_ = 0;

@@ -9,6 +9,7 @@
 #include "parse_table.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <sstream>
@@ -477,8 +478,6 @@ class Builder {
     msg << "  •  " << display(t) << "  …\n\nPossible interpretations:\n\n";
     int n = 0;
     for (Item it : involved) msg << "  " << ++n << ":  " << item_text(it) << "\n";
-    if (std::getenv("GRAMMARGEN_DEBUG"))
-      for (auto &[it, la] : states_[id].kernel) msg << "    kernel " << item_text(it) << "\n";
     msg << "\nPossible resolutions:\n\n";
     n = 0;
     for (Symbol s : syms) msg << "  " << ++n << ":  Specify a higher precedence in `" << name(s) << "` than in the other rules.\n";
@@ -613,6 +612,7 @@ class Builder {
       const size_t m = cur.size();
       std::vector<int> cls(m);
       for (size_t id = 0; id < m; ++id) cls[id] = cur[id].core;
+
       auto same_actions = [&](const std::vector<ParseAction> &x, const std::vector<ParseAction> &y) {
         if (x.size() != y.size()) return false;
         for (size_t i = 0; i < x.size(); ++i) {
@@ -763,14 +763,14 @@ class Builder {
   bool can_admit(Symbol t, const std::vector<Symbol> &valid) const {
     if (t == kEndSymbol) return true;
     Symbol a = lexed_as(t);
+    if (lex_.steals_separator(a) && !std::binary_search(valid.begin(), valid.end(), a)) return false;
     for (Symbol u : valid) {
       if (u == kEndSymbol || u == t) continue;
       Symbol b = lexed_as(u);
-      if (a == b) {
-        if (a != t) return false;  // a keyword where its word token is lexed
-        continue;
-      }
-      if (lex_.tokens_conflict(a, b)) return false;
+      // A keyword admitted where its word token is already lexed changes
+      // only inputs that use the keyword's text as a word.
+      if (a == b) continue;
+      if (lex_.steals(a, b)) return false;
     }
     return true;
   }
