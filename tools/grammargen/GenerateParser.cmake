@@ -5,8 +5,6 @@
 # its path. The parser is made again only when the grammar, the files it
 # depends on, or the generator change. The caller compiles the file into its
 # library and links tree_sitter_parser_header.
-set(RADUDE_GRAMMARGEN_DIR ${CMAKE_CURRENT_LIST_DIR})
-
 function(radude_generate_parser out_var)
   cmake_parse_arguments(ARG "" "GRAMMAR" "DEPENDS" ${ARGN})
   if(NOT ARG_GRAMMAR)
@@ -16,7 +14,7 @@ function(radude_generate_parser out_var)
   get_filename_component(grammar_dir ${grammar} DIRECTORY)
   get_filename_component(grammar_dir_name ${grammar_dir} NAME)
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${grammar_dir_name}-parser)
-  set(deps ${grammar} ${RADUDE_GRAMMARGEN_DIR}/dsl.js)
+  set(deps ${grammar} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/dsl.js)
   foreach(dep IN LISTS ARG_DEPENDS)
     get_filename_component(abs ${dep} ABSOLUTE)
     list(APPEND deps ${abs})

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,26 @@ bool run_node(const std::string &grammar_js, const std::string &out_json) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// FNV-1a, 64 bits, as hex.
+std::string content_hash(const std::string &data) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : data) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char buf[17];
+  snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// The generator's own executable, so that a new generator makes new parsers.
+std::string read_self() {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 }  // namespace
@@ -79,16 +101,29 @@ int main(int argc, char **argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  // A parser made from the same grammar by the same generator is kept: the
+  // hash of both is stored beside it.
+  std::string out_path = (fs::path(out_dir) / "parser.c").string();
+  std::string hash_path = (fs::path(out_dir) / "parser.c.hash").string();
+  std::string hash = content_hash(text.str() + read_self());
+  {
+    std::ifstream old_hash(hash_path);
+    std::string previous;
+    if (!stats && old_hash >> previous && previous == hash && fs::exists(out_path)) {
+      fs::last_write_time(out_path, fs::file_time_type::clock::now());
+      return 0;
+    }
+  }
   auto start = std::chrono::steady_clock::now();
   try {
     grammargen::GenerateResult result = grammargen::generate(text.str(), unicode_dir);
-    std::string out_path = (fs::path(out_dir) / "parser.c").string();
     std::string tmp = out_path + ".tmp";
     {
       std::ofstream out(tmp, std::ios::binary);
       out << result.parser_c;
     }
     fs::rename(tmp, out_path);
+    std::ofstream(hash_path) << hash << "\n";
     if (stats) {
       double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::cerr << "states " << result.stats.state_count << " large " << result.stats.large_state_count
