@@ -60,6 +60,27 @@ TEST(Element, AnnotationHasNoOwnerNorOwningRelationship) {
     EXPECT_EQ(r.relationship->parent(), &comment);
     EXPECT_EQ(r.relationship->owner(), nullptr);
     EXPECT_EQ(r.relationship->owning_relationship(), nullptr);
+
+    auto& annotation = cast<Annotation>(*r.relationship);
+    EXPECT_EQ(annotation.annotated_element(), doc->root());
+    EXPECT_EQ(annotation.annotating_element(), &comment);
+    EXPECT_EQ(annotation.owning_annotating_element(), &comment);
+    Element& other = doc->make_element(Types::Package);
+    EXPECT_TRUE(annotation.try_set_annotated_element(other, 1, 4u));
+    EXPECT_EQ(annotation.annotated_element(), &other);
+
+    // Owned by the element it annotates, an annotation takes that element as
+    // its annotated end and owns its annotating element.
+    auto& pkg = doc->make<Package>();
+    auto& owned = doc->make<Annotation>();
+    Element::take_ownership(pkg, owned);
+    auto& doc_comment = doc->make<Documentation>();
+    owned.set_related_element(doc_comment, std::nullopt, {1, 1});
+    EXPECT_EQ(owned.annotated_element(), &pkg);
+    EXPECT_EQ(owned.owning_annotated_element(), &pkg);
+    EXPECT_EQ(owned.annotating_element(), &doc_comment);
+    EXPECT_EQ(doc_comment.owner_link(), &pkg) << "owned through an annotation: the owner is the annotated element";
+    EXPECT_FALSE(owned.try_set_annotated_element(other, 1, std::nullopt));
 }
 
 TEST(Element, MatchesQualifiedName) {

@@ -154,23 +154,53 @@ Namespace* Import::import_owning_namespace() const noexcept { return as<Namespac
 
 // Annotation: an owned related element is the annotating element (declared in
 // the annotated element's body); a referenced one is the annotated element.
+// Whichever end is not stored is the annotation's parent.
 void Annotation::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
     if (options.owned != 0)
-        hold(*this, annotating_element_, nullptr, element, reference, options, true);
+        hold(*this, owned_annotating_element_, nullptr, element, reference, options, true);
     else
         hold(*this, annotated_element_, &annotated_element_link_, element, reference, options, false);
 }
 void Annotation::reset_relationship(bool keep_element) {
-    if (annotating_element_ != nullptr && annotating_element_->parent() == this)
-        drop(*this, annotating_element_, nullptr, keep_element);
+    if (owned_annotating_element_ != nullptr && owned_annotating_element_->parent() == this)
+        drop(*this, owned_annotating_element_, nullptr, keep_element);
     else
         drop(*this, annotated_element_, &annotated_element_link_, keep_element);
 }
 Element* Annotation::related_element() const noexcept {
-    if (annotating_element_ != nullptr && annotating_element_->parent() == this) return annotating_element_;
+    if (owned_annotating_element_ != nullptr && owned_annotating_element_->parent() == this)
+        return owned_annotating_element_;
     return annotated_element_;
 }
-Element* Annotation::owning_related_element() const noexcept { return nullptr; }
+Element* Annotation::owning_related_element() const noexcept { return parent(); }
+
+namespace {
+bool is_annotating(const Element* e) {
+    return e != nullptr && is_any<AnnotatingElement, MetadataFeature, MetadataUsage>(*e);
+}
+}  // namespace
+
+Element* Annotation::annotated_element() const noexcept {
+    if (annotated_element_ != nullptr) return annotated_element_;
+    return parent() != nullptr && !is_annotating(parent()) ? parent() : nullptr;
+}
+Element* Annotation::owning_annotated_element() const noexcept {
+    return annotated_element_ == nullptr ? parent() : nullptr;
+}
+Element* Annotation::annotating_element() const noexcept {
+    if (owned_annotating_element_ != nullptr) return owned_annotating_element_;
+    return owning_annotating_element();
+}
+Element* Annotation::owning_annotating_element() const noexcept {
+    return parent() != nullptr && is_annotating(parent()) ? parent() : nullptr;
+}
+bool Annotation::try_set_annotated_element(Element& element, std::uint8_t name_id, ReferenceInfo reference) {
+    if (parent() == nullptr || !is_annotating(parent())) return false;
+    drop(*this, annotated_element_, &annotated_element_link_, false);
+    RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+    hold(*this, annotated_element_, &annotated_element_link_, element, reference, {0, name_id}, false);
+    return true;
+}
 
 // Type relationships: the related element is the target end; a relationship
 // owned by a type takes that type as its source.
