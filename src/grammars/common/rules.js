@@ -314,7 +314,7 @@ function sharedRules(lang) {
     // ---- Connector ends and flows --------------------------------------------
 
     EndFeatureMembership: $ => $._ConnectorEndMember,
-    _ConnectorEndMember: $ => field('target', alias($._ConnectorEnd, K ? $.Feature : $.ReferenceUsage)),
+    _ConnectorEndMember: $ => field('target', alias($._ConnectorEnd, $.Feature)),
     _ConnectorEnd: $ => seq(
       optional(field('cross_feature', alias($._OwnedCrossMultiplicityMember, $.OwningMembership))),
       optional(seq(field('declared_name', $.NAME), $._REFERENCES)),
