@@ -364,7 +364,7 @@ ReferenceSegmentID SourceFileBuilder::add_reference_segment(ReferenceID referenc
                         "Can only add reference segments to the last reference: {} is not {}", reference.raw,
                         tables->references.size() - 1);
     const ReferenceSegmentID id{static_cast<std::uint32_t>(tables->segments.size())};
-    tables->segments.push_back({nullptr, ReferenceLink{}, std::move(name), cst, reference});
+    tables->segments.push_back({nullptr, nullptr, ReferenceLink{}, std::move(name), cst, reference});
     tables->references.back().end_segment.raw += 1;
     tables->node_index.try_emplace(cst.id(), node_index::of_segment(id));
     return id;

@@ -66,7 +66,12 @@ BasicDocument::BasicDocument(DocumentOptions&& options)
     options.url = boost::urls::url();
 }
 
-BasicDocument::~BasicDocument() = default;
+BasicDocument::~BasicDocument() {
+    // The parse result's links hold strong references on other documents;
+    // a document that goes without having been unlinked must not keep them
+    // alive forever.
+    release_parse_links();
+}
 
 SharedMutexRef BasicDocument::mutex() const noexcept { return noop_mutex_ref(); }
 
@@ -166,25 +171,22 @@ bool BasicDocument::is_referenced_by(const BasicDocument& other) const {
 
 void BasicDocument::release_parse_links() {
     if (!parse_result_) return;
+    // Only the recorded foreign documents are touched: local target nodes may
+    // already be gone when a document is being destroyed.
     for (auto& seg : parse_result_->segments) {
         if (!seg.target) continue;
         if (!seg.link.is_detached() && !seg.link.is_none()) {
-            // A link into another document holds one strong reference on it;
-            // a counted one also tells that document to drop its count.
-            auto* target_doc = &seg.target->document();
-            if (target_doc != this) {
-                if (seg.link.tag() == 3) target_doc->post_message({LinkMessage::Kind::Uncount, this, {}});
-                if (target_doc->dec_ref()) delete target_doc;
+            if (auto* other = std::exchange(seg.foreign_document, nullptr)) {
+                // A counted link also tells the other document to drop its count.
+                if (seg.link.tag() == 3) other->post_message({LinkMessage::Kind::Uncount, this, {}});
+                if (other->dec_ref()) delete other;
             }
             seg.link = ReferenceLink::detached(*seg.link.metadata());
         }
         seg.target = nullptr;
     }
     for (auto& ref : parse_result_->references) {
-        if (ref.target && &ref.target->document() != this) {
-            auto* target_doc = &ref.target->document();
-            if (target_doc->dec_ref()) delete target_doc;
-        }
+        if (auto* other = std::exchange(ref.foreign_document, nullptr); other && other->dec_ref()) delete other;
         ref.target = nullptr;
         ref.link_state = 0;
     }

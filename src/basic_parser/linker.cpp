@@ -94,6 +94,7 @@ std::optional<KindAndNode> BasicLinker::apply(BasicDocument& document, Reference
     const bool untracked = target.link_tracking() == LinkTracking::Untracked;
     if (&target != &document) {
         target.inc_ref(); // held by the link
+        seg.foreign_document = &target;
         if (!untracked) {
             // Segments only ever count the referring document in the target.
             target.post_message({BasicDocument::LinkMessage::Kind::CountRequest, &document,
@@ -134,7 +135,10 @@ std::optional<BasicAstNode*> BasicLinker::finish_reference(void* reporter, LinkR
         entry.failed_at = index;
         return std::nullopt;
     }
-    if (&result->node->document() != &document) result->node->document().inc_ref();
+    if (&result->node->document() != &document) {
+        result->node->document().inc_ref();
+        entry.foreign_document = &result->node->document();
+    }
     entry.link_state = 1;
     entry.target = result->node;
     entry.detail = result->metadata;

@@ -111,6 +111,21 @@ TEST(Linker, ResolvesSegmentByRecordsFailuresAndResets) {
     EXPECT_EQ(f.doc->reference_segment(ReferenceSegmentID{0})->link.metadata(), std::uint64_t{7});
 }
 
+TEST(Linker, DestroyingTheReferringDocumentReleasesItsLinks) {
+    auto target_doc = testing::make_test_document("file:///target.json");
+    auto& a = as_test(target_doc).add_node(2);
+    const auto before = target_doc->use_count();
+    {
+        Fixture f(R"([["a"]])");
+        TableLinker linker;
+        linker.names = {{"a", &a}};
+        std::vector<Diagnostic> diagnostics;
+        linker.link_segments(&diagnostics, collect, *f.doc, {});
+        EXPECT_EQ(target_doc->use_count(), before + 2) << "the segment and the reference";
+    }
+    EXPECT_EQ(target_doc->use_count(), before);
+}
+
 TEST(Linker, CountedTargetsHearAboutReferringDocuments) {
     Fixture f(R"([["a"]])");
     DocumentOptions o;

@@ -20,6 +20,7 @@
 namespace radude {
 
 class BasicAstNode;
+class BasicDocument;
 
 /// Where a comment was attached relative to the node it belongs to.
 enum class CommentKind : std::uint8_t { Leading = 0, Inner = 1, Trailing = 2 };
@@ -105,6 +106,9 @@ struct ReferenceLink {
 struct ReferenceEntry {
     /// The node the reference resolved to (set by the linker), or null.
     BasicAstNode* target = nullptr;
+    /// The target's document when that is another document (the link holds
+    /// a strong reference on it), else null.
+    BasicDocument* foreign_document = nullptr;
     /// 0: not linked, 1: resolved, 2: failed.
     std::uint8_t link_state = 0;
     /// When failed: the segment at which resolution stopped.
@@ -124,6 +128,8 @@ struct ReferenceEntry {
 
 struct ReferenceSegment {
     BasicAstNode* target = nullptr;
+    /// As in `ReferenceEntry`: the other document the link holds, or null.
+    BasicDocument* foreign_document = nullptr;
     ReferenceLink link;
     StringID name;
     tree_sitter::Node syntax_node;
