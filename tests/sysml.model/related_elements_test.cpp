@@ -342,7 +342,35 @@ TEST(ReferencedElements, VanishedEndsHoldPlaceholdersInRelationshipAndList) {
     EXPECT_EQ(feature.heritage().elements()[0], &placeholder_feature_reference());
 
     auto& dependency = doc->make<Dependency>();
-    dependency.set_related_element(target, std::nullopt, {});
+    dependency.suppliers().push_back(target);
     dependency.do_update_reference_link(target, 1, std::nullopt);
     EXPECT_EQ(dependency.supplier().size(), 0u) << "a dependency drops the end";
+}
+
+TEST(Dependency, EndListsOfNameReferences) {
+    auto doc = make_document({});
+    auto& dependency = doc->make<Dependency>();
+    Element& a = doc->make_element(Types::Package);
+    Element& b = doc->make_element(Types::Package);
+    dependency.clients().push_back(a, 1, 7u);
+    dependency.suppliers().push_back(b);
+    dependency.suppliers().push_back(a);
+    EXPECT_EQ(dependency.clients().reference_id(0), 7u);
+    EXPECT_EQ(dependency.suppliers().reference_id(0), std::nullopt);
+    EXPECT_EQ(dependency.owning_related_element(), nullptr);
+    EXPECT_EQ(a.parent(), nullptr) << "ends are never owned";
+    EXPECT_EQ(dependency.suppliers().replace_at(0, a), &b);
+    EXPECT_TRUE(dependency.suppliers().erase(a));
+    EXPECT_EQ(dependency.suppliers().size(), 1u);
+    EXPECT_FALSE(dependency.suppliers().erase_at(5));
+    dependency.clients().clear();
+    EXPECT_EQ(dependency.clients().size(), 0u);
+}
+
+TEST(DependencyDeathTest, ReleasedDependencyRefusesEnds) {
+    auto doc = make_document({});
+    auto& dependency = doc->make<Dependency>();
+    Element& a = doc->make_element(Types::Package);
+    doc->release_element(dependency);
+    EXPECT_EXIT(dependency.clients().push_back(a), testing::ExitedWithCode(1), "Invalid referent - must be alive!");
 }

@@ -97,13 +97,59 @@ void Dependency::do_update_reference_link(Element& node, std::uint8_t, std::opti
     }
 }
 
-// Dependency: the related element is appended to the suppliers.
-void Dependency::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
-    supplier_.push_back(element, make_link(reference, options), memory_resource_of(document_ref()));
-}
-void Dependency::reset_relationship(bool) { supplier_.clear(); }
+// Dependency: both ends are lists of name references, changed only through
+// the end accessors; no element owns a dependency as a related element.
+void Dependency::set_related_element(Element&, ReferenceInfo, RelatedElementOptions) {}
+void Dependency::reset_relationship(bool) {}
 Element* Dependency::related_element() const noexcept {
     return supplier_.size() ? supplier_.elements()[0] : nullptr;
+}
+Element* Dependency::owning_related_element() const noexcept { return nullptr; }
+
+ReferenceLink DependencyEndsAccessor::link_for(std::uint8_t name_id, ReferenceInfo reference) const noexcept {
+    ReferenceLink link = make_link(reference, {0, name_id});
+    if (supplier_) link.word |= std::uint64_t{1} << 48;
+    return link;
+}
+
+void DependencyEndsAccessor::push_back(Element& element, std::uint8_t name_id, ReferenceInfo reference) {
+    RADUDE_MODEL_EXPECTS(owner_->is_alive(), "Invalid referent - must be alive!");
+    list_->push_back(element, link_for(name_id, reference), memory_resource_of(owner_->document_ref()));
+}
+
+bool DependencyEndsAccessor::erase(const Element& element) {
+    auto elements = list_->elements();
+    for (std::uint32_t i = 0; i < elements.size(); ++i)
+        if (elements[i] == &element) return erase_at(i);
+    return false;
+}
+
+bool DependencyEndsAccessor::erase_at(std::uint32_t index) {
+    if (index >= size()) return false;
+    detail::unlink_reference(list_->links()[index]);
+    list_->erase_at(index);
+    return true;
+}
+
+void DependencyEndsAccessor::clear() {
+    while (size() > 0) erase_at(size() - 1);
+}
+
+Element* DependencyEndsAccessor::replace_at(std::uint32_t index, Element& element, std::uint8_t name_id,
+                                            ReferenceInfo reference) {
+    RADUDE_MODEL_EXPECTS(index < size(), "Index {} is out of bounds for size {}", index, size());
+    Element* old = list_->elements()[index];
+    detail::unlink_reference(list_->links()[index]);
+    list_->set_element(index, element);
+    list_->links()[index] = link_for(name_id, reference);
+    return old;
+}
+
+std::optional<std::uint32_t> DependencyEndsAccessor::reference_id(std::uint32_t index) const noexcept {
+    if (index >= size()) return std::nullopt;
+    auto id = static_cast<std::uint32_t>(list_->links()[index].word >> 8);
+    if (list_->links()[index].is_empty() || id == 0xFFFFFFFFu) return std::nullopt;
+    return id;
 }
 
 // Membership: a plain membership references its member, the owning kinds own it.

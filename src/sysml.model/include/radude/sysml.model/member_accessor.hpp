@@ -62,4 +62,35 @@ private:
     Element** slot_;
 };
 
+/// One end list of a dependency (its clients or its suppliers): name
+/// references, never owned elements.
+class DependencyEndsAccessor {
+public:
+    DependencyEndsAccessor(Element& owner, EndList& list, bool supplier) noexcept
+        : owner_(&owner), list_(&list), supplier_(supplier) {}
+
+    /// Appends an end; a released dependency refuses.
+    void push_back(Element& element, std::uint8_t name_id = 1, ReferenceInfo reference = {});
+    /// Removes the first entry of `element`; false when there is none.
+    bool erase(const Element& element);
+    bool erase_at(std::uint32_t index);
+    void clear();
+    /// Puts `element` at `index` (which must exist); returns the element that was there.
+    Element* replace_at(std::uint32_t index, Element& element, std::uint8_t name_id = 1, ReferenceInfo reference = {});
+
+    [[nodiscard]] std::uint32_t size() const noexcept { return list_->size(); }
+    [[nodiscard]] std::span<Element* const> elements() const noexcept { return list_->elements(); }
+    [[nodiscard]] Element* at(std::uint32_t index) const noexcept {
+        return index < size() ? list_->elements()[index] : nullptr;
+    }
+    [[nodiscard]] std::optional<std::uint32_t> reference_id(std::uint32_t index) const noexcept;
+
+private:
+    ReferenceLink link_for(std::uint8_t name_id, ReferenceInfo reference) const noexcept;
+
+    Element* owner_;
+    EndList* list_;
+    bool supplier_;
+};
+
 }  // namespace radude::sysml

@@ -102,6 +102,7 @@ public:
     void push_back(Element& element, ReferenceLink link, std::pmr::memory_resource* resource) {
         list_.push_back(resource, &element, link);
     }
+    void set_element(std::uint32_t i, Element& element) noexcept { list_.column<0>()[i] = &element; }
     void erase_at(std::uint32_t i) { list_.erase(i); }
     void clear() noexcept { list_.clear(); }
 
