@@ -50,8 +50,8 @@ inline TreePtr parse(Lang lang, std::string_view text) {
 /**
  * The S-expression of a node: named nodes as `(Type field: (Child) ...)`,
  * anonymous tokens only where a field holds them, as `field: "text"`
- * (boolean properties are fields holding their keyword), or as the only
- * child of a node (enumeration nodes). Notes are left out.
+ * (boolean properties are fields holding their keyword), or in a node
+ * without named children (enumeration nodes). Notes are left out.
  */
 inline void append_sexp(std::string &out, TSNode node) {
   out += '(';
@@ -63,9 +63,10 @@ inline void append_sexp(std::string &out, TSNode node) {
       const char *field = ts_tree_cursor_current_field_name(&cursor);
       if (ts_node_is_extra(child) && !ts_node_is_error(child)) continue;
       bool named = ts_node_is_named(child);
-      // Anonymous tokens show where a field holds them or as the one
-      // keyword of an enumeration node.
-      if (!named && !field && ts_node_child_count(node) != 1) continue;
+      // Anonymous tokens show where a field holds them, or where a node has
+      // no named children (the keyword of an enumeration node, the two
+      // words of a stray `typed by`).
+      if (!named && !field && ts_node_named_child_count(node) != 0) continue;
       out += ' ';
       if (field) {
         out += field;

@@ -43,6 +43,11 @@ function someOf(...parts) {
 const opt = rule => ({ one: rule, any: optional(rule) });
 const rep = rule => ({ one: repeat1(rule), any: repeat(rule) });
 
+/** A specialization keyword or symbol with nothing after it, marked as stray. */
+function dangling($, ...spellings) {
+  return choice(...spellings.map(s => alias(s, $.UNEXPECTED)));
+}
+
 function sharedRules(lang) {
   const K = lang === 'kerml';
   const metadataNode = $ => (K ? $.MetadataFeature : $.MetadataUsage);
@@ -249,11 +254,9 @@ function sharedRules(lang) {
     _FeatureSpecialization: $ => choice(
       $._Typings, $._Subsettings, $._References, $._Crossings, $._Redefinitions,
       // A specialization keyword with nothing after it is accepted and marked.
-      field('heritage', alias(typedBy($), $.UNEXPECTED)),
-      field('heritage', alias($._SUBSETS, $.UNEXPECTED)),
-      field('heritage', alias($._REFERENCES, $.UNEXPECTED)),
-      field('heritage', alias($._CROSSES, $.UNEXPECTED)),
-      field('heritage', alias($._REDEFINES, $.UNEXPECTED)),
+      // `:`, `typed by` or `defined by` alone: the node holds the keywords.
+      alias(typedBy($), $.UNEXPECTED),
+      dangling($, ':>', 'subsets', '::>', 'references', '=>', 'crosses', ':>>', 'redefines'),
     ),
     _Typings: $ => seq(typedBy($), commaList($, field('heritage', $._FeatureTyping))),
     _Subsettings: $ => seq($._SUBSETS, commaList($, field('heritage', alias($._OwnedSubsetting, $.Subsetting)))),
@@ -276,7 +279,8 @@ function sharedRules(lang) {
     _OwnedFeatureChain: $ => alias($._FeatureChain, $.Feature),
     _FeatureChain: $ => seq(
       field('type_relationships', alias($._OwnedFeatureChaining, $.FeatureChaining)),
-      repeat1(seq('.', field('type_relationships', alias($._OwnedFeatureChaining, $.FeatureChaining)))),
+      repeat1(prec(1, seq('.', field('type_relationships', alias($._OwnedFeatureChaining, $.FeatureChaining))))),
+      optional(alias('.', $.UNEXPECTED)),
     ),
     _OwnedFeatureChaining: $ => field('target', $._FeatureReference),
 
@@ -645,4 +649,4 @@ function sharedRules(lang) {
   };
 }
 
-module.exports = { sharedRules, commaList, someOf, opt, rep, PREC };
+module.exports = { sharedRules, commaList, dangling, someOf, opt, rep, PREC };

@@ -1,7 +1,7 @@
 // The KerML grammar: the kernel modelling language's textual notation.
 
 const { SHARED_KEYWORDS, KERML_KEYWORDS } = require('../common/lexical.js');
-const { sharedRules, commaList, someOf, opt, rep } = require('../common/rules.js');
+const { sharedRules, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
 const { linkVisibleRules } = require('../common/visible.js');
 
 const shared = sharedRules('kerml');
@@ -18,6 +18,13 @@ module.exports = grammar({
   },
 
   conflicts: $ => [
+    [$._UnaryOperator, $._FeatureConjugationPart],
+    [$._CONJUGATES, $._FeatureConjugationPart],
+    [$._FeatureSpecialization, $._TYPED_BY],
+    [$._REDEFINES, $._FeatureSpecialization],
+    [$._CROSSES, $._FeatureSpecialization],
+    [$._REFERENCES, $._FeatureSpecialization],
+    [$._SUBSETS, $._FeatureSpecialization],
     [$._FeatureDeclarationIdentifierPart],
     [$._PrefixMetadataAnnotation, $._PrefixMetadataFeature],
     [$._FeatureDeclaration, $._SuccessionDeclaration],
@@ -147,13 +154,13 @@ module.exports = grammar({
     _TypeRelationships: $ => choice($._SpecializationPart, $._ConjugationPart),
     _SpecializationPart: $ => choice(
       seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSpecialization, $.Specialization)))),
-      field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
+      dangling($, ':>', 'specializes'),
     ),
     _OwnedSpecialization: $ => $._GeneralType,
     _CONJUGATES: _ => choice('~', 'conjugates'),
     _ConjugationPart: $ => choice(
       seq($._CONJUGATES, field('heritage', alias($._OwnedConjugation, $.Conjugation))),
-      field('heritage', alias($._CONJUGATES, $.UNEXPECTED)),
+      dangling($, '~', 'conjugates'),
     ),
     _OwnedConjugation: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
     _TypeRelationshipPart: $ => choice(
@@ -161,20 +168,20 @@ module.exports = grammar({
     ),
     _DisjoiningPart: $ => choice(
       seq('disjoint', 'from', commaList($, field('type_relationships', alias($._OwnedDisjoining, $.Disjoining)))),
-      field('type_relationships', alias('disjoint', $.UNEXPECTED)),
+      dangling($, 'disjoint'),
     ),
     _OwnedDisjoining: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
     _UnioningPart: $ => choice(
       seq('unions', commaList($, field('type_relationships', $.Unioning))),
-      field('type_relationships', alias('unions', $.UNEXPECTED)),
+      dangling($, 'unions'),
     ),
     _IntersectingPart: $ => choice(
       seq('intersects', commaList($, field('type_relationships', $.Intersecting))),
-      field('type_relationships', alias('intersects', $.UNEXPECTED)),
+      dangling($, 'intersects'),
     ),
     _DifferencingPart: $ => choice(
       seq('differences', commaList($, field('type_relationships', $.Differencing))),
-      field('type_relationships', alias('differences', $.UNEXPECTED)),
+      dangling($, 'differences'),
     ),
     _Unioning: $ => field('target', choice($._TypeReference, $._OwnedFeatureChain)),
     Unioning: $ => $._Unioning,
@@ -284,7 +291,7 @@ module.exports = grammar({
     _ClassifierRelationships: $ => choice($._SuperclassingPart, $._ClassifierConjugationPart),
     _SuperclassingPart: $ => choice(
       $._ClassifierInheritance,
-      field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
+      dangling($, ':>', 'specializes'),
     ),
     _ClassifierInheritance: $ => seq(
       $._SPECIALIZES,
@@ -292,7 +299,7 @@ module.exports = grammar({
     ),
     _ClassifierConjugationPart: $ => choice(
       seq($._CONJUGATES, field('heritage', alias($._ClassifierConjugation, $.Conjugation))),
-      field('heritage', alias($._CONJUGATES, $.UNEXPECTED)),
+      dangling($, '~', 'conjugates'),
     ),
     _ClassifierConjugation: $ => field('target', $._ClassifierReference),
 
@@ -379,7 +386,7 @@ module.exports = grammar({
     _OwnedTypeFeaturing: $ => field('target', $._TypeReference),
     _FeatureConjugationPart: $ => choice(
       seq($._CONJUGATES, field('heritage', alias($._FeatureConjugation, $.Conjugation))),
-      field('heritage', alias($._CONJUGATES, $.UNEXPECTED)),
+      dangling($, '~', 'conjugates'),
     ),
     _FeatureConjugation: $ => field('target', $._FeatureReference),
     _Subsets: $ => seq($._SUBSETS, field('heritage', alias($._OwnedSubsetting, $.Subsetting))),

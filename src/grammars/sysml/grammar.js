@@ -1,7 +1,7 @@
 // The SysML grammar: the systems modelling language's textual notation.
 
 const { SHARED_KEYWORDS, SYSML_KEYWORDS } = require('../common/lexical.js');
-const { sharedRules, commaList, someOf, opt, rep } = require('../common/rules.js');
+const { sharedRules, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
 const { linkVisibleRules } = require('../common/visible.js');
 
 const shared = sharedRules('sysml');
@@ -21,6 +21,11 @@ module.exports = grammar({
   },
 
   conflicts: $ => [
+    [$._FeatureSpecialization, $._DEFINED_BY],
+    [$._REDEFINES, $._FeatureSpecialization],
+    [$._CROSSES, $._FeatureSpecialization],
+    [$._REFERENCES, $._FeatureSpecialization],
+    [$._SUBSETS, $._FeatureSpecialization],
     [$._PrefixMetadataAnnotation, $._PrefixMetadataUsage],
     [$._UsagePrefix, $._EnumerationDefinition],
     [$._BasicDefinitionPrefix, $._RefPrefix, $._MetadataDefinition],
@@ -137,7 +142,7 @@ module.exports = grammar({
     _DefinitionSuffix: $ => seq(optional($._DefinitionDeclaration), $._DefinitionBody),
     _SubclassificationPart: $ => choice(
       seq($._SPECIALIZES, commaList($, field('heritage', alias($._OwnedSubclassification, $.Subclassification)))),
-      field('heritage', alias($._SPECIALIZES, $.UNEXPECTED)),
+      dangling($, ':>', 'specializes'),
     ),
     _DefinitionBody: $ => choice(';', seq('{', repeat($._DefinitionBodyItem), '}')),
     _DefinitionBodyItem: $ => choice(
