@@ -212,6 +212,33 @@ int LexBuilder::start_state_for(const std::vector<Symbol> &valid) {
   return id;
 }
 
+bool LexBuilder::steals(Symbol a, Symbol b, const CharSet *following) const {
+  if (steals_[a][b]) return true;
+  auto it = extends_.find({a, b});
+  if (it == extends_.end()) return false;
+  if (!following) return true;
+  for (auto [lo, hi] : it->second.ranges)
+    for (auto [flo, fhi] : following->ranges)
+      if (lo <= fhi && flo <= hi) return true;
+  return false;
+}
+
+CharSet LexBuilder::first_chars(Symbol t) const {
+  CharSet out;
+  if (t == kEndSymbol) return out;
+  for (int s : nfa_.closure({nfa_.token_start[t]}))
+    if (nfa_.states[s].kind == NfaState::Chars) out.add(nfa_.states[s].chars);
+  return out;
+}
+
+CharSet LexBuilder::separator_first_chars() const {
+  CharSet out;
+  if (nfa_.separator_start < 0) return out;
+  for (int s : nfa_.closure({nfa_.separator_start}))
+    if (nfa_.states[s].kind == NfaState::Chars) out.add(nfa_.states[s].chars);
+  return out;
+}
+
 int LexBuilder::keyword_start() {
   if (keyword_start_ < 0) keyword_start_ = build(keyword_table, keywords_, false, false);
   return keyword_start_;
@@ -263,7 +290,12 @@ void LexBuilder::compute_conflicts() {
       for (Symbol b : live) {
         if (a == b) continue;
         if (prec(a) > prec(b)) steals_[a][b] = true;
-        if (prec(b) >= prec(a)) steals_[b][a] = true;
+        // b extends a's match: record the characters it goes on with.
+        if (prec(b) >= prec(a)) {
+          CharSet &cont = extends_[{b, a}];
+          for (int x : set)
+            if (nfa_.states[x].kind == NfaState::Chars && owner_of[x] == b) cont.add(nfa_.states[x].chars);
+        }
       }
     }
     std::vector<int32_t> bounds;

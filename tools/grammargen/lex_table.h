@@ -44,10 +44,14 @@ class LexBuilder {
   const std::vector<Symbol> &keywords() const { return keywords_; }
   bool is_keyword(Symbol s) const { return s < is_keyword_.size() && is_keyword_[s]; }
   // Whether token `a`, admitted beside `b`, may lex some of the text that
-  // `b` would otherwise get.
-  bool steals(Symbol a, Symbol b) const { return steals_[a][b]; }
+  // `b` would otherwise get. Where `a` only does so by going on past the
+  // end of a `b` match, it matters only if the characters it goes on with
+  // can start what may follow `b` (`following`, when given).
+  bool steals(Symbol a, Symbol b, const CharSet *following = nullptr) const;
+  CharSet first_chars(Symbol t) const;
+  CharSet separator_first_chars() const;
   bool steals_separator(Symbol a) const { return steals_separator_[a]; }
-  bool tokens_conflict(Symbol a, Symbol b) const { return steals_[a][b] || steals_[b][a]; }
+  bool tokens_conflict(Symbol a, Symbol b) const { return steals(a, b) || steals(b, a); }
 
   // The start state for a set of admissible terminals (sorted); `end` in the
   // set means end of input is admissible.
@@ -68,6 +72,7 @@ class LexBuilder {
   std::vector<bool> is_keyword_;
   std::vector<std::vector<bool>> steals_;
   std::vector<bool> steals_separator_;
+  std::map<std::pair<Symbol, Symbol>, CharSet> extends_;  // (longer, shorter) -> continuation chars
   std::map<std::vector<Symbol>, int> start_by_set_;
   int keyword_start_ = -1;
   size_t token_sets_built_ = 0;

@@ -518,6 +518,25 @@ class Builder {
     }
     states_.clear();  // the item sets are no longer needed
 
+    // The characters that can start what follows each token anywhere: what
+    // is admissible after shifting it, plus the separators.
+    {
+      CharSet separators = lex_.separator_first_chars();
+      std::vector<std::set<Symbol>> following(T_);
+      for (int id : reachable)
+        for (auto &[sym, acts] : resolved[id].actions)
+          for (auto &a : acts)
+            if (a.kind == ParseAction::Shift && !a.repetition)
+              following[sym].insert(valid[a.state].begin(), valid[a.state].end());
+      for (Symbol e : g_.extra_symbols)
+        for (Symbol t = 0; t < T_; ++t) following[t].insert(e);
+      std::vector<CharSet> first(T_);
+      for (Symbol t = 1; t < T_; ++t) first[t] = lex_.first_chars(lexed_as(t));
+      following_first_.assign(T_, separators);
+      for (Symbol t = 0; t < T_; ++t)
+        for (Symbol f : following[t]) following_first_[t].add(first[f]);
+    }
+
     // Compact the resolved states to the reachable ones, indexed densely.
     std::vector<int> dense(n, -1);
     for (size_t i = 0; i < reachable.size(); ++i) dense[reachable[i]] = int(i);
@@ -654,6 +673,9 @@ class Builder {
         int next_id = 0;
         std::vector<int> next_cls = cls;
         for (auto &[g, members] : groups) {
+          // States with more actions first: they take in the smaller ones.
+          std::stable_sort(members.begin(), members.end(),
+                             [&](int x, int y) { return cur[x].actions.size() > cur[y].actions.size(); });
           std::vector<std::vector<int>> parts;
           for (int id : members) {
             bool placed = false;
@@ -770,7 +792,7 @@ class Builder {
       // A keyword admitted where its word token is already lexed changes
       // only inputs that use the keyword's text as a word.
       if (a == b) continue;
-      if (lex_.steals(a, b)) return false;
+      if (lex_.steals(a, b, following_first_.empty() ? nullptr : &following_first_[b])) return false;
     }
     return true;
   }
@@ -794,6 +816,7 @@ class Builder {
   std::deque<int> queue_;
   std::unordered_map<std::string, int> by_key_;
   std::vector<int> reduce_key_;
+  std::vector<CharSet> following_first_;
   size_t lookahead_words_ = 0;
   std::vector<std::vector<std::pair<int, Symbol>>> preds_;
 };
