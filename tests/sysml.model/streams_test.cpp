@@ -322,6 +322,57 @@ TEST(MembershipWalk, ImpliedAndVisibilityFilter) {
     EXPECT_EQ(labels(seen), (Names{"Prot"}));
 }
 
+TEST(NameIndex, FirstMembershipKeepsANameUntilItLeaves) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    EXPECT_EQ(p.name_index(), nullptr);
+    m.own(p, Types::PartUsage);
+    m.import(p, m.root());
+    EXPECT_EQ(p.name_index(), nullptr);
+
+    auto& first = m.own(p, Types::PartUsage, "x");
+    auto& second = m.own(p, Types::PartUsage, "x");
+    auto& first_membership = static_cast<Membership&>(*first.parent());
+    auto& second_membership = static_cast<Membership&>(*second.parent());
+    EXPECT_EQ(find_member(p, StringID("x")), &first_membership);
+
+    auto erase = [&](Membership& membership) {
+        auto index = p.owned_relationship_list().index_of_relationship(membership);
+        ASSERT_TRUE(index.has_value());
+        RelatedElements::erase_at({&p, &p.owned_relationship_list()}, *index, false);
+    };
+    erase(second_membership);
+    EXPECT_EQ(find_member(p, StringID("x")), &first_membership);
+    erase(first_membership);
+    EXPECT_EQ(find_member(p, StringID("x")), nullptr);
+    EXPECT_EQ(p.name_index()->size(), 0u);
+}
+
+TEST(NameIndex, AliasesShortNamesAndRenaming) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own(p, Types::PartDefinition, "a");
+    auto& alias = m.alias(p, a, "b");
+    EXPECT_EQ(find_member(p, StringID("b")), &alias);
+    EXPECT_EQ(find_member(p, StringID("a")), a.parent());
+
+    a.set_declared_short_name(StringID("s"));
+    EXPECT_EQ(find_member(p, StringID("s")), a.parent());
+    a.set_declared_name(StringID("y"));
+    EXPECT_EQ(find_member(p, StringID("a")), nullptr);
+    EXPECT_EQ(find_member(p, StringID("y")), a.parent());
+    // Renaming onto a name another membership holds only drops the old name.
+    a.set_declared_name(StringID("b"));
+    EXPECT_EQ(find_member(p, StringID("y")), nullptr);
+    EXPECT_EQ(find_member(p, StringID("b")), &alias);
+    alias.set_declared_name(StringID("c"));
+    EXPECT_EQ(find_member(p, StringID("c")), &alias);
+
+    // A reset namespace forgets its index.
+    p.reset();
+    EXPECT_EQ(p.name_index(), nullptr);
+}
+
 TEST(MemberNames, AliasesAndVisibilityDefaults) {
     Model m;
     auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
@@ -330,9 +381,6 @@ TEST(MemberNames, AliasesAndVisibilityDefaults) {
     auto& owning = static_cast<Membership&>(*a.parent());
     EXPECT_EQ(member_name(alias)->str(), "b");
     EXPECT_EQ(member_name(owning)->str(), "a");
-    EXPECT_EQ(find_member(p, "b"), &alias);
-    EXPECT_EQ(find_member(p, "a"), &owning);
-    EXPECT_EQ(find_member(p, "c"), nullptr);
     auto& nameless = m.own(p, Types::PartUsage, {}, Types::FeatureMembership);
     EXPECT_FALSE(member_name(static_cast<Membership&>(*nameless.parent())).has_value());
 

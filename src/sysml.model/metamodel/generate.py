@@ -388,7 +388,7 @@ def member_decl(m):
     if t == "redefinition_map_ptr":
         return [f"RedefinitionMap* {n}_ = nullptr;"]
     if t == "name_index_ptr":
-        return [f"void* {n}_ = nullptr;"]
+        return [f"NameIndexSlot {n}_;"]
     sys.exit(f"metamodel: unknown member type {t}")
 
 
@@ -463,6 +463,8 @@ def member_reset(m, owner):
         return [f"{n}_ = 0;"]
     if t == "redefinition_map_ptr":
         return [f"detail::give_back_redefinition_map(*this, {n}_);"]
+    if t == "name_index_ptr":
+        return [f"{n}_.release();"]
     return []
 
 
@@ -488,6 +490,8 @@ OVERRIDE_SIGNATURES = {
     "on_parent_changed": "void on_parent_changed(Element* old_parent, Element* new_parent) override;",
     "on_name_changed": "void on_name_changed(int which, StringID old_value, StringID new_value) override;",
     "do_update_reference_link": "void do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) override;",
+    "on_relationship_added": "void on_relationship_added(Relationship& relationship, Element* element) override;",
+    "on_relationship_removed": "void on_relationship_removed(Relationship& relationship, Element* element) override;",
 }
 
 
@@ -512,7 +516,8 @@ def introduced_mixins(c, by_name):
 
 def gen_classes_hpp(model, order, by_name):
     out = ["#pragma once", HEADER_NOTE, '#include "radude/sysml.model/element.hpp"',
-           '#include "radude/sysml.model/member_accessor.hpp"', "",
+           '#include "radude/sysml.model/member_accessor.hpp"',
+           '#include "radude/sysml.model/name_index.hpp"', "",
            "#include <cstdint>", "#include <memory_resource>", "#include <span>", "#include <string>",
            "#include <string_view>", "", "namespace radude::sysml {", ""]
     for c in order:

@@ -105,12 +105,14 @@ void Element::set_name(StringID value) {
     if (value == name_) return;
     StringID old = name_;
     name_ = value;
+    detail::handle_name_change(*this, old, value);
     on_name_changed(1, old, value);
 }
 void Element::set_short_name(StringID value) {
     if (value == short_name_) return;
     StringID old = short_name_;
     short_name_ = value;
+    detail::handle_name_change(*this, old, value);
     on_name_changed(0, old, value);
 }
 

@@ -50,18 +50,10 @@ Namespace* membership_owning_namespace(const Membership& membership) noexcept {
     return as<Namespace>(membership.owner_link());
 }
 
-Membership* find_member(const Namespace& ns, std::string_view name) noexcept {
-    if (name.empty()) return nullptr;
-    const auto& children = ns.owned_relationship_list();
-    for (Element* item : children.relationships()) {
-        auto* membership = as<Membership>(item);
-        if (membership == nullptr) continue;
-        auto n = member_name(*membership);
-        if (n && *n == name) return membership;
-        auto s = member_short_name(*membership);
-        if (s && *s == name) return membership;
-    }
-    return nullptr;
+Membership* find_member(const Namespace& ns, const StringID& name) noexcept {
+    const NameIndex* index = ns.name_index();
+    if (index == nullptr || name.view().empty()) return nullptr;
+    return index->find(name);
 }
 
 }  // namespace radude::sysml

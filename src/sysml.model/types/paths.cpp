@@ -71,7 +71,7 @@ std::optional<StringID> name_segment(const Element& element) {
     if (!n) return std::nullopt;
     const auto* ns = as<Namespace>(element.owner_link());
     if (ns == nullptr) return n;
-    const Membership* found = find_member(*ns, n->view());
+    const Membership* found = find_member(*ns, *n);
     if (found == nullptr) return std::nullopt;
     if (found == &element || found == element.parent()) return n;
     return std::nullopt;

@@ -249,6 +249,8 @@ template <class... T>
 inline constexpr KindRow union_row_v = union_row<T...>();
 
 void unlink_reference(ReferenceLink& link) noexcept;
+/// Re-keys the owning namespace's name index after a name or short name changed.
+void handle_name_change(Element& element, const StringID& old_name, const StringID& new_name);
 /// Empties a type's redefinition map and gives it back to the document's pool.
 void give_back_redefinition_map(Element& type, RedefinitionMap*& map) noexcept;
 void drop_type_reference(Element& holder, Type*& type) noexcept;

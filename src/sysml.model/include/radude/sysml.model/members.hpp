@@ -28,9 +28,9 @@ Namespace* membership_owning_namespace(const Membership& membership) noexcept;
 bool is_import_kind(Types kind) noexcept;
 bool is_expose_kind(Types kind) noexcept;
 
-/// The membership of the namespace's children that introduces `name` (as a
-/// member name or short name): the first one in list order, none when no
-/// membership has that name.
-Membership* find_member(const Namespace& ns, std::string_view name) noexcept;
+/// The membership that introduces `name` in the namespace (as a member name
+/// or short name), through the namespace's name index: the first membership
+/// indexed under the name; none when the namespace has no index.
+Membership* find_member(const Namespace& ns, const StringID& name) noexcept;
 
 }  // namespace radude::sysml
