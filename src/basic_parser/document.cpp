@@ -130,6 +130,22 @@ std::optional<std::uint64_t> BasicDocument::node_entry(const tree_sitter::Node& 
 
 BasicDocument* BasicDocument::document_of(const BasicAstNode& node) noexcept { return &node.document(); }
 
+BasicDocument::NameIndex* BasicDocument::acquire_name_index() {
+    if (!free_name_indexes_.empty()) {
+        auto* index = free_name_indexes_.back();
+        free_name_indexes_.pop_back();
+        *index = NameIndex(&pool_);
+        return index;
+    }
+    name_indexes_.push_back(std::make_unique<NameIndex>(&pool_));
+    return name_indexes_.back().get();
+}
+
+void BasicDocument::release_name_index(NameIndex* index) {
+    index->clear();
+    free_name_indexes_.push_back(index);
+}
+
 bool BasicDocument::for_each_referenced_document(void* context, ReferencedDocumentCallback callback) const {
     if (!parse_result_) return true;
     for (const auto& ref : parse_result_->references) {

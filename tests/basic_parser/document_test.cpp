@@ -66,6 +66,20 @@ TEST(BasicDocument, ReferencedDocumentWalkStopsWhenAsked) {
     EXPECT_EQ(calls, 2) << "one report per strong reference";
 }
 
+TEST(BasicDocument, NameIndexesAreReused) {
+    auto doc = make_test_document("file:///names.sysml");
+    auto& member = as_test(doc).add_node(3);
+    auto* index = doc->acquire_name_index();
+    EXPECT_TRUE(index->empty());
+    index->emplace(StringID("member"), &member);
+    doc->release_name_index(index);
+    EXPECT_TRUE(index->empty()) << "given back empty, every key released";
+    auto* again = doc->acquire_name_index();
+    EXPECT_EQ(again, index) << "the slot is reused";
+    EXPECT_TRUE(again->empty());
+    EXPECT_NE(doc->acquire_name_index(), index);
+}
+
 TEST(BasicDocument, StateNamesAndLevels) {
     EXPECT_EQ(to_string(BuildState::Validated), "Validated");
     EXPECT_EQ(to_string(DocumentState::Cancelled), "Cancelled");

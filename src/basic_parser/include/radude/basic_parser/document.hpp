@@ -190,6 +190,16 @@ public:
 
     static BasicDocument* document_of(const BasicAstNode& node) noexcept;
 
+    /// A name index of a node that indexes its members by name: from a name
+    /// to the node (membership) that introduces it.
+    using NameIndex = boost::unordered_flat_map<StringID, BasicAstNode*, std::hash<StringID>, std::equal_to<StringID>,
+                                                std::pmr::polymorphic_allocator<std::pair<const StringID, BasicAstNode*>>>;
+    /// An empty name index from the document's pool; needs the exclusive lock.
+    NameIndex* acquire_name_index();
+    /// Gives an index back: it is emptied at once, its storage freed when the
+    /// slot is next taken.
+    void release_name_index(NameIndex* index);
+
     /// Drops everything that ties the document to others, and its nodes; the
     /// document can be built again afterwards. Needs the exclusive lock.
     void release_links();
@@ -232,6 +242,8 @@ private:
     std::pmr::unsynchronized_pool_resource pool_;
     std::optional<SyntaxTables> parse_result_;
     ExportedElements exported_;
+    std::vector<std::unique_ptr<NameIndex>> name_indexes_;
+    std::vector<NameIndex*> free_name_indexes_;
     shared_text_document_t text_;
     std::mutex queue_mutex_;
     std::vector<LinkMessage> queue_;
