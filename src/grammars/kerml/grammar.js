@@ -17,6 +17,9 @@ module.exports = grammar({
     global: _ => [...SHARED_KEYWORDS, ...KERML_KEYWORDS],
   },
 
+  // Where a reading needs more than one token of lookahead (a prefix shared by
+  // definitions and usages, a name that may start a reference or a declaration),
+  // the parser follows the readings side by side until one fails.
   conflicts: $ => [
     [$._UnaryOperator, $._FeatureConjugationPart],
     [$._CONJUGATES, $._FeatureConjugationPart],
