@@ -1,0 +1,55 @@
+#pragma once
+// Walks over features shared by validation, implicit supertypes and the
+// scripting layer: counts of end features behind the binary tests, the
+// transitive redefinition closure, and result parameters of functions.
+
+#include "radude/sysml.model/element.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+
+#include <boost/container/deque.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace radude::sysml {
+
+/// True when the namespace owns exactly `n` end features: every
+/// `EndFeatureMembership` of its children counts, and every other feature
+/// membership whose feature is an end.
+bool has_owned_end_features(const Namespace& ns, std::size_t n);
+
+/// Associations (and their definition kinds) with exactly two end features;
+/// connectors with k declared ends (k < 3) and 2 - k owned end features.
+bool is_binary(const Element& element);
+
+/// The features transitively redefined by the features it was fed.
+class RedefinitionClosure {
+public:
+    /// Adds every feature transitively redefined by `element` (nothing for a
+    /// non-feature); the element itself only when a cycle leads back to it.
+    void visit_features_breadth_first(const Element& element);
+    [[nodiscard]] bool contains(const Feature& feature) const noexcept { return set_.contains(&feature); }
+    [[nodiscard]] bool empty() const noexcept { return set_.empty(); }
+    void clear() noexcept { set_.clear(); }
+
+private:
+    boost::unordered_flat_set<const Feature*> set_;
+    boost::container::deque<const Feature*> queue_;
+};
+
+/// The features of the sequence that no feature of it redefines, in order.
+std::vector<Feature*> discard_redefined_features(std::span<Feature* const> features);
+
+/// The member of the first `ReturnParameterMembership` of the type's
+/// children whose element is a feature.
+Feature* own_result_parameter(const Type& type) noexcept;
+/// A function's result parameter, its own or the first found depth first
+/// among its function-like supertypes (a non-function supertype's own result
+/// still counts, but its supertypes are skipped).
+Feature* function_result(const Type& function);
+/// True for `Function` and its subkinds among the definitions.
+bool is_function_kind(Types kind) noexcept;
+
+}  // namespace radude::sysml

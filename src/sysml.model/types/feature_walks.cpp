@@ -1,0 +1,119 @@
+// End-feature counts, binary tests, redefinition closures and result parameters.
+
+#include "radude/sysml.model/feature_walks.hpp"
+
+#include "radude/sysml.model/heritage_stream.hpp"
+
+namespace radude::sysml {
+
+bool has_owned_end_features(const Namespace& ns, std::size_t n) {
+    const auto& children = ns.owned_relationship_list();
+    auto kinds = children.relationship_types();
+    std::size_t count = 0;
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        bool end = kinds[i] == Types::EndFeatureMembership;
+        if (!end && is_subtype_kind(kinds[i], Types::FeatureMembership)) {
+            const auto* feature = as<Feature>(children.element_at(i));
+            end = feature != nullptr && feature->is_end();
+        }
+        if (end && ++count > n) return false;
+    }
+    return count == n;
+}
+
+bool is_binary(const Element& element) {
+    switch (element.type_id()) {
+    case Types::Association:
+    case Types::AssociationStructure:
+    case Types::Interaction:
+    case Types::ConnectionDefinition:
+    case Types::AllocationDefinition:
+    case Types::InterfaceDefinition:
+    case Types::FlowDefinition: return has_owned_end_features(static_cast<const Namespace&>(element), 2);
+    default: break;
+    }
+    const GenericRelatedElements* ends = nullptr;
+    bool usage = false;
+    if (const auto* connector = as<Connector>(&element)) {
+        ends = &connector->declared_ends();
+    } else if (const auto* connector_usage = as<ConnectorAsUsage>(&element)) {
+        ends = &connector_usage->declared_ends();
+        usage = true;
+    } else {
+        return false;
+    }
+    std::size_t k = ends->size();
+    // For the connector usages the declared ends count only when the list
+    // starts with an end feature membership.
+    if (usage && (k == 0 || ends->relationship_types()[0] != Types::EndFeatureMembership)) k = 0;
+    return k < 3 && has_owned_end_features(static_cast<const Namespace&>(element), 2 - k);
+}
+
+void RedefinitionClosure::visit_features_breadth_first(const Element& element) {
+    const auto* start = as<Feature>(&element);
+    if (start == nullptr) return;
+    queue_.clear();
+    queue_.push_back(start);
+    while (!queue_.empty()) {
+        const Feature* feature = queue_.front();
+        queue_.pop_front();
+        const auto& heritage = feature->heritage();
+        auto kinds = heritage.relationship_types();
+        for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] != Types::Redefinition) continue;
+            const auto* redefined = as<Feature>(heritage.element_at(i));
+            if (redefined == nullptr) continue;
+            const Feature* target = &feature_target(*redefined);
+            if (set_.insert(target).second) queue_.push_back(target);
+        }
+    }
+}
+
+std::vector<Feature*> discard_redefined_features(std::span<Feature* const> features) {
+    RedefinitionClosure closure;
+    for (const Feature* f : features)
+        if (f != nullptr) closure.visit_features_breadth_first(*f);
+    std::vector<Feature*> out;
+    out.reserve(features.size());
+    for (Feature* f : features)
+        if (closure.empty() || f == nullptr || !closure.contains(*f)) out.push_back(f);
+    return out;
+}
+
+bool is_function_kind(Types kind) noexcept {
+    switch (kind) {
+    case Types::Function:
+    case Types::Predicate:
+    case Types::CalculationDefinition:
+    case Types::ConstraintDefinition:
+    case Types::RequirementDefinition:
+    case Types::ConcernDefinition:
+    case Types::CaseDefinition:
+    case Types::AnalysisCaseDefinition:
+    case Types::VerificationCaseDefinition:
+    case Types::UseCaseDefinition:
+    case Types::ViewpointDefinition: return true;
+    default: return false;
+    }
+}
+
+Feature* own_result_parameter(const Type& type) noexcept {
+    const auto& children = type.owned_relationship_list();
+    auto kinds = children.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == Types::ReturnParameterMembership)
+            if (auto* feature = as<Feature>(children.element_at(i))) return feature;
+    return nullptr;
+}
+
+Feature* function_result(const Type& function) {
+    if (Feature* own = own_result_parameter(function)) return own;
+    auto stream = heritage_stream(function, {false, true, true});
+    while (auto s = stream.next()) {
+        if (!is_function_kind(s->target_kind)) stream.prune();
+        if (Feature* result = own_result_parameter(*s->target)) return result;
+    }
+    return nullptr;
+}
+
+}  // namespace radude::sysml

@@ -1,0 +1,89 @@
+// End-feature counts behind the binary tests, redefinition closures and
+// result parameters of functions.
+
+#include "model_fixture.hpp"
+
+#include "radude/sysml.model/feature_walks.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace radude::sysml;
+using namespace radude::sysml::testing_model;
+
+namespace {
+
+TEST(FeatureWalks, DiscardRedefinedFeatures) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own<Feature>(p, Types::PartUsage, "a");
+    auto& b = m.own<Feature>(p, Types::PartUsage, "b");
+    auto& c = m.own<Feature>(p, Types::PartUsage, "c");
+    auto& lone = m.own<Feature>(p, Types::PartUsage, "lone");
+    m.specialize(b, a, Types::Redefinition);
+    m.specialize(c, b, Types::Redefinition);
+
+    using List = std::vector<Feature*>;
+    struct Case {
+        List in;
+        List out;
+    };
+    for (const auto& c_ : std::initializer_list<Case>{{{&a, &b}, {&b}},
+                                                     {{&a}, {&a}},
+                                                     {{&a, &c}, {&c}},
+                                                     {{&c, &lone, &a}, {&c, &lone}},
+                                                     {{}, {}}})
+        EXPECT_EQ(discard_redefined_features(c_.in), c_.out);
+
+    // A cycle of redefinitions puts the starting feature into the closure.
+    m.specialize(a, c, Types::Redefinition);
+    RedefinitionClosure closure;
+    closure.visit_features_breadth_first(a);
+    EXPECT_TRUE(closure.contains(a));
+    EXPECT_TRUE(closure.contains(b));
+}
+
+TEST(FeatureWalks, BinaryAssociationsAndConnectors) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& assoc = m.own<Namespace>(p, Types::Association, "Assoc");
+    m.own(assoc, Types::Feature, "e1", Types::EndFeatureMembership);
+    EXPECT_FALSE(is_binary(assoc));
+    auto& declared_end = m.own<Feature>(assoc, Types::Feature, "e2", Types::FeatureMembership);
+    declared_end.set_header(header::declared_end, 1);
+    EXPECT_TRUE(is_binary(assoc));
+    m.own(assoc, Types::Feature, "e3", Types::EndFeatureMembership);
+    EXPECT_FALSE(is_binary(assoc));
+    EXPECT_FALSE(is_binary(p));
+
+    auto& connector = m.own<Connector>(p, Types::Connector, "c", Types::FeatureMembership);
+    EXPECT_FALSE(is_binary(connector));
+    for (int i = 0; i < 2; ++i)
+        RelatedElements::create_owned_element({&connector, &connector.declared_ends()}, Types::Feature,
+                                              Types::EndFeatureMembership);
+    EXPECT_TRUE(is_binary(connector));
+}
+
+TEST(FeatureWalks, FunctionResultsAreOwnOrInherited) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Type>(p, Types::Function, "Base");
+    auto& base_result = m.own<Feature>(base, Types::Feature, "r", Types::ReturnParameterMembership);
+    auto& derived = m.own<Type>(p, Types::Function, "Derived");
+    m.specialize(derived, base);
+    EXPECT_EQ(function_result(derived), &base_result);
+
+    auto& own = m.own<Feature>(derived, Types::Feature, "own", Types::ReturnParameterMembership);
+    EXPECT_EQ(function_result(derived), &own);
+
+    // A behaviour in between still gives its own result, but its supertypes
+    // are not searched.
+    auto& behaviour = m.own<Type>(p, Types::Behavior, "B");
+    auto& via = m.own<Type>(p, Types::Function, "Via");
+    m.specialize(via, behaviour);
+    m.specialize(behaviour, base);
+    EXPECT_EQ(function_result(via), nullptr);
+    auto& behaviour_result = m.own<Feature>(behaviour, Types::Feature, "br", Types::ReturnParameterMembership);
+    EXPECT_EQ(function_result(via), &behaviour_result);
+}
+
+}  // namespace
