@@ -194,9 +194,41 @@ TEST(Document, SubtypeIterationFollowsKindOrder) {
     Element& sub = doc->make_element(Types::CrossSubsetting);
     Element& mem = doc->make_element(Types::Membership);
     Element& dep = doc->make_element(Types::Dependency);
+    Element& mem2 = doc->make_element(Types::Membership);
     std::vector<Element*> seen;
     doc->for_each_of_subtype(Types::Relationship, [&](Element& e) { seen.push_back(&e); });
-    EXPECT_EQ(seen, (std::vector<Element*>{&dep, &mem, &sub}));
+    EXPECT_EQ(seen, (std::vector<Element*>{&dep, &mem, &mem2, &sub}));
+
+    std::vector<Element*> ranged;
+    {
+        SubtypeRange range = doc->subtype_range(Types::Relationship);
+        EXPECT_EQ(doc->use_count(), 2) << "the range keeps the document alive";
+        for (auto [kind, element] : range) {
+            EXPECT_EQ(kind, element->type_id());
+            ranged.push_back(element);
+        }
+    }
+    EXPECT_EQ(ranged, seen);
+    EXPECT_EQ(doc->use_count(), 1);
+    auto empty = doc->subtype_range(Types::Expression);
+    EXPECT_TRUE(empty.begin() == std::default_sentinel);
+}
+
+TEST(Document, LocksOfThePlainAndTheProtectedForms) {
+    auto plain = make_document({});
+    SharedMutexRef noop = plain->mutex();
+    noop.lock();
+    EXPECT_TRUE(noop.try_lock());
+    noop.unlock();
+    auto locked = make_protected_document({});
+    SharedMutexRef m = locked->mutex();
+    m.lock_shared();
+    EXPECT_TRUE(m.try_lock_shared());
+    EXPECT_FALSE(m.try_lock());
+    m.unlock_shared();
+    m.unlock_shared();
+    EXPECT_TRUE(m.try_lock());
+    m.unlock();
 }
 
 TEST(Document, ConstructorsSetTheirHeaderFields) {

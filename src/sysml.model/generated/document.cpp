@@ -311,6 +311,60 @@ PoolIterator& PoolIterator::operator++() noexcept {
     return *this;
 }
 
+namespace {
+
+void noop(void*) {}
+bool noop_try(void*) { return true; }
+constexpr SharedMutexRef::Operations noop_operations{&noop, &noop, &noop_try, &noop, &noop, &noop_try};
+
+std::shared_mutex& as_mutex(void* object) { return *static_cast<std::shared_mutex*>(object); }
+constexpr SharedMutexRef::Operations shared_mutex_operations{
+    [](void* m) { as_mutex(m).lock(); },
+    [](void* m) { as_mutex(m).unlock(); },
+    [](void* m) { return as_mutex(m).try_lock(); },
+    [](void* m) { as_mutex(m).lock_shared(); },
+    [](void* m) { as_mutex(m).unlock_shared(); },
+    [](void* m) { return as_mutex(m).try_lock_shared(); },
+};
+
+}  // namespace
+
+SharedMutexRef GeneratedDocument::mutex() noexcept { return {this, &noop_operations}; }
+SharedMutexRef ProtectedDocument::mutex() noexcept { return {&mutex_, &shared_mutex_operations}; }
+
+SubtypeRange::SubtypeRange(Ref<GeneratedDocument> document, Types kind) noexcept
+    : document_(std::move(document)), row_(subtype_row(kind)) {}
+
+SubtypeRange::iterator SubtypeRange::begin() const noexcept {
+    iterator it;
+    it.document_ = document_.get();
+    it.row_ = row_;
+    if (row_ != nullptr) it.advance_from(0);
+    return it;
+}
+
+void SubtypeRange::iterator::advance_from(std::size_t first) noexcept {
+    for (std::size_t k = first; k < kind_count; ++k) {
+        if ((*row_)[kind_count - 1 - k] != '1') continue;
+        PoolRange range = document_->pool_range(static_cast<Types>(k));
+        if (range.begin() == std::default_sentinel) continue;
+        pool_ = range.begin();
+        kind_ = static_cast<Types>(k);
+        return;
+    }
+    kind_ = Types{255};
+}
+
+SubtypeRange::iterator& SubtypeRange::iterator::operator++() noexcept {
+    ++pool_;
+    if (pool_ == std::default_sentinel) advance_from(static_cast<std::size_t>(kind_) + 1);
+    return *this;
+}
+
+SubtypeRange GeneratedDocument::subtype_range(Types kind) const noexcept {
+    return SubtypeRange(Ref<GeneratedDocument>(const_cast<GeneratedDocument*>(this)), kind);
+}
+
 Ref<GeneratedDocument> make_document(DocumentOptions options) {
     auto ref = Ref<GeneratedDocument>::adopt(new GeneratedDocument(std::move(options)));
     ref->ensure_root();

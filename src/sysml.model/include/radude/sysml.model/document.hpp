@@ -86,6 +86,69 @@ struct PoolRange {
     [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
 };
 
+/// A lock given as an object and its six operations, in the order lock,
+/// unlock, try_lock, lock_shared, unlock_shared, try_lock_shared.
+struct SharedMutexRef {
+    struct Operations {
+        void (*lock)(void*);
+        void (*unlock)(void*);
+        bool (*try_lock)(void*);
+        void (*lock_shared)(void*);
+        void (*unlock_shared)(void*);
+        bool (*try_lock_shared)(void*);
+    };
+    void* object;
+    const Operations* operations;
+
+    void lock() const { operations->lock(object); }
+    void unlock() const { operations->unlock(object); }
+    bool try_lock() const { return operations->try_lock(object); }
+    void lock_shared() const { operations->lock_shared(object); }
+    void unlock_shared() const { operations->unlock_shared(object); }
+    bool try_lock_shared() const { return operations->try_lock_shared(object); }
+};
+
+class GeneratedDocument;
+
+/// The elements of a kind and of all its subtypes, in ascending kind order
+/// and pool order within a kind. The range keeps its document alive.
+class SubtypeRange {
+public:
+    class iterator {
+    public:
+        using value_type = std::pair<Types, Element*>;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        value_type operator*() const noexcept { return {kind_, *pool_}; }
+        iterator& operator++() noexcept;
+        iterator operator++(int) noexcept {
+            auto copy = *this;
+            ++*this;
+            return copy;
+        }
+        friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept {
+            return static_cast<unsigned>(it.kind_) == 255;
+        }
+
+    private:
+        friend class SubtypeRange;
+        void advance_from(std::size_t kind) noexcept;
+
+        PoolIterator pool_;
+        const GeneratedDocument* document_ = nullptr;
+        const KindRow* row_ = nullptr;
+        Types kind_ = Types{255};
+    };
+
+    SubtypeRange(Ref<GeneratedDocument> document, Types kind) noexcept;
+    [[nodiscard]] iterator begin() const noexcept;
+    [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
+
+private:
+    Ref<GeneratedDocument> document_;
+    const KindRow* row_;
+};
+
 class GeneratedDocument : public AtomicIntrusiveBase {
 public:
     explicit GeneratedDocument(DocumentOptions options);
@@ -145,6 +208,10 @@ public:
     /// fixed order; stops when the callback returns false and returns its last
     /// answer. The same document may come many times, this one included.
     bool for_each_referenced_document(const std::function<bool(GeneratedDocument&)>& callback) const;
+    /// The elements of `kind` and its subtypes; the range holds a reference on the document.
+    [[nodiscard]] SubtypeRange subtype_range(Types kind) const noexcept;
+    /// The document's lock; a plain document's operations do nothing (both tries succeed).
+    [[nodiscard]] virtual SharedMutexRef mutex() noexcept;
     [[nodiscard]] std::optional<ElementAddress> address_of(const Element& element) const noexcept;
     [[nodiscard]] Element* element_at(ElementAddress address) const noexcept;
     /// Number of slots handed out by the pool of `kind` (in use or free).
@@ -153,10 +220,6 @@ public:
     // Redefinition maps of types, 16 records per block.
     RedefinitionMap& take_redefinition_map();
     void give_back_redefinition_map(RedefinitionMap& map) noexcept;
-
-protected:
-    /// Shared by the locked forms of the document.
-    virtual std::shared_mutex* mutex_ptr() noexcept { return nullptr; }
 
 private:
     ElementPool* pool_of(Types kind) const noexcept;
@@ -188,10 +251,7 @@ using Document = GeneratedDocument;
 class ProtectedDocument final : public GeneratedDocument {
 public:
     explicit ProtectedDocument(DocumentOptions options) : GeneratedDocument(std::move(options)) {}
-    std::shared_mutex& mutex() noexcept { return mutex_; }
-
-protected:
-    std::shared_mutex* mutex_ptr() noexcept override { return &mutex_; }
+    [[nodiscard]] SharedMutexRef mutex() noexcept override;
 
 private:
     std::shared_mutex mutex_;
