@@ -83,6 +83,11 @@ struct Step {
   int assoc = 0;  // 0 none, 1 left, 2 right
   int reserved_set = 0;
   bool operator==(const Step &) const = default;
+  static Step of(Symbol s) {
+    Step st;
+    st.symbol = s;
+    return st;
+  }
 };
 
 struct Production {

@@ -10,17 +10,6 @@
 
 namespace grammargen {
 
-namespace {
-
-const Rule &string_body(const Rule &r) {
-  const Rule *p = &r;
-  while (p->kind == Rule::Prec || p->kind == Rule::PrecLeft || p->kind == Rule::PrecRight ||
-         p->kind == Rule::Token || p->kind == Rule::ImmediateToken)
-    p = &p->content();
-  return *p;
-}
-
-}  // namespace
 
 
 LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(g) {

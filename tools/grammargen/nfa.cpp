@@ -566,18 +566,5 @@ bool Nfa::included_in(int token, int other) const {
   return true;
 }
 
-bool Nfa::matches(int token, const std::string &text) const {
-  std::vector<int> cur = closure({token_start.at(token)});
-  for (int32_t c : decode_utf8(text)) {
-    std::vector<int> next;
-    for (int s : cur)
-      if (states[s].kind == NfaState::Chars && states[s].chars.contains(c)) next.push_back(states[s].next);
-    cur = closure(next);
-    if (cur.empty()) return false;
-  }
-  for (int s : cur)
-    if (states[s].kind == NfaState::Accept) return true;
-  return false;
-}
 
 }  // namespace grammargen

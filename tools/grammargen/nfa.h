@@ -40,8 +40,6 @@ struct Nfa {
   int add_token(const Rule &rule, int token, const std::string &unicode_dir);
   // Epsilon closure of `seeds` (sorted, unique).
   std::vector<int> closure(const std::vector<int> &seeds) const;
-  // Whether `token` accepts `text` (UTF-8) exactly.
-  bool matches(int token, const std::string &text) const;
   // Whether every string `token` matches is matched by `other` too.
   bool included_in(int token, int other) const;
 };

@@ -78,7 +78,7 @@ class Builder {
     prods_ = g.productions;
     Production start;
     start.lhs = Symbol(g.symbol_count());  // the augmented start symbol
-    start.steps.push_back(Step{g.nonterminal(0)});
+    start.steps.push_back(Step::of(g.nonterminal(0)));
     start_prod_ = int(prods_.size());
     prods_.push_back(start);
     for (auto &p : prods_)
@@ -535,6 +535,10 @@ class Builder {
       following_first_.assign(T_, separators);
       for (Symbol t = 0; t < T_; ++t)
         for (Symbol f : following[t]) following_first_[t].add(first[f]);
+      blocks_.assign(T_ * T_, false);
+      for (Symbol a = 1; a < T_; ++a)
+        for (Symbol b = 1; b < T_; ++b)
+          if (a != b) blocks_[a * T_ + b] = lex_.steals(a, b, &following_first_[b]);
     }
 
     // Compact the resolved states to the reachable ones, indexed densely.
@@ -792,7 +796,7 @@ class Builder {
       // A keyword admitted where its word token is already lexed changes
       // only inputs that use the keyword's text as a word.
       if (a == b) continue;
-      if (lex_.steals(a, b, following_first_.empty() ? nullptr : &following_first_[b])) return false;
+      if (blocks_[a * T_ + b]) return false;
     }
     return true;
   }
@@ -817,6 +821,7 @@ class Builder {
   std::unordered_map<std::string, int> by_key_;
   std::vector<int> reduce_key_;
   std::vector<CharSet> following_first_;
+  std::vector<bool> blocks_;  // [a * T + b]: admitting a may take text from b
   size_t lookahead_words_ = 0;
   std::vector<std::vector<std::pair<int, Symbol>>> preds_;
 };

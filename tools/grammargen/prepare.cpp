@@ -159,7 +159,10 @@ class Preparer {
   }
 
   void collect_tokens() {
-    out_.tokens.push_back(LexicalVariable{"end", VarKind::Hidden});
+    LexicalVariable end;
+    end.name = "end";
+    end.kind = VarKind::Hidden;
+    out_.tokens.push_back(end);
     token_rule_symbol_.assign(in_.rules.size(), -1);
     auto add_token_rule = [&](size_t i) {
       auto &[name, rule] = in_.rules[i];
@@ -318,7 +321,7 @@ class Preparer {
     // The binary form R -> R R keeps aliases and fields out of the nodes the
     // runtime rebalances.
     Alternative pair;
-    pair.steps = {Step{self}, Step{self}};
+    pair.steps = {Step::of(self), Step::of(self)};
     add_production(var, std::move(pair));
     for (auto &alt : flatten(content, {})) add_production(var, std::move(alt));
     current_rule_ = saved;

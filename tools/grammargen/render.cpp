@@ -390,7 +390,9 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
   // States with many entries go first, into the dense table.
   void order_states() {
     size_t n = t_.states.size();
-    size_t threshold = std::max<size_t>(64, g_.symbol_count() / 4);
+    // Lookups in the compact table scan a state's entries, so states with
+    // more than a few dozen entries are worth a dense row.
+    size_t threshold = std::max<size_t>(16, g_.symbol_count() / 16);
     std::vector<int> order;
     order.push_back(0);
     if (n > 1) order.push_back(1);
