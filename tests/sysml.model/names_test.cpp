@@ -198,4 +198,24 @@ TEST_F(PathsTest, ElementPathsUseNamesThenIndices) {
     EXPECT_EQ(format_path(path(m.owning_membership_of(usage))), "P::A/2");
 }
 
+TEST_F(PathsTest, PathWalkVisitsEveryElementDepthFirst) {
+    m.own(a, Types::PartUsage, {}, Types::FeatureMembership);
+    std::vector<std::string> seen;
+    walk_element_paths(p, [&](const Element&, std::string_view text) { seen.emplace_back(text); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"P", "P::A/owningMembership", "P::A", "P::A/1", "P::A/1/1"}));
+}
+
+TEST_F(PathsTest, OnlyStandardLibraryElementsHaveLibraryIds) {
+    auto error = standard_library_element_id(a);
+    ASSERT_TRUE(std::holds_alternative<std::string_view>(error));
+    EXPECT_EQ(std::get<std::string_view>(error), "Element is not a standard library element!");
+
+    Model library;
+    library.doc = make_document({"lib:/x", StringID("sysml"), DocumentTier::StandardLibrary});
+    auto& lib = library.own(library.root(), Types::Package, "Lib");
+    auto id = standard_library_element_id(lib);
+    ASSERT_TRUE(std::holds_alternative<ElementId>(id));
+    EXPECT_EQ(std::get<ElementId>(id), lib.element_id());
+}
+
 }  // namespace

@@ -230,4 +230,33 @@ std::string format_path(const Path& path) {
     return out;
 }
 
+void walk_element_paths(const Element& root,
+                        const std::function<void(const Element&, std::string_view)>& callback) {
+    std::vector<std::vector<Element*>> stack;
+    auto enter = [&](const Element& element) {
+        callback(element, format_path(path(element)));
+        Collector collector;
+        element.visit(collector);
+        std::reverse(collector.items.begin(), collector.items.end());
+        stack.push_back(std::move(collector.items));
+    };
+    enter(root);
+    while (!stack.empty()) {
+        auto& pending = stack.back();
+        if (pending.empty()) {
+            stack.pop_back();
+            continue;
+        }
+        Element* next = pending.back();
+        pending.pop_back();
+        if (next != nullptr) enter(*next);
+    }
+}
+
+std::variant<ElementId, std::string_view> standard_library_element_id(const Element& element) {
+    if (element.document_ref().document_tier() != DocumentTier::StandardLibrary)
+        return std::string_view("Element is not a standard library element!");
+    return element.element_id();
+}
+
 }  // namespace radude::sysml

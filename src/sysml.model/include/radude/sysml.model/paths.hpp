@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -47,5 +48,14 @@ Path path(const Element& element);
 /// The text form: names joined by "::", indices by "/", then
 /// "/owningMembership" when the flag is set.
 std::string format_path(const Path& path);
+
+/// Visits the element and everything below it in depth-first order (without
+/// recursion), handing the callback each element with its element path text.
+void walk_element_paths(const Element& root,
+                        const std::function<void(const Element&, std::string_view)>& callback);
+
+/// The element id of a standard-library element, or the error text for an
+/// element of any other document.
+std::variant<ElementId, std::string_view> standard_library_element_id(const Element& element);
 
 }  // namespace radude::sysml
