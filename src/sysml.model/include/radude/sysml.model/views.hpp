@@ -1,0 +1,123 @@
+#pragma once
+// Lazy views over the (relationship, element) pairs of a namespace's
+// membership walk: each query walks the lists again (nothing is cached) and
+// keeps the pairs whose relationship and element are of the view's classes
+// and pass its filter, handing on what its projection makes of them.
+
+#include "radude/sysml.model/element.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace radude::sysml {
+
+namespace detail {
+/// Walks the pairs of a namespace under walk options (byte 0 the traversal
+/// variant, byte 1 the inherited mode, byte 2 the imported mode); the
+/// callback returns true to stop. A feature membership's pair carries its
+/// member feature.
+bool walk_pairs(const Namespace& owner, std::uint32_t options, bool include_implied,
+                const std::function<bool(Relationship&, Element&)>& callback);
+}  // namespace detail
+
+namespace filters {
+/// Each filter maps an accepted pair to what it hands on, or null to reject it.
+struct AlwaysTrue {
+    Element* operator()(Relationship&, Element& e) const noexcept { return &e; }
+};
+struct IsEnd {
+    Element* operator()(Relationship&, Element& e) const noexcept;
+};
+struct IsDirected {
+    Element* operator()(Relationship&, Element& e) const noexcept;
+};
+struct IsComposite {
+    Element* operator()(Relationship&, Element& e) const noexcept;
+};
+/// The feature an end references through its reference subsetting.
+struct ReferencedFeature {
+    Element* operator()(Relationship&, Element& e) const noexcept;
+};
+/// Hands on the pair's relationship instead of its element.
+struct PairRelationship {
+    Element* operator()(Relationship& r, Element&) const noexcept { return &r; }
+};
+/// Elements of any of the classes.
+template <class... C>
+struct OfKind {
+    Element* operator()(Relationship&, Element& e) const noexcept { return is_any<C...>(e) ? &e : nullptr; }
+};
+/// Filters applied left to right, each to what the one before handed on.
+template <class... F>
+struct Join {
+    Element* operator()(Relationship& r, Element& e) const noexcept {
+        Element* current = &e;
+        ((current = current != nullptr ? F{}(r, *current) : nullptr), ...);
+        return current;
+    }
+};
+}  // namespace filters
+
+namespace projections {
+struct Identity {
+    Element* operator()(Element& e) const noexcept { return &e; }
+};
+/// A feature's type: the target of the first typing in its heritage.
+struct FeatureTypes {
+    Element* operator()(Element& e) const noexcept;
+};
+}  // namespace projections
+
+template <class R, class T, class Filter = filters::AlwaysTrue, class Projection = projections::Identity,
+          class Result = T>
+class Visitable {
+public:
+    Visitable(const Namespace& owner, std::uint32_t options, std::size_t skip = 0) noexcept
+        : owner_(&owner), options_(options), skip_(skip) {}
+
+    /// Calls `f` with each item in walk order until it returns true.
+    template <class F>
+    bool for_each(F&& f) const {
+        std::size_t skipped = 0;
+        return detail::walk_pairs(*owner_, options_, true, [&](Relationship& r, Element& e) {
+            if (!is<R>(r) || !is<T>(e)) return false;
+            Element* kept = Filter{}(r, e);
+            if (kept == nullptr) return false;
+            if (skipped < skip_) {
+                ++skipped;
+                return false;
+            }
+            Element* item = Projection{}(*kept);
+            if (item == nullptr) return false;
+            return static_cast<bool>(f(static_cast<Result*>(item)));
+        });
+    }
+    [[nodiscard]] std::size_t size() const {
+        std::size_t n = 0;
+        for_each([&](Result*) { return ++n, false; });
+        return n;
+    }
+    [[nodiscard]] Result* at(std::size_t index) const {
+        Result* found = nullptr;
+        for_each([&](Result* item) { return index-- == 0 ? (found = item, true) : false; });
+        return found;
+    }
+    [[nodiscard]] Result* first() const { return at(0); }
+    [[nodiscard]] bool empty() const { return first() == nullptr; }
+    [[nodiscard]] std::vector<Result*> to_vector() const {
+        std::vector<Result*> out;
+        for_each([&](Result* item) { return out.push_back(item), false; });
+        return out;
+    }
+
+private:
+    const Namespace* owner_;
+    std::uint32_t options_;
+    std::size_t skip_;
+};
+
+}  // namespace radude::sysml
