@@ -793,9 +793,13 @@ class Builder {
     for (Symbol u : valid) {
       if (u == kEndSymbol || u == t) continue;
       Symbol b = lexed_as(u);
-      // A keyword admitted where its word token is already lexed changes
-      // only inputs that use the keyword's text as a word.
-      if (a == b) continue;
+      if (a == b) {
+        // A keyword joins a state that lexes its word token only to find
+        // other keywords; where the word itself is admissible, the keyword
+        // would take its text.
+        if (a != t && u == b) return false;
+        continue;
+      }
       if (blocks_[a * T_ + b]) return false;
     }
     return true;
