@@ -105,6 +105,14 @@ TEST_P(OracleTest, SameTreesOnRealInputs) {
   if (files.empty()) GTEST_SKIP() << "no " << o.name << " inputs on this machine";
   const TSLanguage *ours = o.ours();
   ASSERT_EQ(ts_language_abi_version(ours), 15u);
+  // The version in the record comes from the package's tree-sitter.json.
+  if (const TSLanguageMetadata *expected = ts_language_metadata(o.theirs())) {
+    const TSLanguageMetadata *actual = ts_language_metadata(ours);
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(actual->major_version, expected->major_version);
+    EXPECT_EQ(actual->minor_version, expected->minor_version);
+    EXPECT_EQ(actual->patch_version, expected->patch_version);
+  }
   size_t clean = 0, with_errors = 0, mismatches = 0;
   for (auto &path : files) {
     std::string text = gg_test::read_file(path);

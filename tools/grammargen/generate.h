@@ -13,7 +13,16 @@ struct GenerateResult {
   RenderStats stats;
 };
 
-// Throws GrammarError with a message naming the offending rule.
-GenerateResult generate(const std::string &grammar_json, const std::string &unicode_dir);
+struct Version {
+  int major = 0, minor = 0, patch = 0;
+};
+
+// Throws GrammarError with a message naming the offending rule. `version`
+// becomes the language record's metadata.
+GenerateResult generate(const std::string &grammar_json, const std::string &unicode_dir, Version version = {});
+
+// The grammar's version from a tree-sitter.json text ("metadata.version"),
+// or 0.0.0.
+Version read_version(const std::string &tree_sitter_json);
 
 }  // namespace grammargen

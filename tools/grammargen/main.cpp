@@ -101,11 +101,24 @@ int main(int argc, char **argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  // The version comes from tree-sitter.json beside grammar.js (or beside
+  // the src/ directory that holds a grammar.json).
+  grammargen::Version version;
+  fs::path grammar_dir = fs::absolute(grammar).parent_path();
+  for (const fs::path &dir : {grammar_dir, grammar_dir.parent_path()}) {
+    std::ifstream meta(dir / "tree-sitter.json");
+    if (!meta) continue;
+    std::stringstream m;
+    m << meta.rdbuf();
+    version = grammargen::read_version(m.str());
+    break;
+  }
   // A parser made from the same grammar by the same generator is kept: the
   // hash of both is stored beside it.
   std::string out_path = (fs::path(out_dir) / "parser.c").string();
   std::string hash_path = (fs::path(out_dir) / "parser.c.hash").string();
-  std::string hash = content_hash(text.str() + read_self());
+  std::string hash = content_hash(text.str() + read_self() + std::to_string(version.major) + "." +
+                                  std::to_string(version.minor) + "." + std::to_string(version.patch));
   {
     std::ifstream old_hash(hash_path);
     std::string previous;
@@ -116,7 +129,7 @@ int main(int argc, char **argv) {
   }
   auto start = std::chrono::steady_clock::now();
   try {
-    grammargen::GenerateResult result = grammargen::generate(text.str(), unicode_dir);
+    grammargen::GenerateResult result = grammargen::generate(text.str(), unicode_dir, version);
     std::string tmp = out_path + ".tmp";
     {
       std::ofstream out(tmp, std::ios::binary);

@@ -47,7 +47,8 @@ struct FieldEntry {
 
 class Renderer {
  public:
-  Renderer(const PreparedGrammar &g, LexBuilder &lex, const ParseTable &t) : g_(g), lex_(lex), t_(t) {}
+  Renderer(const PreparedGrammar &g, LexBuilder &lex, const ParseTable &t, std::array<int, 3> version)
+      : g_(g), lex_(lex), t_(t), version_(version) {}
 
   std::string run(RenderStats *stats) {
     collect_symbols();
@@ -546,13 +547,15 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
     o << "    .primary_state_ids = ts_primary_state_ids,\n    .name = " << c_string(g_.name) << ",\n";
     if (t_.reserved_sets.size() > 1)
       o << "    .reserved_words = &ts_reserved_words[0][0],\n    .max_reserved_word_set_size = " << max_reserved_ << ",\n";
-    o << "    .metadata = {.major_version = 0, .minor_version = 0, .patch_version = 0},\n  };\n  return &language;\n}\n"
+    o << "    .metadata = {.major_version = " << version_[0] << ", .minor_version = " << version_[1]
+      << ", .patch_version = " << version_[2] << "},\n  };\n  return &language;\n}\n"
       << "#ifdef __cplusplus\n}\n#endif\n";
   }
 
   const PreparedGrammar &g_;
   LexBuilder &lex_;
   const ParseTable &t_;
+  std::array<int, 3> version_;
   std::vector<std::pair<std::string, bool>> alias_names_;
   std::map<std::pair<std::string, bool>, int> alias_symbol_;
   std::vector<Symbol> public_;
@@ -573,8 +576,8 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
 }  // namespace
 
 std::string render_parser(const PreparedGrammar &grammar, LexBuilder &lexer, const ParseTable &table,
-                          RenderStats *stats) {
-  return Renderer(grammar, lexer, table).run(stats);
+                          std::array<int, 3> version, RenderStats *stats) {
+  return Renderer(grammar, lexer, table, version).run(stats);
 }
 
 }  // namespace grammargen

@@ -1,6 +1,7 @@
 // Renders the language record (parser.c) from the prepared grammar and tables.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "grammar.h"
@@ -17,6 +18,6 @@ struct RenderStats {
 };
 
 std::string render_parser(const PreparedGrammar &grammar, LexBuilder &lexer, const ParseTable &table,
-                          RenderStats *stats = nullptr);
+                          std::array<int, 3> version = {0, 0, 0}, RenderStats *stats = nullptr);
 
 }  // namespace grammargen
