@@ -89,4 +89,43 @@ TEST(Accessors, BehaviourStepsAndParameters) {
     EXPECT_EQ(acc::parameter(action).to_vector(), (std::vector<Feature*>{&in}));
 }
 
+TEST(Accessors, OwnAndInheritedFeatureViews) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Type>(p, Types::PartDefinition, "Base");
+    auto& end = m.own<Feature>(base, Types::PartUsage, "e", Types::EndFeatureMembership);
+    auto& derived = m.own<Type>(p, Types::PartDefinition, "Derived");
+    auto& own = m.own<Feature>(derived, Types::PartUsage, "own", Types::FeatureMembership);
+    m.specialize(derived, base);
+    EXPECT_EQ(acc::feature(derived).to_vector(), (std::vector<Feature*>{&own, &end}));
+    EXPECT_EQ(acc::end_feature(derived).to_vector(), (std::vector<Feature*>{&end}));
+    EXPECT_TRUE(acc::owned_end_feature(derived).empty());
+
+    auto& connector = m.own<Namespace>(p, Types::Connector, "c");
+    m.own(connector, Types::Feature, {}, Types::EndFeatureMembership);
+    EXPECT_TRUE(acc::owned_related_element(connector).empty());
+}
+
+TEST(Accessors, RequirementParametersAndViewConditions) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& general = m.own<Type>(p, Types::RequirementDefinition, "General");
+    auto& holder = m.own(general, Types::PartUsage, "holder", Types::StakeholderMembership);
+    auto& requirement = m.own<Type>(p, Types::RequirementUsage, "r");
+    auto& concern = m.own(requirement, Types::ConcernUsage, "c", Types::FramedConcernMembership);
+    m.specialize(requirement, general, Types::FeatureTyping);
+    EXPECT_EQ(acc::stakeholder_parameter(requirement).to_vector(), (std::vector<PartUsage*>{static_cast<PartUsage*>(&holder)}));
+    EXPECT_EQ(acc::framed_concern(requirement).to_vector(), (std::vector<ConcernUsage*>{static_cast<ConcernUsage*>(&concern)}));
+    EXPECT_TRUE(acc::framed_concern(general).empty());
+
+    auto& view_def = m.own<Type>(p, Types::ViewDefinition, "VD");
+    auto& inherited = m.own(view_def, Types::Expression, {}, Types::ElementFilterMembership);
+    auto& view = m.own<Type>(p, Types::ViewUsage, "v");
+    auto& own = m.own(view, Types::Expression, {}, Types::ElementFilterMembership);
+    m.specialize(view, view_def, Types::FeatureTyping);
+    EXPECT_EQ(acc::owned_view_conditions(view).to_vector(), (std::vector<Expression*>{static_cast<Expression*>(&own)}));
+    EXPECT_EQ(acc::view_condition(view).to_vector(),
+              (std::vector<Expression*>{static_cast<Expression*>(&own), static_cast<Expression*>(&inherited)}));
+}
+
 }  // namespace

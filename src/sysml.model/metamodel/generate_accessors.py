@@ -28,9 +28,10 @@ def view_type(a):
 
 def accessor(a):
     vt = view_type(a)
-    owner = a["owner"]
+    owners = a["owner"] if isinstance(a["owner"], list) else [a["owner"]]
     lines = [f"/// {a['doc']} (`{a['key']}`)" if a.get("key") else f"/// {a['doc']}"]
-    check = (f"    RADUDE_MODEL_EXPECTS(is_metamodel_subtype_kind(owner.type_id(), Types::{owner}), "
+    test = " || ".join(f"is_metamodel_subtype_kind(owner.type_id(), Types::{o})" for o in owners)
+    check = (f"    RADUDE_MODEL_EXPECTS(({test}), "
              f"\"{{}} has no property {a['name']}\", kind_name(owner.type_id()));")
     view = f"{vt}(owner, {a['options']}, {a.get('skip', 0)})"
     if a.get("first"):
