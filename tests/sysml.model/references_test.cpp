@@ -116,6 +116,20 @@ TEST_F(ReferencesTest, MemberTypeFeaturingChecksEachEnd) {
     EXPECT_FALSE(reset_reference(sub, a).success);
 }
 
+TEST_F(ReferencesTest, ChainsOnMemberRelationshipEnds) {
+    auto& chain = m.own<Feature>(p, Types::Feature, "chain");
+    auto& sub = m.doc->make<Subclassification>();
+    auto refused = apply_member_relationship_chaining_to(sub, chain, {std::nullopt, ReferenceEnd::Target});
+    ASSERT_TRUE(std::holds_alternative<NotChainableError>(refused));
+    EXPECT_EQ(format_not_chainable(std::get<NotChainableError>(refused)), "Subclassification::target cannot be chained");
+
+    auto& subsetting = m.doc->make<Subsetting>();
+    auto applied = apply_member_relationship_chaining_to(subsetting, chain, {5, ReferenceEnd::Source});
+    ASSERT_TRUE(std::holds_alternative<ReferenceOk>(applied));
+    EXPECT_EQ(subsetting.source_element(), &chain);
+    EXPECT_EQ(subsetting.target_element(), nullptr);
+}
+
 TEST_F(ReferencesTest, ResetRevertsToAPlaceholderAndKeepsTheReference) {
     auto& alias = unresolved_alias("Alias");
     ASSERT_TRUE(apply_reference_to(alias, a, std::nullopt, {11, ReferenceEnd::Target, NameID::Short}).ok());

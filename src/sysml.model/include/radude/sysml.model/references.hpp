@@ -65,6 +65,20 @@ ReferenceResult apply_reference_to(Relationship& relationship, Element& referent
                                    std::optional<std::uint32_t> index_hint, ReferenceDetails details,
                                    bool overwrite = false);
 
+/// A member type relationship kind whose ends take no feature chain.
+struct NotChainableError {
+    Types kind;
+    ReferenceEnd end;
+};
+
+/// Makes `chaining` (a feature made of feature chainings) the value of the
+/// end of a member type relationship that `details` names. Subclassifications
+/// and type featurings take no chains. The relationship must not be a
+/// declaration relationship (its parent no type).
+std::variant<ReferenceOk, NotChainableError> apply_member_relationship_chaining_to(
+    detail::TypeRelationship& relationship, Feature& chaining, ReferenceDetails details);
+std::string format_not_chainable(const NotChainableError& error);
+
 struct ResetReferenceResult {
     /// What the examined end held; none when no end held `expected`.
     Element* found;
