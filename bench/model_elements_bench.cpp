@@ -41,6 +41,15 @@ std::vector<Types> mixed_kinds() {
     return kinds;
 }
 
+// A document whose pool draws from `resource` (the default resource of the
+// moment it is made).
+Ref<GeneratedDocument> make_counted_document(CountingResource& resource) {
+    std::pmr::memory_resource* previous = std::pmr::set_default_resource(&resource);
+    auto doc = make_document({.url = boost::urls::url("file:///bench.sysml"), .language = StringID("sysml")});
+    std::pmr::set_default_resource(previous);
+    return doc;
+}
+
 // One iteration: make a million elements cycling through every concrete kind
 // (port definitions left out: each makes three more elements), then release
 // them all. Fresh document per iteration, so blocks are allocated, not reused.
@@ -50,7 +59,7 @@ void BM_CreateRelease(benchmark::State& state) {
     CountingResource resource;
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = make_document({"file:///bench.sysml", StringID("sysml"), DocumentTier::Project, &resource});
+        auto doc = make_counted_document(resource);
         state.ResumeTiming();
         for (std::size_t i = 0; i < element_count; ++i) made[i] = &doc->make_element(kinds[i % kinds.size()]);
         for (Element* e : made) doc->release_element(*e);
@@ -71,7 +80,7 @@ void BM_CreateReleaseReusingSlots(benchmark::State& state) {
     const auto kinds = mixed_kinds();
     std::vector<Element*> made(element_count);
     CountingResource resource;
-    auto doc = make_document({"file:///bench.sysml", StringID("sysml"), DocumentTier::Project, &resource});
+    auto doc = make_counted_document(resource);
     for (std::size_t i = 0; i < element_count; ++i) made[i] = &doc->make_element(kinds[i % kinds.size()]);
     for (Element* e : made) doc->release_element(*e);
     for (auto _ : state) {

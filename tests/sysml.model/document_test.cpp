@@ -62,7 +62,11 @@ Namespace& add_package(Namespace& owner, const char* name) {
 TEST(Document, EveryConcreteKindIsMadeReadReleasedAndReused) {
     CountingResource resource;
     {
-        auto doc = make_document({"file:///kinds.sysml", StringID("sysml"), DocumentTier::Project, &resource});
+        // The document's pool draws from the default resource of the moment
+        // it is made.
+        std::pmr::memory_resource* previous = std::pmr::set_default_resource(&resource);
+        auto doc = make_document({.url = boost::urls::url("file:///kinds.sysml"), .language = StringID("sysml")});
+        std::pmr::set_default_resource(previous);
         int concrete = 0;
         for (std::size_t k = 0; k < kind_count; ++k) {
             Types kind = static_cast<Types>(k);
@@ -297,7 +301,7 @@ TEST(Document, PortDefinitionComesWithItsConjugate) {
 }
 
 TEST(Document, ResetDropsCountsOnOtherDocuments) {
-    auto library = make_document({"file:///lib.sysml", StringID("sysml")});
+    auto library = make_document({.url = boost::urls::url("file:///lib.sysml"), .language = StringID("sysml")});
     auto& type = library->make<Type>();
     {
         auto doc = make_document({});

@@ -53,8 +53,8 @@ TEST(ElementId, UuidV5MatchesAnIndependentImplementation) {
 }
 
 TEST(ElementId, StandardLibraryIdsUseTheLanguageNamespaces) {
-    auto kerml = package_p_with_a({"file:///lib/Base.kerml", StringID("kerml"), DocumentTier::StandardLibrary});
-    auto sysml = package_p_with_a({"file:///lib/Base.sysml", StringID("sysml"), DocumentTier::StandardLibrary});
+    auto kerml = package_p_with_a({.url = boost::urls::url("file:///lib/Base.kerml"), .language = StringID("kerml"), .tier = DocumentTier::StandardLibrary});
+    auto sysml = package_p_with_a({.url = boost::urls::url("file:///lib/Base.sysml"), .language = StringID("sysml"), .tier = DocumentTier::StandardLibrary});
     auto top = v5(url_ns, "https://www.omg.org/spec/KerML/P");
     EXPECT_EQ(text(kerml.top->element_id()), text(top));
     EXPECT_EQ(text(kerml.a->element_id()), text(v5(top, "P::A")));
@@ -62,8 +62,8 @@ TEST(ElementId, StandardLibraryIdsUseTheLanguageNamespaces) {
 }
 
 TEST(ElementId, ProjectDocumentsSharingATopNameGetDistinctIds) {
-    auto first = package_p_with_a({"file:///work/a.sysml", StringID("sysml")});
-    auto second = package_p_with_a({"file:///work/b.sysml", StringID("sysml")});
+    auto first = package_p_with_a({.url = boost::urls::url("file:///work/a.sysml"), .language = StringID("sysml")});
+    auto second = package_p_with_a({.url = boost::urls::url("file:///work/b.sysml"), .language = StringID("sysml")});
     auto doc_ns = v5(url_ns, "file:///work/a.sysml");
     auto top = v5(doc_ns, "https://ids.radude.invalid/v01/P");
     EXPECT_EQ(text(first.top->element_id()), text(top));
@@ -71,12 +71,12 @@ TEST(ElementId, ProjectDocumentsSharingATopNameGetDistinctIds) {
     EXPECT_NE(first.top->element_id(), second.top->element_id());
     EXPECT_NE(first.a->element_id(), second.a->element_id());
     // The same file read again gives the same ids.
-    auto again = package_p_with_a({"file:///work/a.sysml", StringID("sysml")});
+    auto again = package_p_with_a({.url = boost::urls::url("file:///work/a.sysml"), .language = StringID("sysml")});
     EXPECT_EQ(again.a->element_id(), first.a->element_id());
 }
 
 TEST(ElementId, DocumentsWithoutATopNamespaceDeriveIdsFromTheirUrl) {
-    auto doc = make_document({"file:///x.sysml", StringID("sysml")});
+    auto doc = make_document({.url = boost::urls::url("file:///x.sysml"), .language = StringID("sysml")});
     Element& comment = doc->make_element(Types::Comment);
     RelatedElements::create_owned_relationship(
         {doc->root(), &doc->root()->owned_relationship_list()},
@@ -87,7 +87,7 @@ TEST(ElementId, DocumentsWithoutATopNamespaceDeriveIdsFromTheirUrl) {
 }
 
 TEST(ElementId, UnnamedElementsUsePositions) {
-    auto m = package_p_with_a({"file:///u.sysml", StringID("sysml")});
+    auto m = package_p_with_a({.url = boost::urls::url("file:///u.sysml"), .language = StringID("sysml")});
     auto& a = static_cast<Namespace&>(*m.a);
     add(a, Types::PartDefinition, "B");
     Element& unnamed = add(a, Types::PartDefinition, nullptr);
@@ -99,14 +99,14 @@ TEST(ElementId, UnnamedElementsUsePositions) {
 }
 
 TEST(ElementId, ShortNameStandsInForTheTopName) {
-    auto doc = make_document({"file:///s.sysml", StringID("sysml"), DocumentTier::StandardLibrary});
+    auto doc = make_document({.url = boost::urls::url("file:///s.sysml"), .language = StringID("sysml"), .tier = DocumentTier::StandardLibrary});
     Element& top = add(*doc->root(), Types::Package, nullptr);
     top.set_declared_short_name(StringID("S"));
     EXPECT_EQ(text(top.element_id()), text(v5(url_ns, "https://www.omg.org/spec/SysML/S")));
 }
 
 TEST(ElementId, StoredIdsStayAndRevivedElementsGetFreshOnes) {
-    auto m = package_p_with_a({"file:///r.sysml", StringID("sysml")});
+    auto m = package_p_with_a({.url = boost::urls::url("file:///r.sysml"), .language = StringID("sysml")});
     ElementId stored{};
     stored[0] = 42;
     m.a->set_element_id(stored);

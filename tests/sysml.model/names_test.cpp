@@ -211,7 +211,7 @@ TEST_F(PathsTest, OnlyStandardLibraryElementsHaveLibraryIds) {
     EXPECT_EQ(std::get<std::string_view>(error), "Element is not a standard library element!");
 
     Model library;
-    library.doc = make_document({"lib:/x", StringID("sysml"), DocumentTier::StandardLibrary});
+    library.doc = make_document({.url = boost::urls::url("lib:/x"), .language = StringID("sysml"), .tier = DocumentTier::StandardLibrary});
     auto& lib = library.own(library.root(), Types::Package, "Lib");
     auto id = standard_library_element_id(lib);
     ASSERT_TRUE(std::holds_alternative<ElementId>(id));

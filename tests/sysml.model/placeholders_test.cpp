@@ -14,7 +14,7 @@ using detail::RelatedElements;
 TEST(Placeholders, SixNamedElementsInOneDocument) {
     GeneratedDocument& doc = placeholder_document();
     EXPECT_EQ(&placeholder_document(), &doc);
-    EXPECT_EQ(doc.url(), "memory://placeholders.sysml");
+    EXPECT_EQ(doc.url().buffer(), "memory://placeholders.sysml");
     EXPECT_EQ(placeholder_namespace_reference().declared_name()->view(), "<placeholder Namespace>");
     EXPECT_NE(&placeholder_namespace_reference(), doc.root());
     EXPECT_EQ(&placeholder_element_reference(), &placeholder_namespace_reference());
@@ -42,8 +42,8 @@ TEST(Placeholders, SelectionByKind) {
 }
 
 TEST(ReferencedDocuments, WalkSkipsPlaceholdersAndStopsOnRequest) {
-    auto library = make_document({"file:///lib.sysml", StringID("sysml")});
-    auto doc = make_document({"file:///model.sysml", StringID("sysml")});
+    auto library = make_document({.url = boost::urls::url("file:///lib.sysml"), .language = StringID("sysml")});
+    auto doc = make_document({.url = boost::urls::url("file:///model.sysml"), .language = StringID("sysml")});
     Element& remote = library->make_element(Types::PartDefinition);
     Namespace& root = *doc->root();
     RelatedElements::create_owned_relationship({&root, &root.owned_relationship_list()},

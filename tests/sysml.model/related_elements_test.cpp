@@ -242,7 +242,7 @@ TEST(RelatedElementsDeathTest, KindChecksName) {
     auto& typed = doc->make<Feature>();
     Element& pkg = doc->make_element(Types::Package);
     auto& typing = doc->make<FeatureTyping>();
-    EXPECT_EXIT(typed.heritage().push_back_checked(typing, pkg, doc->memory_resource()), testing::ExitedWithCode(1),
+    EXPECT_EXIT(typed.heritage().push_back_checked(typing, pkg, &doc->memory_resource()), testing::ExitedWithCode(1),
                 "Invalid target type Package for relationship FeatureTyping, expected one of \\[Type\\]");
 }
 

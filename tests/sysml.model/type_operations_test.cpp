@@ -32,7 +32,7 @@ TEST(TypeOperations, AbstractAndSufficientFlags) {
 TEST(TypeOperations, MultiplicityMembersCountOnlyInKerml) {
     for (const char* language : {"kerml", "sysml"}) {
         Model m;
-        m.doc = make_document({"test:/m", StringID(language)});
+        m.doc = make_document({.url = boost::urls::url("test:/m"), .language = StringID(language)});
         auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
         auto& type = m.own<Type>(p, Types::Classifier, "C");
         auto& range = m.own<Feature>(type, Types::MultiplicityRange);

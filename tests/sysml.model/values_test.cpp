@@ -8,7 +8,7 @@ using namespace radude::sysml;
 
 TEST(RedefinitionMap, MultimapOperations) {
     auto doc = make_document({});
-    RedefinitionMap map(doc->memory_resource());
+    RedefinitionMap map(&doc->memory_resource());
     StringID k("x");
     Element& a = doc->make_element(Types::Feature);
     Element& b = doc->make_element(Types::Feature);

@@ -2,6 +2,7 @@
 
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/redefinition_map.hpp"
+#include "radude/sysml.model/traits.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -50,16 +51,13 @@ std::string_view abstract_error(Types kind) noexcept {
 }  // namespace
 
 std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexcept {
-    return document.memory_resource();
+    return &document.memory_resource();
 }
 
 GeneratedDocument::GeneratedDocument(DocumentOptions options)
-    : resource_(options.resource),
-      url_(std::move(options.url)),
-      language_(options.language),
-      tier_(options.tier),
-      redefinition_maps_(options.resource ? options.resource : std::pmr::get_default_resource()) {
-    RADUDE_MODEL_EXPECTS(resource_ != nullptr, "{}", "A document needs a memory resource");
+    : BasicDocument(std::move(options)),
+      resource_(&BasicDocument::memory_resource()),
+      redefinition_maps_(resource_) {
     void* storage = resource_->allocate(sizeof(ElementPool) * concrete_kind_count, alignof(ElementPool));
     auto* pools = static_cast<ElementPool*>(storage);
     for (std::size_t i = 0; i < concrete_kind_count; ++i) ::new (pools + i) ElementPool(resource_);
@@ -68,6 +66,8 @@ GeneratedDocument::GeneratedDocument(DocumentOptions options)
 }
 
 GeneratedDocument::~GeneratedDocument() {
+    // Links of the parse result go first, then what the elements hold.
+    release_parse_links();
     reset_elements();
     destroy_redefinition_maps();
     teardown_pools();
@@ -110,18 +110,26 @@ void GeneratedDocument::ensure_root() {
     MakeResult made = try_make_element(Types::Namespace);
     if (!made) throw std::runtime_error(std::string(made.error));
     root_ = static_cast<Namespace*>(made.element);
+    set_root_node(root_);
+}
+
+const std::type_info& GeneratedDocument::model_type() const noexcept { return typeid(SysMLTraits); }
+
+void GeneratedDocument::release_nodes() {
+    if (root_ != nullptr) clear();
 }
 
 void GeneratedDocument::add_exported(StringID name, Element& element) {
     if (&element.document_ref() != this) [[unlikely]]
         detail::contract_failure("Precondition failed: document_of(element) == this",
                                  "Element is not exported by this document!");
-    exported_.try_emplace(name, &element);
+    exported_elements().try_emplace(name, &element);
 }
 
 Element* GeneratedDocument::exported(StringID name) const noexcept {
-    auto it = exported_.find(name);
-    return it == exported_.end() ? nullptr : it->second;
+    const auto& exported = exported_elements();
+    auto it = exported.find(name);
+    return it == exported.end() ? nullptr : static_cast<Element*>(it->second);
 }
 
 ElementPool* GeneratedDocument::pool_of(Types kind) const noexcept {
@@ -236,7 +244,7 @@ void GeneratedDocument::reset_elements() {
 }
 
 void GeneratedDocument::clear() {
-    exported_.clear();
+    clear_exported();
     for (std::size_t i = 0; i < concrete_kind_count; ++i) {
         for (Element* e : pool_range(kind_of_pool(i))) clear_node(*e);
         pools_[i].release_all(detail::kind_ops[i].slots_per_block);
@@ -311,26 +319,8 @@ PoolIterator& PoolIterator::operator++() noexcept {
     return *this;
 }
 
-namespace {
-
-void noop(void*) {}
-bool noop_try(void*) { return true; }
-constexpr SharedMutexRef::Operations noop_operations{&noop, &noop, &noop_try, &noop, &noop, &noop_try};
-
-std::shared_mutex& as_mutex(void* object) { return *static_cast<std::shared_mutex*>(object); }
-constexpr SharedMutexRef::Operations shared_mutex_operations{
-    [](void* m) { as_mutex(m).lock(); },
-    [](void* m) { as_mutex(m).unlock(); },
-    [](void* m) { return as_mutex(m).try_lock(); },
-    [](void* m) { as_mutex(m).lock_shared(); },
-    [](void* m) { as_mutex(m).unlock_shared(); },
-    [](void* m) { return as_mutex(m).try_lock_shared(); },
-};
-
-}  // namespace
-
-SharedMutexRef GeneratedDocument::mutex() noexcept { return {this, &noop_operations}; }
-SharedMutexRef ProtectedDocument::mutex() noexcept { return {&mutex_, &shared_mutex_operations}; }
+SharedMutexRef GeneratedDocument::mutex() const noexcept { return radude::noop_mutex_ref(); }
+SharedMutexRef ProtectedDocument::mutex() const noexcept { return SharedMutexRef(mutex_); }
 
 SubtypeRange::SubtypeRange(Ref<GeneratedDocument> document, Types kind) noexcept
     : document_(std::move(document)), row_(subtype_row(kind)) {}

@@ -85,4 +85,10 @@ bool GeneratedDocument::for_each_referenced_document(const std::function<bool(Ge
     return walk.go_on();
 }
 
+bool GeneratedDocument::for_each_referenced_document(void* context, ReferencedDocumentCallback callback) const {
+    if (!BasicDocument::for_each_referenced_document(context, callback)) return false;
+    return for_each_referenced_document(
+        [&](GeneratedDocument& document) { return callback(context, document); });
+}
+
 }  // namespace radude::sysml

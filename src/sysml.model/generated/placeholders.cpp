@@ -25,8 +25,9 @@ constexpr PlaceholderRow placeholder_rows[] = {
 };
 
 GeneratedDocument* build_placeholder_document() {
-    static Ref<GeneratedDocument> document = make_document(
-        {"memory://placeholders.sysml", StringID("sysml"), DocumentTier::Project, std::pmr::get_default_resource()});
+    static Ref<GeneratedDocument> document = make_document({.url = boost::urls::url("memory://placeholders.sysml"),
+                                                            .language = StringID("sysml"),
+                                                            .tier = DocumentTier::Project});
     for (const PlaceholderRow& row : placeholder_rows) {
         document->make_element(row.kind).set_declared_name(StringID(row.name));
     }

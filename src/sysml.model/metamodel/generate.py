@@ -449,13 +449,15 @@ def member_accessors(m, in_mixin=False):
 
 def member_reset(m, owner):
     n, t = m["name"], m["type"]
-    if t in ("relationship_list", "element_list", "end_list"):
+    if t == "end_list":
+        return [f"detail::unlink_ends(*this, {n}_);", f"{n}_.clear();"]
+    if t in ("relationship_list", "element_list"):
         return [f"{n}_.clear();"]
     if t == "owned_slot":
         return [f"{n}_ = nullptr;"]
     if t == "element_ref":
         if m.get("link"):
-            return [f"detail::unlink_reference({n}_link_);", f"{n}_ = nullptr;"]
+            return [f"detail::unlink_reference(*this, {n}_, {n}_link_);", f"{n}_ = nullptr;"]
         return [f"{n}_ = nullptr;"]
     if t == "type_ref":
         return [f"detail::drop_type_reference(*this, {n}_);"]

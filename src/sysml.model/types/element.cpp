@@ -4,6 +4,8 @@
 #include "radude/sysml.model/element_id.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 
+#include <radude/basic_parser/reference_link.hpp>
+
 #include <thread>
 
 namespace radude::sysml {
@@ -31,12 +33,16 @@ const StringID& empty_name() noexcept {
 }
 
 Element::Element(GeneratedDocument& document, Types kind) noexcept
-    : document_(&document), flags_(header::initial), kind_(kind), name_(empty_name()), short_name_(empty_name()) {}
+    : BasicAstNode(document, static_cast<std::uint8_t>(kind)), name_(empty_name()), short_name_(empty_name()) {
+    BasicAstNode::flags() = header::initial;
+}
+
+GeneratedDocument& Element::document_ref() const noexcept { return static_cast<GeneratedDocument&>(document()); }
 
 Element::~Element() = default;
 
 void Element::reset() {
-    flags_ = header::initial;
+    BasicAstNode::flags() = header::initial;
     set_header(header::released, 1);
     owner_ = nullptr;
     name_ = empty_name();
@@ -50,6 +56,10 @@ void Element::on_relationship_added(Relationship&, Element*) {}
 void Element::on_relationship_removed(Relationship&, Element*) {}
 void Element::on_name_changed(int, StringID, StringID) {}
 void Element::do_update_reference_link(Element&, std::uint8_t, std::optional<ReferenceLink>) {}
+void Element::do_update_reference_link(radude::BasicAstNode& node, radude::ReferenceMetadata metadata,
+                                       std::optional<ReferenceLink> link) {
+    do_update_reference_link(static_cast<Element&>(node), static_cast<std::uint8_t>(metadata.middle & 0xFF), link);
+}
 GenericRelatedElements* Element::list_holding(const Element&) noexcept { return nullptr; }
 
 void Element::revive() noexcept {
@@ -60,20 +70,20 @@ void Element::revive() noexcept {
 
 void Element::take_ownership(Element& parent, Element& child, Element* owner) {
     RADUDE_MODEL_EXPECTS(parent.is_alive(), "Invalid owner - must be alive!");
-    if (child.parent_ != nullptr && child.parent_ != &parent) [[unlikely]]
+    if (child.parent() != nullptr && child.parent() != &parent) [[unlikely]]
         detail::contract_failure("Precondition failed: child.parent().is_none() || child.parent() == parent",
                                  "Cannot steal ownership!");
     if (&child.document_ref() != &parent.document_ref()) [[unlikely]]
         detail::contract_failure("Precondition failed: &child.document_ref() == &parent.document_ref()",
                                  "Can only own elements in the same document!");
     if (!child.is_alive()) child.document_ref().vreuse(child);
-    if (child.parent_ == &parent) return;
-    Element* old_parent = child.parent_;
-    child.parent_ = &parent;
+    if (child.parent() == &parent) return;
+    Element* old_parent = child.parent();
+    child.set_parent(&parent);
     child.on_parent_changed(old_parent, &parent);
     Element* new_owner = owner;
     if (new_owner == nullptr)
-        new_owner = (is<OwningMembership>(parent) || is<Annotation>(parent)) ? parent.parent_ : &parent;
+        new_owner = (is<OwningMembership>(parent) || is<Annotation>(parent)) ? parent.parent() : &parent;
     if (new_owner != child.owner_) {
         Element* old_owner = child.owner_;
         child.owner_ = new_owner;
@@ -137,8 +147,8 @@ void Element::set_element_id(const ElementId& id) noexcept {
 Namespace* Element::owning_namespace() const noexcept { return as<Namespace>(owner_); }
 
 Relationship* Element::owning_relationship() const noexcept {
-    if (kind_ == Types::Annotation) return nullptr;
-    return as<Relationship>(parent_);
+    if (type_id() == Types::Annotation) return nullptr;
+    return as<Relationship>(parent());
 }
 
 Element* Element::owner() const noexcept {
@@ -146,11 +156,11 @@ Element* Element::owner() const noexcept {
     return rel ? rel->owning_related_element() : nullptr;
 }
 
-OwningMembership* Element::owning_membership() const noexcept { return as<OwningMembership>(parent_); }
+OwningMembership* Element::owning_membership() const noexcept { return as<OwningMembership>(parent()); }
 
 bool Element::is_library_element() const noexcept {
     for (const Element* e = this; e != nullptr; e = e->owner_)
-        if (e->kind_ == Types::LibraryPackage) return true;
+        if (e->type_id() == Types::LibraryPackage) return true;
     return false;
 }
 
@@ -161,7 +171,7 @@ bool Element::matches_qualified_name(std::span<const std::string_view> segments)
         if (current->name_.view() != *it && current->short_name_.view() != *it) return false;
         current = is<Namespace>(current->owner_) ? current->owner_ : nullptr;
     }
-    return current != nullptr && current->parent_ == nullptr;
+    return current != nullptr && current->parent() == nullptr;
 }
 
 Element* Relationship::owning_related_element() const noexcept { return parent(); }
@@ -180,7 +190,24 @@ void give_back_redefinition_map(Element& type, RedefinitionMap*& map) noexcept {
     if (RedefinitionMap* old = std::exchange(map, nullptr)) type.document_ref().give_back_redefinition_map(*old);
 }
 
-void unlink_reference(ReferenceLink& link) noexcept { link = ReferenceLink{}; }
+ReferenceLink link_reference(Element& holder, Element& target, std::uint64_t metadata) {
+    return radude::link_node(target, holder.document(), metadata);
+}
+
+void unlink_reference(Element& holder, Element* target, ReferenceLink& link) {
+    if (target == nullptr) {
+        // Nothing is held without a target; keep only what the word records.
+        if (!link.is_none() && !link.is_detached()) link = ReferenceLink::detached(link.metadata().value_or(0));
+        return;
+    }
+    radude::detach_link(*target, holder.document(), link);
+}
+
+void unlink_ends(Element& holder, EndList& list) {
+    auto elements = list.elements();
+    auto links = list.links();
+    for (std::size_t i = 0; i < elements.size(); ++i) unlink_reference(holder, elements[i], links[i]);
+}
 
 void drop_type_reference(Element& holder, Type*& type) noexcept {
     Type* old = std::exchange(type, nullptr);

@@ -126,7 +126,7 @@ Namespace* first_top_namespace(const GeneratedDocument& document) noexcept {
 }
 
 ElementId document_uuid(const GeneratedDocument& document) {
-    return uuid_v5(url_namespace_uuid(), document.url());
+    return uuid_v5(url_namespace_uuid(), std::string_view(document.url().buffer()));
 }
 
 DocumentNamespace document_namespace(const Element& element, std::string_view url) {

@@ -175,7 +175,7 @@ ResetReferenceResult reset_member_form(detail::TypeRelationship& relationship, E
 }  // namespace
 
 std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept {
-    if (link.is_empty() || (link.word & 0xFF) != 5) return std::nullopt;
+    if (!link.metadata()) return std::nullopt;
     ReferenceDetails details;
     auto id = static_cast<std::uint32_t>((link.word >> 8) & 0xFFFFFFFFu);
     if (id != 0xFFFFFFFFu) details.reference_id = id;

@@ -9,20 +9,24 @@ namespace radude::sysml {
 namespace {
 
 
-ReferenceLink make_link(ReferenceInfo reference, RelatedElementOptions options) {
+/// What a link of a relationship end records: the reference id in bits 0-31
+/// (all ones without one) and the name id in bits 32-39.
+std::uint64_t link_metadata(ReferenceInfo reference, std::uint8_t name_id) {
     std::uint64_t id = reference.value_or(0xFFFFFFFFu);
-    return ReferenceLink{(id << 8) | (std::uint64_t{options.name_id} << 40) | 5u};
+    return id | (std::uint64_t{name_id} << 32);
 }
 
 /// Records `element` in `slot`: owned (the relationship becomes its parent)
 /// or referenced through `link`.
 void hold(Relationship& self, Element*& slot, ReferenceLink* link, Element& element, ReferenceInfo reference,
           RelatedElementOptions options, bool owns) {
+    // A link still held to the previous element is given back first.
+    if (link) detail::unlink_reference(self, slot, *link);
     if (owns) {
         Element::take_ownership(self, element);
         if (link) *link = ReferenceLink{};
     } else if (link) {
-        *link = make_link(reference, options);
+        *link = detail::link_reference(self, element, link_metadata(reference, options.name_id));
     }
     slot = &element;
 }
@@ -31,7 +35,7 @@ void hold(Relationship& self, Element*& slot, ReferenceLink* link, Element& elem
 /// when kept), a referenced one unlinked.
 void drop(Relationship& self, Element*& slot, ReferenceLink* link, bool keep_element) {
     Element* element = std::exchange(slot, nullptr);
-    if (link) detail::unlink_reference(*link);
+    if (link) detail::unlink_reference(self, element, *link);
     if (element == nullptr || element->parent() != &self) return;
     if (keep_element) {
         detail::ElementAccess::set_parent(*element, nullptr);
@@ -52,12 +56,13 @@ void follow_reference(Relationship& self, Element*& slot, ReferenceLink* link, E
         if (link) *link = *new_link;
         return;
     }
+    if (link) detail::unlink_reference(self, slot, *link);
     Element& placeholder = select_placeholder_reference(kind);
     if (Element* owner = self.parent())
         if (GenericRelatedElements* list = owner->list_holding(self))
             list->runtime_replace_relationship_end_non_notifying(self, placeholder);
     slot = &placeholder;
-    if (link) *link = make_link(std::nullopt, {0, name_id});
+    if (link) *link = detail::link_reference(self, placeholder, link_metadata(std::nullopt, name_id));
 }
 
 }  // namespace
@@ -88,10 +93,12 @@ void Dependency::do_update_reference_link(Element& node, std::uint8_t, std::opti
         auto elements = ends->elements();
         for (std::uint32_t i = 0; i < elements.size(); ++i) {
             if (elements[i] != &node) continue;
-            if (link)
+            if (link) {
                 ends->links()[i] = *link;
-            else
+            } else {
+                detail::unlink_reference(*this, elements[i], ends->links()[i]);
                 ends->erase_at(i);
+            }
             return;
         }
     }
@@ -106,15 +113,16 @@ Element* Dependency::related_element() const noexcept {
 }
 Element* Dependency::owning_related_element() const noexcept { return nullptr; }
 
-ReferenceLink DependencyEndsAccessor::link_for(std::uint8_t name_id, ReferenceInfo reference) const noexcept {
-    ReferenceLink link = make_link(reference, {0, name_id});
-    if (supplier_) link.word |= std::uint64_t{1} << 48;
-    return link;
+std::uint64_t DependencyEndsAccessor::link_for(std::uint8_t name_id, ReferenceInfo reference) const noexcept {
+    std::uint64_t metadata = link_metadata(reference, name_id);
+    if (supplier_) metadata |= std::uint64_t{1} << 40;
+    return metadata;
 }
 
 void DependencyEndsAccessor::push_back(Element& element, std::uint8_t name_id, ReferenceInfo reference) {
     RADUDE_MODEL_EXPECTS(owner_->is_alive(), "Invalid referent - must be alive!");
-    list_->push_back(element, link_for(name_id, reference), memory_resource_of(owner_->document_ref()));
+    list_->push_back(element, detail::link_reference(*owner_, element, link_for(name_id, reference)),
+                     memory_resource_of(owner_->document_ref()));
 }
 
 bool DependencyEndsAccessor::erase(const Element& element) {
@@ -126,7 +134,7 @@ bool DependencyEndsAccessor::erase(const Element& element) {
 
 bool DependencyEndsAccessor::erase_at(std::uint32_t index) {
     if (index >= size()) return false;
-    detail::unlink_reference(list_->links()[index]);
+    detail::unlink_reference(*owner_, list_->elements()[index], list_->links()[index]);
     list_->erase_at(index);
     return true;
 }
@@ -139,16 +147,16 @@ Element* DependencyEndsAccessor::replace_at(std::uint32_t index, Element& elemen
                                             ReferenceInfo reference) {
     RADUDE_MODEL_EXPECTS(index < size(), "Index {} is out of bounds for size {}", index, size());
     Element* old = list_->elements()[index];
-    detail::unlink_reference(list_->links()[index]);
+    detail::unlink_reference(*owner_, old, list_->links()[index]);
     list_->set_element(index, element);
-    list_->links()[index] = link_for(name_id, reference);
+    list_->links()[index] = detail::link_reference(*owner_, element, link_for(name_id, reference));
     return old;
 }
 
 std::optional<std::uint32_t> DependencyEndsAccessor::reference_id(std::uint32_t index) const noexcept {
     if (index >= size()) return std::nullopt;
     auto id = static_cast<std::uint32_t>(list_->links()[index].word >> 8);
-    if (list_->links()[index].is_empty() || id == 0xFFFFFFFFu) return std::nullopt;
+    if (list_->links()[index].is_none() || id == 0xFFFFFFFFu) return std::nullopt;
     return id;
 }
 

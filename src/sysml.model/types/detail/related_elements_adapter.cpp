@@ -80,7 +80,7 @@ related_element_t RelatedElements::create_owned_relationship(RelatedElementsAdap
                                                              const RelatedElementArgs& args) {
     GeneratedDocument& document = adapter.owner->document_ref();
     Relationship& relationship = make_relationship(document, args.relationship);
-    adapter.list->push_back(relationship, *args.element, document.memory_resource());
+    adapter.list->push_back(relationship, *args.element, &document.memory_resource());
     link_related_element(*adapter.owner, relationship, *args.element, args.reference,
                          options_for(args.relationship, args.ownership, 1));
     return {args.relationship, args.element->type_id(), &relationship, args.element};
@@ -97,7 +97,7 @@ related_element_t RelatedElements::create_owned_relationship_at(RelatedElementsA
                                                                 const RelatedElementArgs& args) {
     GeneratedDocument& document = adapter.owner->document_ref();
     Relationship& relationship = make_relationship(document, args.relationship);
-    adapter.list->insert(adapter.index, relationship, *args.element, document.memory_resource());
+    adapter.list->insert(adapter.index, relationship, *args.element, &document.memory_resource());
     link_related_element(*adapter.owner, relationship, *args.element, args.reference,
                          options_for(args.relationship, args.ownership, 1));
     return {args.relationship, args.element->type_id(), &relationship, args.element};

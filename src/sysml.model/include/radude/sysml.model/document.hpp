@@ -6,6 +6,7 @@
 #include "radude/sysml.model/detail/kind_ops.hpp"
 #include "radude/sysml.model/element.hpp"
 
+#include <radude/basic_parser/document.hpp>
 #include <radude/core/arena.hpp>
 #include <radude/core/intrusive_refcount.hpp>
 
@@ -26,14 +27,13 @@ using radude::Ref;
 /// The block arena of one concrete kind's element objects.
 using ElementPool = radude::detail::GenericArenaStorage;
 
-enum class DocumentTier : std::uint8_t { StandardLibrary = 0, External = 1, Project = 2 };
+using radude::DocumentOptions;
+using radude::DocumentTier;
+using radude::SharedMutexRef;
 
-struct DocumentOptions {
-    std::string url;
-    StringID language;
-    DocumentTier tier = DocumentTier::Project;
-    std::pmr::memory_resource* resource = std::pmr::get_default_resource();
-};
+/// The traits type that binds the language-independent document layer to
+/// the model.
+struct SysMLTraits;
 
 /// A stable address of an element inside its document.
 struct ElementAddress {
@@ -86,29 +86,6 @@ struct PoolRange {
     [[nodiscard]] std::default_sentinel_t end() const noexcept { return {}; }
 };
 
-/// A lock given as an object and its six operations, in the order lock,
-/// unlock, try_lock, lock_shared, unlock_shared, try_lock_shared.
-struct SharedMutexRef {
-    struct Operations {
-        void (*lock)(void*);
-        void (*unlock)(void*);
-        bool (*try_lock)(void*);
-        void (*lock_shared)(void*);
-        void (*unlock_shared)(void*);
-        bool (*try_lock_shared)(void*);
-    };
-    void* object;
-    const Operations* operations;
-
-    void lock() const { operations->lock(object); }
-    void unlock() const { operations->unlock(object); }
-    bool try_lock() const { return operations->try_lock(object); }
-    void lock_shared() const { operations->lock_shared(object); }
-    void unlock_shared() const { operations->unlock_shared(object); }
-    bool try_lock_shared() const { return operations->try_lock_shared(object); }
-};
-
-class GeneratedDocument;
 
 /// The elements of a kind and of all its subtypes, in ascending kind order
 /// and pool order within a kind. The range keeps its document alive.
@@ -149,18 +126,16 @@ private:
     const KindRow* row_;
 };
 
-class GeneratedDocument : public AtomicIntrusiveBase {
+/// The concrete document of the language: a document-layer document whose
+/// nodes are the model's elements.
+class GeneratedDocument : public radude::BasicDocument {
 public:
     explicit GeneratedDocument(DocumentOptions options);
     GeneratedDocument(const GeneratedDocument&) = delete;
     GeneratedDocument& operator=(const GeneratedDocument&) = delete;
     ~GeneratedDocument() override;
 
-    // Options.
-    [[nodiscard]] std::pmr::memory_resource* memory_resource() const noexcept { return resource_; }
-    [[nodiscard]] std::string_view url() const noexcept { return url_; }
-    [[nodiscard]] StringID language() const noexcept { return language_; }
-    [[nodiscard]] DocumentTier document_tier() const noexcept { return tier_; }
+    [[nodiscard]] const std::type_info& model_type() const noexcept override;
 
     // Root and exported names.
     [[nodiscard]] Namespace* root() const noexcept { return root_; }
@@ -208,10 +183,15 @@ public:
     /// fixed order; stops when the callback returns false and returns its last
     /// answer. The same document may come many times, this one included.
     bool for_each_referenced_document(const std::function<bool(GeneratedDocument&)>& callback) const;
+    /// The document layer's walk, followed by the walk over the elements'
+    /// references: every report of another document stands for one strong
+    /// reference this document holds on it.
+    bool for_each_referenced_document(void* context, ReferencedDocumentCallback callback) const override;
+    using BasicDocument::for_each_referenced;
     /// The elements of `kind` and its subtypes; the range holds a reference on the document.
     [[nodiscard]] SubtypeRange subtype_range(Types kind) const noexcept;
     /// The document's lock; a plain document's operations do nothing (both tries succeed).
-    [[nodiscard]] virtual SharedMutexRef mutex() noexcept;
+    [[nodiscard]] SharedMutexRef mutex() const noexcept override;
     [[nodiscard]] std::optional<ElementAddress> address_of(const Element& element) const noexcept;
     [[nodiscard]] Element* element_at(ElementAddress address) const noexcept;
     /// Number of slots handed out by the pool of `kind` (in use or free).
@@ -220,6 +200,11 @@ public:
     // Redefinition maps of types, 16 records per block.
     RedefinitionMap& take_redefinition_map();
     void give_back_redefinition_map(RedefinitionMap& map) noexcept;
+
+protected:
+    /// Releases every element but the root, which is revived empty: a model
+    /// document always has its root namespace.
+    void release_nodes() override;
 
 private:
     ElementPool* pool_of(Types kind) const noexcept;
@@ -231,16 +216,12 @@ private:
     void destroy_redefinition_maps() noexcept;
 
     std::pmr::memory_resource* resource_;
-    std::string url_;
-    StringID language_;
-    DocumentTier tier_;
     ElementPool* pools_ = nullptr;
     // Per pool, its blocks ordered by address: finding the slot of an element
     // is then a binary search instead of a scan of every block of the pool.
     std::vector<std::vector<std::pair<const std::byte*, std::uint32_t>>> blocks_by_address_;
     ElementPool redefinition_maps_;
     Namespace* root_ = nullptr;
-    std::unordered_map<StringID, Element*> exported_;
 };
 
 /// The type through which the system handles model documents.
@@ -251,10 +232,10 @@ using Document = GeneratedDocument;
 class ProtectedDocument final : public GeneratedDocument {
 public:
     explicit ProtectedDocument(DocumentOptions options) : GeneratedDocument(std::move(options)) {}
-    [[nodiscard]] SharedMutexRef mutex() noexcept override;
+    [[nodiscard]] SharedMutexRef mutex() const noexcept override;
 
 private:
-    std::shared_mutex mutex_;
+    mutable std::shared_mutex mutex_;
 };
 
 /// Makes a document and gives it its root namespace.

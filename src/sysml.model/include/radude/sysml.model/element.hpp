@@ -7,6 +7,8 @@
 #include <radude/core/string_id.hpp>
 #include "radude/sysml.model/related_lists.hpp"
 
+#include <radude/basic_parser/ast_node.hpp>
+
 #include <fmt/format.h>
 
 #include <array>
@@ -98,7 +100,10 @@ protected:
     ~ElementVisitor() = default;
 };
 
-class Element {
+/// Every element is an AST node of its document: the node header holds the
+/// parent, the owning document, the seven flag bytes, the one-byte kind and
+/// the syntax part.
+class Element : public radude::BasicAstNode {
 public:
     Element(GeneratedDocument& document, Types kind) noexcept;
     Element(const Element&) = delete;
@@ -119,6 +124,9 @@ public:
     /// The element `node` that this element refers to was replaced (a new
     /// link) or removed (none): relationship ends then hold a placeholder.
     virtual void do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link);
+    /// The document layer's form: the name id travels in the metadata's bits 32-39.
+    void do_update_reference_link(radude::BasicAstNode& node, radude::ReferenceMetadata metadata,
+                                  std::optional<ReferenceLink> link) final;
     /// The relationship list of this element that holds `relationship`.
     virtual GenericRelatedElements* list_holding(const Element& relationship) noexcept;
 
@@ -138,18 +146,20 @@ public:
     [[nodiscard]] std::uint32_t generation() const noexcept { return generation_; }
 
     // Record.
-    [[nodiscard]] Types type_id() const noexcept { return kind_; }
-    [[nodiscard]] Element* parent() const noexcept { return parent_; }
-    [[nodiscard]] GeneratedDocument& document_ref() const noexcept { return *document_; }
-    [[nodiscard]] HeaderFlags header_flags() const noexcept { return {flags_}; }
-    [[nodiscard]] const std::uint8_t* flags() const noexcept { return flags_.data(); }
-    [[nodiscard]] std::uint8_t* flags() noexcept { return flags_.data(); }
+    [[nodiscard]] Types type_id() const noexcept { return static_cast<Types>(type()); }
+    [[nodiscard]] Element* parent() const noexcept { return static_cast<Element*>(BasicAstNode::parent()); }
+    /// The owning document.
+    [[nodiscard]] GeneratedDocument& document_ref() const noexcept;
+    [[nodiscard]] HeaderFlags header_flags() const noexcept { return {BasicAstNode::flags()}; }
+    [[nodiscard]] const std::uint8_t* flags() const noexcept { return BasicAstNode::flags().data(); }
+    [[nodiscard]] std::uint8_t* flags() noexcept { return BasicAstNode::flags().data(); }
     [[nodiscard]] unsigned get_header(HeaderField f) const noexcept {
-        return (flags_[f.byte] >> f.bit) & ((1u << f.width) - 1u);
+        return (flags()[f.byte] >> f.bit) & ((1u << f.width) - 1u);
     }
     void set_header(HeaderField f, unsigned value) noexcept {
         auto mask = static_cast<std::uint8_t>(((1u << f.width) - 1u) << f.bit);
-        flags_[f.byte] = static_cast<std::uint8_t>((flags_[f.byte] & ~mask) | ((value << f.bit) & mask));
+        std::uint8_t& byte = flags()[f.byte];
+        byte = static_cast<std::uint8_t>((byte & ~mask) | ((value << f.bit) & mask));
     }
     [[nodiscard]] SemaState sema_state() const noexcept { return SemaState(get_header(header::sema_state)); }
     void set_sema_state(SemaState s) noexcept { set_header(header::sema_state, static_cast<unsigned>(s) & 7u); }
@@ -185,10 +195,6 @@ private:
     friend class GeneratedDocument;
     friend struct detail::ElementAccess;
 
-    Element* parent_ = nullptr;
-    GeneratedDocument* document_;
-    std::array<std::uint8_t, 7> flags_;
-    Types kind_;
     std::uint32_t generation_ = 0;
     mutable std::atomic<std::uint32_t> id_lock_{0};
     mutable ElementId id_{};
@@ -224,7 +230,7 @@ std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexc
 namespace detail {
 /// Record-level access for the document and the related-element operations.
 struct ElementAccess {
-    static void set_parent(Element& e, Element* parent) noexcept { e.parent_ = parent; }
+    static void set_parent(Element& e, Element* parent) noexcept { e.set_parent(parent); }
     static void set_owner(Element& e, Element* owner) noexcept { e.owner_ = owner; }
     static void set_generation(Element& e, std::uint32_t g) noexcept { e.generation_ = g; }
 };
@@ -248,7 +254,14 @@ constexpr KindRow union_row() noexcept {
 template <class... T>
 inline constexpr KindRow union_row_v = union_row<T...>();
 
-void unlink_reference(ReferenceLink& link) noexcept;
+/// Links `holder` to `target` by reference: within one document a plain word,
+/// across documents one that holds a strong reference on `target`'s document.
+ReferenceLink link_reference(Element& holder, Element& target, std::uint64_t metadata);
+/// Releases the link `holder` keeps to `target` (none: nothing to release)
+/// and leaves `link` detached with its reference id and name.
+void unlink_reference(Element& holder, Element* target, ReferenceLink& link);
+/// Releases the links of every entry of an end list; the entries stay.
+void unlink_ends(Element& holder, EndList& list);
 /// Re-keys the owning namespace's name index after a name or short name changed.
 void handle_name_change(Element& element, const StringID& old_name, const StringID& new_name);
 /// Empties a type's redefinition map and gives it back to the document's pool.

@@ -86,7 +86,7 @@ public:
     [[nodiscard]] std::optional<std::uint32_t> reference_id(std::uint32_t index) const noexcept;
 
 private:
-    ReferenceLink link_for(std::uint8_t name_id, ReferenceInfo reference) const noexcept;
+    std::uint64_t link_for(std::uint8_t name_id, ReferenceInfo reference) const noexcept;
 
     Element* owner_;
     EndList* list_;

@@ -9,6 +9,8 @@
 #include "radude/sysml.model/detail/soa.hpp"
 #include "radude/sysml.model/generated/kinds.hpp"
 
+#include <radude/basic_parser/syntax_tables.hpp>
+
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
@@ -16,14 +18,10 @@
 
 namespace radude::sysml {
 
-/// A tagged word recording which textual reference filled an element
-/// reference. The value 1 is the empty link (also used when the holder owns
-/// the element).
-struct ReferenceLink {
-    std::uint64_t word = 1;
-    [[nodiscard]] bool is_empty() const noexcept { return word == 1; }
-    friend bool operator==(ReferenceLink, ReferenceLink) = default;
-};
+/// The document layer's link word: the value 1 is the empty link (also used
+/// when the holder owns the element); a live link to an element of another
+/// document holds one strong reference on that document.
+using radude::ReferenceLink;
 
 /// The id of the textual reference an element was resolved from; none for an
 /// element given directly.
