@@ -86,4 +86,27 @@ TEST(FeatureWalks, FunctionResultsAreOwnOrInherited) {
     EXPECT_EQ(function_result(via), &behaviour_result);
 }
 
+TEST(FeatureWalks, ExpressionResultsComeFromTheirOwnParameterOrFunction) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& function = m.own<Type>(p, Types::Function, "F");
+    auto& function_result_parameter = m.own<Feature>(function, Types::Feature, "r", Types::ReturnParameterMembership);
+    auto& expression = m.own<Expression>(p, Types::Expression, "e");
+    EXPECT_EQ(expression_result(expression), nullptr);
+    m.specialize(expression, function, Types::FeatureTyping, true);
+    EXPECT_EQ(expression_function(expression), &function);
+    EXPECT_EQ(expression_result(expression), &function_result_parameter);
+    EXPECT_EQ(function_of_feature(expression), &function);
+
+    auto& own = m.own<Feature>(expression, Types::Feature, "own", Types::ReturnParameterMembership);
+    EXPECT_EQ(expression_result(expression), &own);
+
+    // An operator expression evaluates the function it instantiates.
+    auto& invocation = m.own<Expression>(p, Types::OperatorExpression, "call");
+    EXPECT_EQ(expression_function(invocation), nullptr);
+    dynamic_cast<InstantiationMixin&>(static_cast<Element&>(invocation)).set_instantiated_type(invocation, &function);
+    EXPECT_EQ(expression_function(invocation), &function);
+    dynamic_cast<InstantiationMixin&>(static_cast<Element&>(invocation)).set_instantiated_type(invocation, nullptr);
+}
+
 }  // namespace

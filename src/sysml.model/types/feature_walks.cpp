@@ -116,4 +116,46 @@ Feature* function_result(const Type& function) {
     return nullptr;
 }
 
+namespace {
+
+/// The first type the feature's typings reach (through its heritage, implied
+/// relationships included) that passes `pred`.
+template <class Pred>
+Type* first_typed(const Feature& feature, Pred pred) {
+    auto stream = heritage_stream(feature, {true, true, true});
+    while (auto s = stream.next()) {
+        if (s->relationship_kind != Types::FeatureTyping && s->relationship_kind != Types::ConjugatedPortTyping)
+            continue;
+        if (pred(*s->target)) return s->target;
+    }
+    return nullptr;
+}
+
+bool is_function_like(const Element& type) noexcept {
+    return is_metamodel_subtype_kind(type.type_id(), Types::Function);
+}
+
+}  // namespace
+
+Type* function_of_feature(const Feature& feature) {
+    return first_typed(feature, [](const Type& t) { return is_function_kind(t.type_id()); });
+}
+
+Feature* expression_result(const Expression& expression) {
+    if (Feature* own = own_result_parameter(expression)) return own;
+    Type* function = first_typed(expression, [](const Type& t) { return is_function_like(t); });
+    return function != nullptr ? function_result(*function) : nullptr;
+}
+
+Type* expression_function(const Expression& expression) {
+    if (is<InstantiationExpression>(expression)) {
+        const auto* instantiation = dynamic_cast<const InstantiationMixin*>(&expression);
+        Type* type = instantiation != nullptr ? instantiation->instantiated_type() : nullptr;
+        if (type == nullptr) return nullptr;
+        if (const auto* feature = as<Feature>(type)) return function_of_feature(*feature);
+        return is_function_like(*type) ? type : nullptr;
+    }
+    return first_typed(expression, [](const Type& t) { return is_function_like(t); });
+}
+
 }  // namespace radude::sysml

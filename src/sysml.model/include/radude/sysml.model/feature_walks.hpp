@@ -52,4 +52,15 @@ Feature* function_result(const Type& function);
 /// True for `Function` and its subkinds among the definitions.
 bool is_function_kind(Types kind) noexcept;
 
+/// The first type reached through the typings of the feature's heritage
+/// (implied ones included) that is a function.
+Type* function_of_feature(const Feature& feature);
+/// An expression's result: its own result parameter, else that of the first
+/// function it is typed by.
+Feature* expression_result(const Expression& expression);
+/// The function an expression evaluates: for an instantiation expression the
+/// one its instantiated type is or is typed by, for others the first typing
+/// by a function, calculation or constraint definition.
+Type* expression_function(const Expression& expression);
+
 }  // namespace radude::sysml
