@@ -356,7 +356,7 @@ TEST(BadGrammar, DslReportsUndefinedSymbolWithItsRule) {
 });)";
   auto r = run(std::string(GRAMMARGEN_BIN) + " generate " + (dir / "grammar.js").string() + " -o " + dir.string());
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("Undefined symbol 'nothing'"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Undefined symbol 'nothing' in rule 'program'"), std::string::npos) << r.output;
 }
 
 TEST(Generation, IsDeterministic) {

@@ -135,7 +135,13 @@ function grammar(baseGrammar, options) {
   const rules = Object.assign({}, base.rules);
   for (const [name, fn] of Object.entries(options.rules || {})) {
     if (typeof fn !== 'function') throw new GrammarError(`rule '${name}' must be a function`);
-    const rule = normalize(fn.call($, $, base.rules[name]), `rule '${name}'`);
+    let rule;
+    try {
+      rule = normalize(fn.call($, $, base.rules[name]), `rule '${name}'`);
+    } catch (e) {
+      if (e instanceof GrammarError && !e.message.includes(`rule '${name}'`)) e.message += ` in rule '${name}'`;
+      throw e;
+    }
     checkNoReferenceErrors(rule, `rule '${name}'`);
     rules[name] = rule;
   }
