@@ -72,6 +72,11 @@ TEST_P(VocabularyTest, RecordCarriesTheSystemsVocabulary) {
 
   EXPECT_STREQ(ts_language_name(lang), e.name);
   EXPECT_EQ(ts_language_abi_version(lang), 15u);
+  const TSLanguageMetadata *version = ts_language_metadata(lang);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->major_version, 0);
+  EXPECT_EQ(version->minor_version, 0);
+  EXPECT_EQ(version->patch_version, 1);
 
   Vocabulary v = vocabulary(lang);
   EXPECT_EQ(v.tokens, e.tokens);
