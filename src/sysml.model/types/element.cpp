@@ -33,7 +33,7 @@ const StringID& empty_name() noexcept {
 }
 
 Element::Element(GeneratedDocument& document, Types kind) noexcept
-    : BasicAstNode(document, static_cast<std::uint8_t>(kind)), name_(empty_name()), short_name_(empty_name()) {
+    : AstNode(document, kind), name_(empty_name()), short_name_(empty_name()) {
     BasicAstNode::flags() = header::initial;
 }
 

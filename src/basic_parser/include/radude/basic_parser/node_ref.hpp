@@ -31,58 +31,95 @@ private:
     std::source_location where_;
 };
 
-template <class T>
+template <class T, class... More>
 class OptionalNodeRef;
 
-template <class T>
+namespace detail {
+/// What a handle stores: the class itself for a handle of one class, the
+/// node base for a handle of several (each of which must be an AST node
+/// class).
+template <class T, class... More>
+using node_storage_t =
+    std::conditional_t<sizeof...(More) == 0, T,
+                       std::conditional_t<(std::is_const_v<T> || ... || std::is_const_v<More>), const BasicAstNode,
+                                          BasicAstNode>>;
+
+/// Whether `U` is one of the handle's classes or derives from one.
+template <class U, class T, class... More>
+inline constexpr bool node_in_v = (std::is_convertible_v<U*, T*> || ... || std::is_convertible_v<U*, More*>);
+
+/// Whether every one of the handle's classes converts to `U`.
+template <class U, class T, class... More>
+inline constexpr bool all_convert_v = (std::is_convertible_v<T*, U*> && ... && std::is_convertible_v<More*, U*>);
+} // namespace detail
+
+/// A handle to a node whose class is one of `T, More...`; never empty.
+template <class T, class... More>
 class NodeRef {
 public:
-    explicit NodeRef(T& node) noexcept : ptr_(&node) {}
+    using Stored = detail::node_storage_t<T, More...>;
+
+    explicit NodeRef(Stored& node) noexcept : ptr_(&node) {}
+    template <class U>
+        requires(sizeof...(More) > 0 && !std::is_same_v<U, Stored> && detail::node_in_v<U, T, More...>)
+    explicit NodeRef(U& node) noexcept : ptr_(static_cast<Stored*>(&node)) {}
 
     /// Takes the pointer without a type check; the handle must hold a node.
-    template <class U>
-    static NodeRef unchecked_from(const OptionalNodeRef<U>& node) {
+    template <class... U>
+    static NodeRef unchecked_from(const OptionalNodeRef<U...>& node) {
         RADUDE_PRECONDITION(node.has_value());
-        return NodeRef(static_cast<T&>(*node.get()));
+        return NodeRef(static_cast<Stored&>(*node.get()));
     }
 
-    [[nodiscard]] T* get() const noexcept { return ptr_; }
-    T* operator->() const noexcept { return ptr_; }
-    T& operator*() const noexcept { return *ptr_; }
+    [[nodiscard]] Stored* get() const noexcept { return ptr_; }
+    Stored* operator->() const noexcept { return ptr_; }
+    Stored& operator*() const noexcept { return *ptr_; }
+    /// The node as one of the handle's classes; the caller has tested its type.
+    template <class U>
+        requires detail::node_in_v<U, T, More...>
+    [[nodiscard]] U* unchecked_as() const noexcept {
+        return static_cast<U*>(ptr_);
+    }
 
     template <class U>
-        requires std::is_convertible_v<T*, U*>
+        requires detail::all_convert_v<U, T, More...>
     [[nodiscard]] NodeRef<U> upcast() const noexcept {
-        return NodeRef<U>(*ptr_);
+        return NodeRef<U>(*static_cast<U*>(ptr_));
     }
-    [[nodiscard]] NodeRef<const T> as_const() const noexcept { return NodeRef<const T>(*ptr_); }
+    [[nodiscard]] NodeRef<const T, const More...> as_const() const noexcept {
+        return NodeRef<const T, const More...>(*ptr_);
+    }
 
     friend bool operator==(NodeRef a, NodeRef b) noexcept { return a.ptr_ == b.ptr_; }
 
 private:
-    T* ptr_;
+    Stored* ptr_;
 };
 
-template <class T>
+/// A handle to a node whose class is one of `T, More...`, or none.
+template <class T, class... More>
 class OptionalNodeRef {
 public:
+    using Stored = detail::node_storage_t<T, More...>;
+
     OptionalNodeRef() noexcept = default;
-    OptionalNodeRef(T* node) noexcept : ptr_(node) {}
-    OptionalNodeRef(NodeRef<T> node) noexcept : ptr_(node.get()) {}
+    OptionalNodeRef(Stored* node) noexcept : ptr_(node) {}
+    OptionalNodeRef(NodeRef<T, More...> node) noexcept : ptr_(node.get()) {}
 
     [[nodiscard]] bool has_value() const noexcept { return ptr_ != nullptr; }
     explicit operator bool() const noexcept { return has_value(); }
-    [[nodiscard]] T* get() const noexcept { return ptr_; }
+    [[nodiscard]] Stored* get() const noexcept { return ptr_; }
 
-    [[nodiscard]] NodeRef<T> unwrap() const {
+    [[nodiscard]] NodeRef<T, More...> unwrap() const {
         RADUDE_POSTCONDITION(this->has_value());
-        return NodeRef<T>(*ptr_);
+        return NodeRef<T, More...>(*ptr_);
     }
-    [[nodiscard]] NodeRef<T> value_or_throw(std::source_location where = std::source_location::current()) const {
+    [[nodiscard]] NodeRef<T, More...> value_or_throw(
+        std::source_location where = std::source_location::current()) const {
         if (!ptr_) throw ExceptionWithSource<BadOptionalAccess>(where);
-        return NodeRef<T>(*ptr_);
+        return NodeRef<T, More...>(*ptr_);
     }
-    T* operator->() const {
+    Stored* operator->() const {
         RADUDE_PRECONDITION(ptr_ != nullptr);
         return ptr_;
     }
@@ -90,22 +127,27 @@ public:
     friend bool operator==(OptionalNodeRef a, OptionalNodeRef b) noexcept { return a.ptr_ == b.ptr_; }
 
 private:
-    T* ptr_ = nullptr;
+    Stored* ptr_ = nullptr;
 };
 
-/// A node together with its type byte.
-template <class T>
+/// A node together with its type byte, so that code walking lists of nodes
+/// can dispatch on the type without touching the node.
+template <class T, class... More>
 struct TypedRef {
-    std::uint8_t type = 0;
-    T* node = nullptr;
+    using Stored = detail::node_storage_t<T, More...>;
 
-    explicit TypedRef(NodeRef<T> n) noexcept : type(n->type()), node(n.get()) {}
-    TypedRef(std::uint8_t t, T* n) noexcept : type(t), node(n) {}
-    [[nodiscard]] NodeRef<T> ref() const noexcept { return NodeRef<T>(*node); }
-    /// Narrows to a class below `T`; the caller has tested the type byte.
-    template <class U>
-    [[nodiscard]] TypedRef<U> cast() const noexcept {
-        return TypedRef<U>(type, static_cast<U*>(node));
+    std::uint8_t type = 0;
+    Stored* node = nullptr;
+
+    explicit TypedRef(NodeRef<T, More...> n) noexcept : type(n->type()), node(n.get()) {}
+    TypedRef(std::uint8_t t, Stored* n) noexcept : type(t), node(n) {}
+    [[nodiscard]] NodeRef<T, More...> ref() const noexcept { return NodeRef<T, More...>(*node); }
+    /// Narrows to a subset of the classes (or classes below them); the caller
+    /// has tested the type byte.
+    template <class U, class... UMore>
+    [[nodiscard]] TypedRef<U, UMore...> cast() const noexcept {
+        using Target = typename TypedRef<U, UMore...>::Stored;
+        return TypedRef<U, UMore...>(type, static_cast<Target*>(node));
     }
 };
 

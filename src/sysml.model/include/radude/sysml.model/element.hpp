@@ -7,7 +7,9 @@
 #include <radude/core/string_id.hpp>
 #include "radude/sysml.model/related_lists.hpp"
 
-#include <radude/basic_parser/ast_node.hpp>
+#include "radude/sysml.model/traits.hpp"
+
+#include <radude/basic_parser/typed_node.hpp>
 
 #include <fmt/format.h>
 
@@ -103,7 +105,7 @@ protected:
 /// Every element is an AST node of its document: the node header holds the
 /// parent, the owning document, the seven flag bytes, the one-byte kind and
 /// the syntax part.
-class Element : public radude::BasicAstNode {
+class Element : public radude::AstNode<SysMLTraits> {
 public:
     Element(GeneratedDocument& document, Types kind) noexcept;
     Element(const Element&) = delete;
