@@ -118,6 +118,29 @@ TEST(ModelDocuments, ReferencesAcrossDocumentsHoldTheTargetDocument) {
     EXPECT_EQ(library->use_count(), library_count);
 }
 
+// A target document that counts its referrers learns of each link through
+// its message queue, and of each release the same way.
+TEST(ModelDocuments, CountingTargetsCountTheReferringDocument) {
+    auto library = make_document({.url = boost::urls::url("file:///lib.sysml"),
+                                  .language = StringID("sysml"),
+                                  .link_tracking = LinkTracking::Counted});
+    auto doc = make_document(options_for("file:///model.sysml"));
+    Element& remote = package_in(*library);
+    Membership& first = reference_from(*doc, remote, 1);
+    Membership& second = reference_from(*doc, remote, 2);
+    EXPECT_EQ(first.member_element_link().tag(), 3u);
+    EXPECT_FALSE(library->is_referenced_by(*doc)) << "nothing is counted before the queue is processed";
+    library->process_messages();
+    EXPECT_TRUE(library->is_referenced_by(*doc));
+
+    doc->release_element(first);
+    library->process_messages();
+    EXPECT_TRUE(library->is_referenced_by(*doc));
+    doc->release_element(second);
+    library->process_messages();
+    EXPECT_FALSE(library->is_referenced_by(*doc));
+}
+
 // Dependency ends are lists of references: each entry holds its document.
 TEST(ModelDocuments, DependencyEndsHoldTheirDocuments) {
     auto library = make_document(options_for("file:///lib.sysml"));
