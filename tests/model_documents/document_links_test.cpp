@@ -111,6 +111,13 @@ TEST(ModelDocuments, ReferencesAcrossDocumentsHoldTheTargetDocument) {
     EXPECT_TRUE(across.member_element_link().is_detached());
     EXPECT_EQ(link_details(across.member_element_link())->reference_id, 9u);
 
+    // Reverting the end to a placeholder gives the document back too.
+    Membership& reverted = reference_from(*doc, remote, 11);
+    EXPECT_EQ(library->use_count(), library_count + 1);
+    EXPECT_TRUE(reset_reference(reverted, remote).success);
+    EXPECT_EQ(library->use_count(), library_count);
+    EXPECT_EQ(link_details(reverted.member_element_link())->reference_id, 11u);
+
     // Releasing a referencing relationship gives the document back once.
     Membership& again = reference_from(*doc, remote, 10);
     EXPECT_EQ(library->use_count(), library_count + 1);
