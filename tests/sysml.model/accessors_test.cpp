@@ -129,3 +129,167 @@ TEST(Accessors, RequirementParametersAndViewConditions) {
 }
 
 }  // namespace
+
+namespace {
+
+template <class View>
+std::vector<Element*> items(const View& view) {
+    std::vector<Element*> out;
+    for (auto* item : view.to_vector()) out.push_back(item);
+    return out;
+}
+std::vector<Element*> item(Element* element) {
+    return element != nullptr ? std::vector<Element*>{element} : std::vector<Element*>{};
+}
+
+struct Case {
+    const char* accessor;
+    std::vector<Element*> actual;
+    std::vector<Element*> expected;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.accessor;
+}
+
+TEST(Accessors, TypesOfTypingsAndFirstTypeOfAClass) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& part_def = m.own<Type>(p, Types::PartDefinition, "PD");
+    auto& individual = m.own<Type>(p, Types::OccurrenceDefinition, "Ind");
+    static_cast<OccurrenceDefinition&>(static_cast<Element&>(individual)).set_is_individual(true);
+    auto& item_def = m.own<Type>(p, Types::ItemDefinition, "Item");
+    auto& usage = m.own<Type>(p, Types::PartUsage, "u");
+    m.specialize(usage, part_def, Types::FeatureTyping);
+    m.specialize(usage, individual, Types::FeatureTyping);
+    m.specialize(usage, item_def, Types::FeatureTyping);
+    // A subsetting is no typing: its target is never one of the types.
+    auto& other = m.own<Type>(p, Types::PartUsage, "other");
+    m.specialize(usage, other, Types::Subsetting);
+
+    auto& metaclass = m.own<Type>(p, Types::Metaclass, "Meta");
+    auto& metadata_def = m.own<Type>(p, Types::MetadataDefinition, "MD");
+    auto& metadata = m.own<Type>(p, Types::MetadataUsage, "md");
+    m.specialize(metadata, metaclass, Types::FeatureTyping);
+    m.specialize(metadata, metadata_def, Types::FeatureTyping);
+
+    auto& untyped = m.own<Type>(p, Types::PartUsage, "untyped");
+
+    check({
+        {"part_definition", items(acc::part_definition(usage)), {&part_def}},
+        {"occurrence_definition", items(acc::occurrence_definition(usage)), {&part_def, &individual, &item_def}},
+        {"item_definition", items(acc::item_definition(usage)), {&part_def, &item_def}},
+        {"definition", items(acc::definition(usage)), {&part_def, &individual, &item_def}},
+        {"individual_definition", item(acc::individual_definition(usage)), {&individual}},
+        {"metaclass", item(acc::metaclass(metadata)), {&metaclass}},
+        {"metadata_definition", item(acc::metadata_definition(metadata)), {&metadata_def}},
+        {"definition of untyped", items(acc::definition(untyped)), {}},
+        {"individual_definition of untyped", item(acc::individual_definition(untyped)), {}},
+    });
+    EXPECT_EQ(acc::part_definition(usage).size(), 1u);
+    EXPECT_TRUE(acc::port_definition(m.own<Type>(p, Types::PortUsage, "port")).empty());
+}
+
+TEST(Accessors, ReferencedOrSelf) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& action = m.own<Type>(p, Types::ActionUsage, "a");
+    auto& part = m.own<Type>(p, Types::PartUsage, "x");
+    auto& plain = m.own<Type>(p, Types::PerformActionUsage, "plain");
+    auto& referring = m.own<Type>(p, Types::PerformActionUsage, "referring");
+    m.specialize(referring, action, Types::ReferenceSubsetting);
+    auto& wrong = m.own<Type>(p, Types::PerformActionUsage, "wrong");
+    m.specialize(wrong, part, Types::ReferenceSubsetting);
+    auto& constraint = m.own<Type>(p, Types::ConstraintUsage, "c");
+    auto& assert_usage = m.own<Type>(p, Types::AssertConstraintUsage, "assert");
+    m.specialize(assert_usage, constraint, Types::ReferenceSubsetting);
+
+    check({
+        {"performed_action without reference", item(acc::performed_action(plain)), {&plain}},
+        {"performed_action of an action", item(acc::performed_action(referring)), {&action}},
+        {"performed_action of a part", item(acc::performed_action(wrong)), {}},
+        {"asserted_constraint", item(acc::asserted_constraint(assert_usage)), {&constraint}},
+        {"event_occurrence", item(acc::event_occurrence(referring)), {&action}},
+    });
+}
+
+TEST(Accessors, MembershipKindsOfSubactionsAndConstraints) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& state = m.own<Namespace>(p, Types::StateDefinition, "S");
+    auto subaction = [&](StateSubactionKind kind) -> Element& {
+        auto& action = m.own(state, Types::ActionUsage, {}, Types::StateSubactionMembership);
+        static_cast<StateSubactionMembership*>(action.parent())->set_kind(kind);
+        return action;
+    };
+    auto& exit = subaction(StateSubactionKind::Exit);
+    auto& entry = subaction(StateSubactionKind::Entry);
+    auto& second_entry = subaction(StateSubactionKind::Entry);
+    auto& requirement = m.own<Namespace>(p, Types::RequirementDefinition, "R");
+    auto& assumed = m.own(requirement, Types::ConstraintUsage, "assumed", Types::RequirementConstraintMembership);
+    static_cast<RequirementConstraintMembership*>(assumed.parent())->set_kind(RequirementConstraintKind::Assumption);
+    auto& required = m.own(requirement, Types::ConstraintUsage, "required", Types::RequirementConstraintMembership);
+    static_cast<RequirementConstraintMembership*>(required.parent())->set_kind(RequirementConstraintKind::Requirement);
+    auto& concern = m.own(requirement, Types::ConcernUsage, "concern", Types::FramedConcernMembership);
+
+    check({
+        {"entry_action", item(acc::entry_action(state)), {&entry}},
+        {"exit_action", item(acc::exit_action(state)), {&exit}},
+        {"do_action", item(acc::do_action(state)), {}},
+        {"subaction", item(acc::subaction(*second_entry.parent())), {&second_entry}},
+        {"assumed_constraint", items(acc::assumed_constraint(requirement)), {&assumed}},
+        {"required_constraint", items(acc::required_constraint(requirement)), {&required, &concern}},
+        {"owned_constraint", item(acc::owned_constraint(*concern.parent())), {&concern}},
+    });
+}
+
+TEST(Accessors, MemberElementsOfMemberships) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& requirement = m.own<Namespace>(p, Types::RequirementUsage, "R");
+    auto& target = m.own<Type>(p, Types::ConstraintUsage, "target");
+    auto& own = m.own<Type>(requirement, Types::ConstraintUsage, "own", Types::RequirementConstraintMembership);
+    auto& referring = m.own<Type>(requirement, Types::ConstraintUsage, "ref", Types::RequirementConstraintMembership);
+    m.specialize(referring, target, Types::ReferenceSubsetting);
+    auto& subject_ref = m.own(requirement, Types::ReferenceUsage, "s", Types::SubjectMembership);
+    auto& case_def = m.own<Namespace>(p, Types::CaseDefinition, "C");
+    auto& subject_part = m.own(case_def, Types::PartUsage, "s", Types::SubjectMembership);
+    auto& objective = m.own(case_def, Types::RequirementUsage, "obj", Types::ObjectiveMembership);
+
+    check({
+        {"referenced_constraint of own", item(acc::referenced_constraint(*own.parent())), {&own}},
+        {"referenced_constraint of referring", item(acc::referenced_constraint(*referring.parent())), {&target}},
+        {"owned_subject_parameter exact", item(acc::owned_subject_parameter(*subject_ref.parent())), {&subject_ref}},
+        {"owned_subject_parameter other kind", item(acc::owned_subject_parameter(*subject_part.parent())), {}},
+        {"objective_requirement", item(acc::objective_requirement(case_def)), {&objective}},
+    });
+}
+
+TEST(Accessors, NestedUsagesAndTypeRelationshipViews) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Type>(p, Types::PartDefinition, "Base");
+    auto& inherited = m.own(base, Types::PartUsage, "inh", Types::FeatureMembership);
+    auto& usage = m.own<Type>(p, Types::PartUsage, "u");
+    auto& part = m.own(usage, Types::PartUsage, "part", Types::FeatureMembership);
+    auto& attribute = m.own(usage, Types::AttributeUsage, "attr", Types::FeatureMembership);
+    auto& connection = m.own(usage, Types::ConnectionUsage, "conn", Types::FeatureMembership);
+    auto& variant = m.own(usage, Types::PartUsage, "var", Types::VariantMembership);
+    auto& typing = m.specialize(usage, base, Types::FeatureTyping);
+
+    check({
+        {"nested_usage", items(acc::nested_usage(usage)), {&part, &attribute, &connection}},
+        {"nested_part", items(acc::nested_part(usage)), {&part, &connection}},
+        {"nested_attribute", items(acc::nested_attribute(usage)), {&attribute}},
+        {"nested_connection", items(acc::nested_connection(usage)), {&connection}},
+        {"nested_port", items(acc::nested_port(usage)), {}},
+        {"usage", items(acc::usage(usage)), {&part, &attribute, &connection, &inherited}},
+        {"inherited_feature", items(acc::inherited_feature(usage)), {&inherited}},
+        {"owned_feature", items(acc::owned_feature(usage)), {&part, &attribute, &connection}},
+        {"variant", items(acc::variant(usage)), {&variant}},
+        {"owned_variant_usage", item(acc::owned_variant_usage(*variant.parent())), {&variant}},
+        {"owned_specialization", items(acc::owned_specialization(usage)), {&typing}},
+    });
+}
+
+}  // namespace

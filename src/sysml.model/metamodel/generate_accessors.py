@@ -1,7 +1,19 @@
 #!/usr/bin/env python3
 """Writes the metaclass accessors described under "accessors" in the
-metamodel description: one inline function per property, returning a lazy
-membership view (or its first item) over the owner's memberships."""
+metamodel description: one inline function per property. The "shape" of an
+entry says what the accessor reads:
+
+- "view" (the default): a lazy membership view over the owner's memberships,
+  or its first item with "first";
+- "types": a lazy view of the types the owner's typings reach, of the
+  classes in "types";
+- "first_type": the first of those types, optionally of exactly one of the
+  kinds ("exact") or only individual ones ("individual");
+- "referenced_or_self": the feature the owner refers to when it is of
+  "class", the owner itself when it refers to nothing;
+- "member": a membership's member element when it is of the classes in
+  "member" (or exactly one of the kinds with "exact"), optionally mapped by
+  a "projection"."""
 
 import json
 import os
@@ -26,13 +38,80 @@ def view_type(a):
     return f"Visitable<{a['relationship']}, {element_class}, {filter_type}, {projection}, {result}>"
 
 
-def accessor(a):
-    vt = view_type(a)
+def owner_check(a):
     owners = a["owner"] if isinstance(a["owner"], list) else [a["owner"]]
-    lines = [f"/// {a['doc']} (`{a['key']}`)" if a.get("key") else f"/// {a['doc']}"]
     test = " || ".join(f"is_metamodel_subtype_kind(owner.type_id(), Types::{o})" for o in owners)
-    check = (f"    RADUDE_MODEL_EXPECTS(({test}), "
-             f"\"{{}} has no property {a['name']}\", kind_name(owner.type_id()));")
+    return (f"    RADUDE_MODEL_EXPECTS(({test}), "
+            f"\"{{}} has no property {a['name']}\", kind_name(owner.type_id()));")
+
+
+def class_test(var, classes, exact):
+    if exact:
+        return "(" + " || ".join(f"({var}).type_id() == Types::{c}" for c in classes) + ")"
+    return f"is_any<{', '.join(classes)}>({var})"
+
+
+def typed_accessor(a, lines):
+    shape = a["shape"]
+    classes = a["types"]
+    result = a.get("result", classes[0] if len(classes) == 1 else "Type")
+    if shape == "types":
+        vt = f"TypesView<{result}, {', '.join(classes)}>"
+        lines.append(f"inline {vt} {a['name']}(const Element& owner) {{")
+        lines.append(owner_check(a))
+        lines.append(f"    return {vt}(owner);")
+        return
+    test = class_test("typed", classes, a.get("exact", False))
+    if a.get("individual"):
+        test += f" && unchecked_as<{result}>(&typed)->is_individual()"
+    lines.append(f"inline {result}* {a['name']}(const Element& owner) {{")
+    lines.append(owner_check(a))
+    lines.append(f"    {result}* found = nullptr;")
+    lines.append("    detail::for_each_typed(owner, [&](Element& typed) {")
+    lines.append(f"        if (!({test})) return false;")
+    lines.append(f"        found = unchecked_as<{result}>(&typed);")
+    lines.append("        return true;")
+    lines.append("    });")
+    lines.append("    return found;")
+
+
+def member_accessor(a, lines):
+    classes = a["member"]
+    result = a.get("result", classes[0])
+    test = class_test("*member", classes, a.get("exact", False))
+    lines.append(f"inline {result}* {a['name']}(const Element& owner) {{")
+    lines.append(owner_check(a))
+    lines.append("    const auto* membership = as<Membership>(&owner);")
+    lines.append("    Element* member = membership != nullptr ? membership->member_element() : nullptr;")
+    lines.append(f"    if (member == nullptr || !{test}) return nullptr;")
+    if a.get("projection"):
+        lines.append(f"    Element* projected = projections::{a['projection']}{{}}(*member);")
+        lines.append(f"    return projected != nullptr ? unchecked_as<{result}>(projected) : nullptr;")
+    else:
+        lines.append(f"    return unchecked_as<{result}>(member);")
+
+
+def accessor(a):
+    lines = [f"/// {a['doc']} (`{a['key']}`)" if a.get("key") else f"/// {a['doc']}"]
+    shape = a.get("shape", "view")
+    if shape in ("types", "first_type"):
+        typed_accessor(a, lines)
+        lines.append("}")
+        return lines
+    if shape == "referenced_or_self":
+        lines.append(f"inline {a['class']}* {a['name']}(const Element& owner) {{")
+        lines.append(owner_check(a))
+        lines.append(f"    return detail::referenced_or_self<{a['class']}>(owner);")
+        lines.append("}")
+        return lines
+    if shape == "member":
+        member_accessor(a, lines)
+        lines.append("}")
+        return lines
+    if shape != "view":
+        raise SystemExit(f"accessor {a['name']}: unknown shape {shape}")
+    vt = view_type(a)
+    check = owner_check(a)
     view = f"{vt}(owner, {a['options']}, {a.get('skip', 0)})"
     if a.get("first"):
         result = vt.rsplit(", ", 1)[1].rstrip(">")
@@ -52,8 +131,12 @@ def main():
     with open(source) as f:
         model = json.load(f)
     out = ["#pragma once", "// Generated from metamodel.json by generate_accessors.py. Do not edit.", "",
-           '#include "radude/sysml.model/views.hpp"', "", "namespace radude::sysml::accessors {", ""]
+           '#include "radude/sysml.model/accessor_views.hpp"', "", "namespace radude::sysml::accessors {", ""]
+    seen = set()
     for a in model.get("accessors", []):
+        if a["name"] in seen:
+            raise SystemExit(f"accessor {a['name']} is described twice")
+        seen.add(a["name"])
         out += accessor(a)
         out.append("")
     out.append("}  // namespace radude::sysml::accessors")
