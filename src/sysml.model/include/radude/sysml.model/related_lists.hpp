@@ -82,6 +82,8 @@ private:
 class ElementKindList {
 public:
     [[nodiscard]] std::uint32_t size() const noexcept { return list_.size(); }
+    [[nodiscard]] std::uint32_t capacity() const noexcept { return list_.capacity(); }
+    [[nodiscard]] bool has_block() const noexcept { return list_.has_block(); }
     [[nodiscard]] std::span<Types> kinds() const noexcept { return list_.column<0>(); }
     [[nodiscard]] std::span<Element* const> elements() const noexcept { return list_.column<1>(); }
     void push_back(Element& element, std::pmr::memory_resource* resource);
