@@ -292,4 +292,28 @@ TEST(Accessors, NestedUsagesAndTypeRelationshipViews) {
     });
 }
 
+TEST(Accessors, ViewsAndViewpoints) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& exposed_package = m.own<Namespace>(m.root(), Types::Package, "Q");
+    auto& shown = m.own(exposed_package, Types::PartDefinition, "Shown");
+    auto& imported_package = m.own<Namespace>(m.root(), Types::Package, "R");
+    m.own(imported_package, Types::PartDefinition, "Imported");
+    auto& view_def = m.own<Type>(p, Types::ViewDefinition, "VD");
+    auto& view = m.own<Type>(p, Types::ViewUsage, "v");
+    m.specialize(view, m.own<Type>(p, Types::PartDefinition, "NotAView"), Types::FeatureTyping);
+    m.specialize(view, view_def, Types::FeatureTyping);
+    m.import(view, exposed_package, Types::NamespaceExpose);
+    m.import(view, imported_package, Types::NamespaceImport);
+    auto& viewpoint_def = m.own<Type>(p, Types::ViewpointDefinition, "VPD");
+    auto& viewpoint = m.own<Type>(p, Types::ViewpointUsage, "vp");
+    m.specialize(viewpoint, viewpoint_def, Types::FeatureTyping);
+
+    check({
+        {"view_definition", item(acc::view_definition(view)), {&view_def}},
+        {"viewpoint_definition", item(acc::viewpoint_definition(viewpoint)), {&viewpoint_def}},
+        {"exposed_element", items(acc::exposed_element(view)), {shown.parent()}},
+    });
+}
+
 }  // namespace
