@@ -26,6 +26,11 @@ public:
     /// Erases the entry when it maps to this membership.
     void erase(const StringID& name, const Membership& membership) noexcept;
     [[nodiscard]] std::size_t size() const noexcept { return map_.size(); }
+    /// Calls `f(name, membership)` for every entry, in storage order.
+    template <class F>
+    void for_each(F&& f) const {
+        for (const auto& [name, membership] : map_) f(name, *membership);
+    }
 
 private:
     boost::unordered_flat_map<StringID, Membership*, std::hash<StringID>> map_;
