@@ -208,3 +208,55 @@ TEST(RelationshipChildrenDeathTest, WrongKindsAndIndicesStopTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TypeRelationshipEnds, UnsetEndsFallBackOnlyOnTheSourceSide) {
+    Model m;
+    auto& owner = m.own<Type>(m.root(), Types::Classifier, "Owner");
+    auto& feature = m.own<Type>(m.root(), Types::Feature, "f");
+    auto& doc = *m.doc;
+
+    auto& general = m.own<Type>(m.root(), Types::Classifier, "General");
+    auto& owned = cast<Specialization>(m.specialize(owner, general, Types::Specialization));
+    auto& loose = doc.make<Specialization>();
+    auto& holding_feature = cast<Subclassification>(m.specialize(owner, feature));
+    auto& featuring = cast<TypeFeaturing>(
+        *RelatedElements::create_owned_relationship({&feature, &feature.heritage()},
+                                                    {&owner, std::nullopt, Types::TypeFeaturing})
+             .relationship);
+    auto& unowned_featuring = doc.make<TypeFeaturing>();
+
+    struct Row {
+        const char* end;
+        Element* actual;
+        Element* expected;
+    };
+    const Row rows[] = {
+        {"specific of an owned specialization", owned.specific(), &owner},
+        {"specific of an unowned one", loose.specific(), nullptr},
+        {"general while unset", loose.general(), nullptr},
+        {"superclassifier holding a feature", holding_feature.superclassifier(), nullptr},
+        {"subclassifier from the owner", holding_feature.subclassifier(), &owner},
+        {"featuring type", featuring.featuring_type(), &owner},
+        {"feature of type from the owner", featuring.feature_of_type(), &feature},
+        {"featuring type never from the owner", unowned_featuring.featuring_type(), nullptr},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.actual, row.expected) << row.end;
+}
+
+TEST(TypeRelationshipEnds, IgnoredFlagIsItsOwnBit) {
+    Model m;
+    auto& type = m.own<Type>(m.root(), Types::Classifier, "T");
+    auto& general = m.own<Type>(m.root(), Types::Classifier, "G");
+    auto& specialization = cast<Specialization>(m.specialize(type, general, Types::Subclassification, true));
+    EXPECT_FALSE(specialization.is_ignored());
+    specialization.set_ignored(true);
+    EXPECT_TRUE(specialization.is_ignored());
+    EXPECT_TRUE(specialization.is_implied());
+    specialization.set_ignored(false);
+    EXPECT_FALSE(specialization.is_ignored());
+    EXPECT_TRUE(specialization.is_implied());
+}
+
+}  // namespace
