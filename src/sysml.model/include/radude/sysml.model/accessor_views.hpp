@@ -64,9 +64,12 @@ template <class Result, class... C>
 class TypesView {
 public:
     explicit TypesView(const Element& owner) noexcept : owner_(&owner) {}
+    /// A view without an owner is empty.
+    explicit TypesView(const Element* owner) noexcept : owner_(owner) {}
 
     template <class F>
     bool for_each(F&& f) const {
+        if (owner_ == nullptr) return false;
         return detail::for_each_typed(*owner_, [&](Element& typed) {
             return is_any<C...>(typed) && static_cast<bool>(f(unchecked_as<Result>(&typed)));
         });

@@ -1,0 +1,36 @@
+#pragma once
+// Metaclass accessors that search rather than filter a membership view:
+// annotations of annotating elements, multiplicity bounds, flow payload
+// types and subject parameters.
+
+#include "radude/sysml.model/accessor_views.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace radude::sysml {
+
+/// The annotation the element is owned by when its parent is one; else the
+/// annotations of its `about` list.
+std::vector<Annotation*> annotations(const Element& annotating);
+/// The elements of the `about` list (not for documentation and textual
+/// representations); else the owner when it is a namespace or relationship.
+std::vector<Element*> annotated_elements(const Element& annotating);
+
+/// The bounds of a range: a range operator's first two arguments (one
+/// argument is the upper bound alone), any other expression is the upper
+/// bound. Each side is none when absent.
+std::pair<Expression*, Expression*> multiplicity_bounds(const MultiplicityRange& range) noexcept;
+Expression* lower_bound(const MultiplicityRange& range) noexcept;
+Expression* upper_bound(const MultiplicityRange& range) noexcept;
+
+/// The classifiers typing a flow's payload feature; empty without payload.
+/// A payload slot holding anything but a payload feature is a contract failure.
+TypesView<Classifier, Classifier> payload_type(const Element& flow);
+
+/// The subject parameter of a requirement or case: a satisfy-requirement
+/// usage's subject slot; else the member of the first subject membership of
+/// the element's own list, then of its general types in heritage order.
+Usage* subject_parameter(const Element& element);
+
+}  // namespace radude::sysml

@@ -1,0 +1,119 @@
+// Metaclass accessors that search.
+
+#include "radude/sysml.model/accessor_searches.hpp"
+
+#include "radude/sysml.model/action_slots.hpp"
+
+#include <unordered_set>
+
+namespace radude::sysml {
+
+namespace {
+
+const GenericRelatedElements* about_list(const Element& element) noexcept {
+    if (const auto* mixin = as<AnnotatingElementMixin>(&element)) return &mixin->about();
+    return nullptr;
+}
+
+/// The member of the first subject membership of the namespace's own list.
+Element* own_subject(const Namespace& ns) noexcept {
+    const auto& children = ns.owned_relationship_list();
+    auto kinds = children.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == Types::SubjectMembership) return children.element_at(i);
+    return nullptr;
+}
+
+bool is_participants_kind(const Element& element) noexcept {
+    return is_any<RequirementDefinition, RequirementUsage, CaseDefinition, CaseUsage>(element);
+}
+
+}  // namespace
+
+std::vector<Annotation*> annotations(const Element& annotating) {
+    std::vector<Annotation*> out;
+    if (auto* owning = as<Annotation>(annotating.parent())) {
+        out.push_back(owning);
+        return out;
+    }
+    if (const auto* about = about_list(annotating))
+        for (Element* relationship : about->relationships())
+            if (auto* annotation = as<Annotation>(relationship)) out.push_back(annotation);
+    return out;
+}
+
+std::vector<Element*> annotated_elements(const Element& annotating) {
+    std::vector<Element*> out;
+    const auto* about = about_list(annotating);
+    bool own_text = is_any<Documentation, TextualRepresentation>(annotating);
+    if (about != nullptr && about->size() > 0 && !own_text) {
+        for (Element* element : about->elements())
+            if (element != nullptr) out.push_back(element);
+        return out;
+    }
+    Element* owner = annotating.owner();
+    if (owner != nullptr && is_any<Namespace, Relationship>(*owner)) out.push_back(owner);
+    return out;
+}
+
+std::pair<Expression*, Expression*> multiplicity_bounds(const MultiplicityRange& range) noexcept {
+    Expression* bounds = range.bounds_expression();
+    if (bounds == nullptr) return {nullptr, nullptr};
+    const auto* op = as<OperatorExpression>(bounds);
+    if (op == nullptr || op->explicit_operator() != Operator::Range) return {nullptr, bounds};
+    Expression* first = positional_argument(*op, 0);
+    Expression* second = positional_argument(*op, 1);
+    if (second == nullptr) return {nullptr, first};
+    return {first, second};
+}
+
+Expression* lower_bound(const MultiplicityRange& range) noexcept { return multiplicity_bounds(range).first; }
+Expression* upper_bound(const MultiplicityRange& range) noexcept { return multiplicity_bounds(range).second; }
+
+TypesView<Classifier, Classifier> payload_type(const Element& flow) {
+    Relationship* member = nullptr;
+    if (const auto* f = as<Flow>(&flow))
+        member = f->payload_feature_member();
+    else if (const auto* usage = as<FlowUsage>(&flow))
+        member = usage->payload_feature_member();
+    Element* payload = member != nullptr ? member->related_element() : nullptr;
+    if (payload == nullptr) return TypesView<Classifier, Classifier>(nullptr);
+    if (!is<PayloadFeature>(*payload)) [[unlikely]]
+        detail::contract_failure("Postcondition failed: self", "The payload slot of a flow holds no payload feature");
+    return TypesView<Classifier, Classifier>(*payload);
+}
+
+Usage* subject_parameter(const Element& element) {
+    if (const auto* satisfy = as<SatisfyRequirementUsage>(&element)) {
+        ReferenceUsage* subject = satisfy->satisfaction_subject();
+        return subject;
+    }
+    const auto* ns = as<Namespace>(&element);
+    if (ns == nullptr) return nullptr;
+    auto checked = [](Element* found) -> Usage* {
+        if (found == nullptr) return nullptr;
+        if (!is<Usage>(*found)) [[unlikely]]
+            detail::contract_violation_with_message("Postcondition failed: is<T>()", std::source_location::current(),
+                                                    "The subject of {} is no usage", found->type_id());
+        return unchecked_as<Usage>(found);
+    };
+    if (Element* own = own_subject(*ns)) return checked(own);
+    // Breadth-first over the general types, each visited once, so that a
+    // specialization cycle ends.
+    std::vector<const Element*> queue{&element};
+    std::unordered_set<const Element*> seen{&element};
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const auto* type = as<Type>(queue[next]);
+        if (type == nullptr) continue;
+        const auto& heritage = type->heritage();
+        for (std::uint32_t i = 0; i < heritage.size(); ++i) {
+            Element* general = heritage.element_at(i);
+            if (general == nullptr || !is_participants_kind(*general) || !seen.insert(general).second) continue;
+            if (Element* found = own_subject(*unchecked_as<Namespace>(general))) return checked(found);
+            queue.push_back(general);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace radude::sysml

@@ -1,0 +1,120 @@
+// Metaclass accessors that search: annotations, multiplicity bounds, flow
+// payload types and subject parameters.
+
+#include "model_fixture.hpp"
+
+#include "radude/sysml.model/accessor_searches.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace radude::sysml;
+using namespace radude::sysml::testing_model;
+
+namespace {
+
+Element& annotate(Element& annotating, Element& target) {
+    auto& mixin = *as<AnnotatingElementMixin>(&annotating);
+    return *RelatedElements::create_owned_relationship(
+                {&annotating, &mixin.about()}, {&target, std::nullopt, Types::Annotation, Ownership::Referenced})
+                .relationship;
+}
+
+TEST(AccessorSearches, AnnotationsAndAnnotatedElements) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own(p, Types::PartDefinition, "A");
+    auto& b = m.own(p, Types::PartDefinition, "B");
+    auto& comment = m.own(p, Types::Comment);
+    auto& about_a = annotate(comment, a);
+    auto& about_b = annotate(comment, b);
+    auto& plain = m.own(p, Types::Comment);
+    auto& doc = m.own(static_cast<Namespace&>(a), Types::Documentation);
+    annotate(doc, b);
+
+    EXPECT_EQ(annotations(comment), (std::vector<Annotation*>{static_cast<Annotation*>(&about_a),
+                                                              static_cast<Annotation*>(&about_b)}));
+    EXPECT_EQ(annotated_elements(comment), (std::vector<Element*>{&a, &b}));
+    EXPECT_EQ(annotated_elements(plain), (std::vector<Element*>{&p}));
+    // A documentation comment documents its owner even when it has annotations.
+    EXPECT_EQ(annotated_elements(doc), (std::vector<Element*>{&a}));
+
+    // Owned through an annotation: that annotation alone.
+    auto& annotated = m.own<Namespace>(p, Types::Package, "Annotated");
+    auto& owning = cast<Annotation>(m.doc->make_element(Types::Annotation));
+    auto& metadata = m.doc->make_element(Types::MetadataUsage);
+    RelatedElements::link_related_element(annotated, owning, metadata, std::nullopt, {1, 1});
+    EXPECT_EQ(annotations(metadata), (std::vector<Annotation*>{&owning}));
+    EXPECT_TRUE(annotations(plain).empty());
+}
+
+TEST(AccessorSearches, MultiplicityBounds) {
+    Model m;
+    auto argument = [&](Namespace& in) -> Expression& {
+        auto& parameter = m.own<Feature>(in, Types::Feature, {}, Types::ParameterMembership);
+        return *static_cast<Expression*>(
+            parameter.feature_value_member_accessor().set_member_element(Types::LiteralInteger).element);
+    };
+    auto range = [&]() -> MultiplicityRange& {
+        return static_cast<MultiplicityRange&>(m.own(m.root(), Types::MultiplicityRange));
+    };
+
+    auto& single = range();
+    auto& five = *static_cast<Expression*>(
+        single.bounds_expression_member_accessor().set_member_element(Types::LiteralInteger).element);
+    EXPECT_EQ(multiplicity_bounds(single), (std::pair<Expression*, Expression*>{nullptr, &five}));
+
+    auto& two_sided = range();
+    auto& op = static_cast<OperatorExpression&>(
+        *two_sided.bounds_expression_member_accessor().set_member_element(Types::OperatorExpression).element);
+    op.set_operator(Operator::Range);
+    auto& low = argument(op);
+    EXPECT_EQ(multiplicity_bounds(two_sided), (std::pair<Expression*, Expression*>{nullptr, &low}));
+    auto& high = argument(op);
+    EXPECT_EQ(lower_bound(two_sided), &low);
+    EXPECT_EQ(upper_bound(two_sided), &high);
+
+    EXPECT_EQ(multiplicity_bounds(range()), (std::pair<Expression*, Expression*>{nullptr, nullptr}));
+}
+
+TEST(AccessorSearches, PayloadTypes) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& item = m.own<Type>(p, Types::ItemDefinition, "Item");
+    auto& flow = static_cast<FlowUsage&>(m.own(p, Types::FlowUsage, "f"));
+    EXPECT_TRUE(payload_type(flow).empty());
+    auto& payload = static_cast<Type&>(
+        *flow.payload_feature_member_accessor().set_member_element(Types::PayloadFeature).element);
+    EXPECT_TRUE(payload_type(flow).empty());
+    m.specialize(payload, item, Types::FeatureTyping);
+    EXPECT_EQ(payload_type(flow).to_vector(), (std::vector<Classifier*>{static_cast<Classifier*>(
+                                                  static_cast<Element*>(&item))}));
+}
+
+TEST(AccessorSearches, SubjectParameters) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Type>(p, Types::RequirementDefinition, "Base");
+    auto& base_subject = m.own(base, Types::ReferenceUsage, "s", Types::SubjectMembership);
+    auto& middle = m.own<Type>(p, Types::RequirementDefinition, "Middle");
+    auto& derived = m.own<Type>(p, Types::RequirementUsage, "r");
+    m.specialize(middle, base);
+    m.specialize(derived, middle, Types::FeatureTyping);
+    auto& own = m.own<Type>(p, Types::RequirementUsage, "own");
+    auto& own_subject = m.own(own, Types::ReferenceUsage, "t", Types::SubjectMembership);
+    m.specialize(own, base, Types::FeatureTyping);
+    auto& lone = m.own<Type>(p, Types::CaseDefinition, "Lone");
+
+    EXPECT_EQ(subject_parameter(base), &base_subject);
+    EXPECT_EQ(subject_parameter(derived), &base_subject) << "found through the general types";
+    EXPECT_EQ(subject_parameter(own), &own_subject) << "its own subject wins";
+    EXPECT_EQ(subject_parameter(lone), nullptr);
+
+    // A specialization cycle without a subject ends.
+    auto& a = m.own<Type>(p, Types::RequirementDefinition, "A");
+    auto& b = m.own<Type>(p, Types::RequirementDefinition, "B");
+    m.specialize(a, b);
+    m.specialize(b, a);
+    EXPECT_EQ(subject_parameter(a), nullptr);
+}
+
+}  // namespace
