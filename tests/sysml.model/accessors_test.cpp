@@ -316,4 +316,32 @@ TEST(Accessors, ViewsAndViewpoints) {
     });
 }
 
+TEST(Accessors, IncludedUseCasesAndRenderings) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& use_case = m.own<Type>(p, Types::UseCaseUsage, "uc");
+    auto& part = m.own<Type>(p, Types::PartUsage, "x");
+    auto& definition = m.own<Namespace>(p, Types::UseCaseDefinition, "UCD");
+    auto& plain = m.own<Type>(definition, Types::IncludeUseCaseUsage, "plain", Types::FeatureMembership);
+    auto& referring = m.own<Type>(definition, Types::IncludeUseCaseUsage, "referring", Types::FeatureMembership);
+    m.specialize(referring, use_case, Types::ReferenceSubsetting);
+    auto& wrong = m.own<Type>(definition, Types::IncludeUseCaseUsage, "wrong", Types::FeatureMembership);
+    m.specialize(wrong, part, Types::ReferenceSubsetting);
+
+    auto& rendering = m.own<Type>(p, Types::RenderingUsage, "r");
+    auto& view = m.own<Namespace>(p, Types::ViewUsage, "v");
+    auto& own_rendering = m.own<Type>(view, Types::RenderingUsage, {}, Types::ViewRenderingMembership);
+    auto& other_view = m.own<Namespace>(p, Types::ViewUsage, "w");
+    auto& referring_rendering = m.own<Type>(other_view, Types::RenderingUsage, {}, Types::ViewRenderingMembership);
+    m.specialize(referring_rendering, rendering, Types::ReferenceSubsetting);
+
+    check({
+        {"included_use_case", items(acc::included_use_case(definition)), {&plain, &use_case}},
+        {"referenced_rendering of its own", item(acc::referenced_rendering(*own_rendering.parent())), {&own_rendering}},
+        {"referenced_rendering by reference", item(acc::referenced_rendering(*referring_rendering.parent())), {&rendering}},
+        {"view_rendering", item(acc::view_rendering(other_view)), {&rendering}},
+    });
+    (void)wrong;
+}
+
 }  // namespace
