@@ -117,4 +117,38 @@ TEST(AccessorSearches, SubjectParameters) {
     EXPECT_EQ(subject_parameter(a), nullptr);
 }
 
+TEST(AccessorSearches, RequirementTextAndViewpointStakeholders) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& requirement = m.own<Namespace>(p, Types::RequirementDefinition, "R");
+    static_cast<Comment&>(m.own(requirement, Types::Documentation)).set_body("first");
+    static_cast<Comment&>(m.own(requirement, Types::Comment)).set_body("a comment");
+    static_cast<Comment&>(m.own(requirement, Types::Documentation)).set_body("second");
+    EXPECT_EQ(text(requirement), (std::vector<std::string_view>{"first", "second"}));
+
+    auto& viewpoint = m.own<Namespace>(p, Types::ViewpointDefinition, "VP");
+    auto& one = m.own<Namespace>(viewpoint, Types::ConcernUsage, "one", Types::FramedConcernMembership);
+    auto& a = m.own(one, Types::PartUsage, "a", Types::StakeholderMembership);
+    auto& two = m.own<Namespace>(viewpoint, Types::ConcernUsage, "two", Types::FramedConcernMembership);
+    auto& b = m.own(two, Types::PartUsage, "b", Types::StakeholderMembership);
+    auto& c = m.own(two, Types::PartUsage, "c", Types::StakeholderMembership);
+    EXPECT_EQ(viewpoint_stakeholders(viewpoint),
+              (std::vector<PartUsage*>{static_cast<PartUsage*>(&a), static_cast<PartUsage*>(&b),
+                                       static_cast<PartUsage*>(&c)}));
+}
+
+TEST(AccessorSearches, FlowEndFeatures) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& flow = m.own<Namespace>(p, Types::FlowUsage, "f");
+    EXPECT_EQ(source_output_feature(flow), nullptr);
+    auto& source_end = m.own<Namespace>(flow, Types::FlowEnd, {}, Types::EndFeatureMembership);
+    auto& output = m.own<Feature>(source_end, Types::ReferenceUsage, "out", Types::FeatureMembership);
+    auto& target_end = m.own<Namespace>(flow, Types::FlowEnd, {}, Types::EndFeatureMembership);
+    EXPECT_EQ(source_output_feature(flow), &output);
+    EXPECT_EQ(target_input_feature(flow), nullptr) << "an end without an owned feature";
+    auto& input = m.own<Feature>(target_end, Types::ReferenceUsage, "in", Types::FeatureMembership);
+    EXPECT_EQ(target_input_feature(flow), &input);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "radude/sysml.model/accessor_searches.hpp"
 
 #include "radude/sysml.model/action_slots.hpp"
+#include "radude/sysml.model/generated/accessors.hpp"
 
 #include <unordered_set>
 
@@ -114,6 +115,33 @@ Usage* subject_parameter(const Element& element) {
         }
     }
     return nullptr;
+}
+
+std::vector<std::string_view> text(const Namespace& element) {
+    std::vector<std::string_view> out;
+    Visitable<OwningMembership, Documentation>(element, 0x2).for_each([&](Documentation* documentation) {
+        if (documentation->type_id() == Types::Documentation) out.push_back(documentation->body());
+        return false;
+    });
+    return out;
+}
+
+std::vector<PartUsage*> viewpoint_stakeholders(const Namespace& viewpoint) {
+    std::vector<PartUsage*> out;
+    accessors::framed_concern(viewpoint).for_each([&](ConcernUsage* concern) {
+        accessors::stakeholder_parameter(*concern).for_each([&](PartUsage* stakeholder) {
+            out.push_back(stakeholder);
+            return false;
+        });
+        return false;
+    });
+    return out;
+}
+
+Feature* flow_end_feature(const Namespace& flow, std::size_t index) {
+    Feature* end = Visitable<FeatureMembership, Feature, filters::IsEnd>(flow, 0x103).at(index);
+    if (end == nullptr) return nullptr;
+    return Visitable<FeatureMembership, Feature>(*end, 0x3).first();
 }
 
 }  // namespace radude::sysml

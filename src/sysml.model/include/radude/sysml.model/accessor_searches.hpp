@@ -5,6 +5,7 @@
 
 #include "radude/sysml.model/accessor_views.hpp"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,5 +33,19 @@ TypesView<Classifier, Classifier> payload_type(const Element& flow);
 /// usage's subject slot; else the member of the first subject membership of
 /// the element's own list, then of its general types in heritage order.
 Usage* subject_parameter(const Element& element);
+
+/// The bodies of the documentation comments written in the element's own
+/// body, in order (a requirement's text).
+std::vector<std::string_view> text(const Namespace& element);
+
+/// The stakeholder parameters (own and inherited) of each concern the
+/// viewpoint frames, concern by concern.
+std::vector<PartUsage*> viewpoint_stakeholders(const Namespace& viewpoint);
+
+/// The first owned feature of the flow's end at `index` (0: the source
+/// output, 1: the target input); none without that end or feature.
+Feature* flow_end_feature(const Namespace& flow, std::size_t index);
+inline Feature* source_output_feature(const Namespace& flow) { return flow_end_feature(flow, 0); }
+inline Feature* target_input_feature(const Namespace& flow) { return flow_end_feature(flow, 1); }
 
 }  // namespace radude::sysml
