@@ -344,4 +344,35 @@ TEST(Accessors, IncludedUseCasesAndRenderings) {
     (void)wrong;
 }
 
+TEST(Accessors, OperandsAndDirectedOwnedFeatures) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& invocation = m.own<Namespace>(p, Types::InvocationExpression, "call");
+    auto argument = [&](Types membership) -> Element* {
+        auto& parameter = m.own<Feature>(invocation, Types::Feature, {}, membership);
+        return parameter.feature_value_member_accessor().set_member_element(Types::LiteralInteger).element;
+    };
+    auto* first = argument(Types::ParameterMembership);
+    m.own<Feature>(invocation, Types::Feature, {}, Types::ParameterMembership);  // no value: no operand
+    argument(Types::FeatureMembership);                                       // not a parameter
+    auto* last = argument(Types::ParameterMembership);
+
+    auto& type = m.own<Type>(p, Types::PartDefinition, "T");
+    auto directed = [&](FeatureDirectionKind d) -> Element* {
+        auto& f = m.own<Feature>(type, Types::PartUsage, {}, Types::FeatureMembership);
+        f.set_header(header::declared_direction, static_cast<unsigned>(d));
+        return &f;
+    };
+    auto* in = directed(FeatureDirectionKind::In);
+    auto* inout = directed(FeatureDirectionKind::Inout);
+    auto* out = directed(FeatureDirectionKind::Out);
+    m.own(type, Types::PartUsage, "undirected", Types::FeatureMembership);
+
+    check({
+        {"operand", items(acc::operand(invocation)), {first, last}},
+        {"owned_input", items(acc::owned_input(type)), {in, inout}},
+        {"owned_output", items(acc::owned_output(type)), {inout, out}},
+    });
+}
+
 }  // namespace

@@ -48,6 +48,23 @@ struct MembershipKind {
         return membership != nullptr && membership->kind() == Kind ? &e : nullptr;
     }
 };
+/// The value expression of a parameter written in an expression: pairs whose
+/// relationship is exactly a parameter membership.
+struct Operand {
+    Element* operator()(Relationship& r, Element& e) const noexcept {
+        if (r.type_id() != Types::ParameterMembership) return nullptr;
+        auto* parameter = as<Feature>(&e);
+        return parameter != nullptr ? parameter->value_expression() : nullptr;
+    }
+};
+/// Features directed as `Direction` or inout; undirected ones are rejected.
+template <FeatureDirectionKind Direction>
+struct WithDirection {
+    Element* operator()(Relationship&, Element& e) const noexcept {
+        auto* feature = as<Feature>(&e);
+        return feature != nullptr && feature->is_directed_as(Direction) ? &e : nullptr;
+    }
+};
 }  // namespace filters
 
 namespace projections {
