@@ -151,4 +151,50 @@ TEST(AccessorSearches, FlowEndFeatures) {
     EXPECT_EQ(target_input_feature(flow), &input);
 }
 
+TEST(AccessorSearches, SuccessionStepsOfATransitionPerformance) {
+    Model m;
+    auto& library = m.own<Namespace>(m.root(), Types::Package, "TransitionPerformances");
+    auto& performance = m.own<Type>(library, Types::Behavior, "TransitionPerformance");
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& step = m.own<Namespace>(p, Types::ActionUsage, "t");
+    m.own(step, Types::ReferenceUsage, "transitionLinkSource", Types::ParameterMembership);
+    auto& trigger = m.own(step, Types::AcceptActionUsage, "trigger", Types::FeatureMembership);
+    auto& guard = m.own(step, Types::Expression, "guard", Types::FeatureMembership);
+    auto& effect = m.own(step, Types::ActionUsage, "effect", Types::FeatureMembership);
+    auto& succession = m.own(step, Types::Succession, "s", Types::FeatureMembership);
+
+    // Not yet a transition performance: nothing.
+    EXPECT_EQ(succession_steps(succession).transition_step, nullptr);
+    m.specialize(static_cast<Type&>(step), performance, Types::FeatureTyping);
+    auto steps = succession_steps(succession);
+    EXPECT_EQ(steps.transition_step, &step);
+    EXPECT_EQ(steps.trigger_step, &trigger);
+    EXPECT_EQ(steps.guard_expression, &guard);
+    EXPECT_EQ(steps.effect_step, &effect);
+
+    // A succession owned by something that is no step has none.
+    auto& loose = m.own(p, Types::Succession, "loose");
+    EXPECT_EQ(succession_steps(loose).transition_step, nullptr);
+}
+
+TEST(AccessorSearches, CaseVerifiedRequirementsAndDeclaredMultiplicity) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& verification = m.own<Namespace>(p, Types::VerificationCaseDefinition, "V");
+    EXPECT_TRUE(case_verified_requirements(verification).empty());
+    auto& objective = m.own<Namespace>(verification, Types::RequirementUsage, "obj", Types::ObjectiveMembership);
+    auto& verified = m.own(objective, Types::RequirementUsage, "r", Types::RequirementVerificationMembership);
+    m.own(objective, Types::RequirementUsage, "plain", Types::FeatureMembership);
+    EXPECT_EQ(case_verified_requirements(verification),
+              (std::vector<RequirementUsage*>{static_cast<RequirementUsage*>(&verified)}));
+
+    auto& with_range = m.own<Type>(p, Types::PartUsage, "x");
+    EXPECT_EQ(declared_multiplicity(with_range), nullptr);
+    auto* range = with_range.multiplicity_member_accessor().set_member_element(Types::MultiplicityRange).element;
+    EXPECT_EQ(declared_multiplicity(with_range), range);
+    auto& with_plain = m.own<Type>(p, Types::PartUsage, "y");
+    with_plain.multiplicity_member_accessor().set_member_element(Types::Multiplicity);
+    EXPECT_EQ(declared_multiplicity(with_plain), nullptr);
+}
+
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include "radude/sysml.model/action_slots.hpp"
 #include "radude/sysml.model/generated/accessors.hpp"
+#include "radude/sysml.model/heritage_stream.hpp"
+
+#include <array>
+#include <string_view>
 
 #include <unordered_set>
 
@@ -142,6 +146,44 @@ Feature* flow_end_feature(const Namespace& flow, std::size_t index) {
     Feature* end = Visitable<FeatureMembership, Feature, filters::IsEnd>(flow, 0x103).at(index);
     if (end == nullptr) return nullptr;
     return Visitable<FeatureMembership, Feature>(*end, 0x3).first();
+}
+
+MultiplicityRange* declared_multiplicity(const Type& type) noexcept {
+    Multiplicity* multiplicity = type.multiplicity();
+    return multiplicity != nullptr && multiplicity->type_id() == Types::MultiplicityRange
+               ? unchecked_as<MultiplicityRange>(multiplicity)
+               : nullptr;
+}
+
+std::vector<RequirementUsage*> case_verified_requirements(const Namespace& verification_case) {
+    std::vector<RequirementUsage*> out;
+    RequirementUsage* objective = accessors::objective_requirement(verification_case);
+    if (objective == nullptr) return out;
+    Visitable<RequirementVerificationMembership, RequirementUsage>(*objective, 0x2).for_each([&](RequirementUsage* r) {
+        out.push_back(r);
+        return false;
+    });
+    return out;
+}
+
+SuccessionSteps succession_steps(const Element& succession) {
+    SuccessionSteps steps;
+    Element* owner = succession.owner();
+    if (owner == nullptr || !is_any<Step, ActionUsage, ConstraintUsage, Flow, FlowUsage>(*owner)) return steps;
+    static constexpr std::array<std::string_view, 2> kTransitionPerformance{"TransitionPerformances",
+                                                                          "TransitionPerformance"};
+    const auto& step = *unchecked_as<Type>(owner);
+    if (!specializes(step, kTransitionPerformance)) return steps;
+    steps.transition_step = owner;
+    auto is_step_like = [](const Element* e) {
+        return e != nullptr && is_any<Step, ActionUsage, ConstraintUsage, Flow, FlowUsage>(*e);
+    };
+    auto features = Visitable<FeatureMembership, Feature>(step, 0x3);
+    if (Feature* trigger = features.at(1); is_step_like(trigger)) steps.trigger_step = trigger;
+    if (Feature* guard = features.at(2); guard != nullptr && is<Expression>(*guard))
+        steps.guard_expression = unchecked_as<Expression>(static_cast<Element*>(guard));
+    if (Feature* effect = features.at(3); is_step_like(effect)) steps.effect_step = effect;
+    return steps;
 }
 
 }  // namespace radude::sysml

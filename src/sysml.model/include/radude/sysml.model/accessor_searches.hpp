@@ -48,4 +48,23 @@ Feature* flow_end_feature(const Namespace& flow, std::size_t index);
 inline Feature* source_output_feature(const Namespace& flow) { return flow_end_feature(flow, 0); }
 inline Feature* target_input_feature(const Namespace& flow) { return flow_end_feature(flow, 1); }
 
+/// The type's multiplicity when it is exactly a multiplicity range.
+MultiplicityRange* declared_multiplicity(const Type& type) noexcept;
+
+/// The requirements the case's objective verifies; empty without objective.
+std::vector<RequirementUsage*> case_verified_requirements(const Namespace& verification_case);
+
+/// The steps of the transition performance a succession belongs to. Kept
+/// for scripts written against an earlier release of the language.
+struct SuccessionSteps {
+    Element* transition_step = nullptr;
+    Element* trigger_step = nullptr;
+    Expression* guard_expression = nullptr;
+    Element* effect_step = nullptr;
+};
+/// The succession's owner when it is a step-like element that specializes
+/// the library's transition performance; the trigger, guard and effect are
+/// its owned features at positions 1, 2 and 3 when of the expected classes.
+SuccessionSteps succession_steps(const Element& succession);
+
 }  // namespace radude::sysml
