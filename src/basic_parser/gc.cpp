@@ -1,4 +1,5 @@
 #include "radude/basic_parser/gc.hpp"
+#include "radude/basic_parser/document_graph.hpp"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -13,18 +14,7 @@ namespace radude {
 namespace {
 
 struct PtrHash {
-    std::size_t operator()(const BasicDocument* p) const noexcept {
-        auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-        constexpr std::uint64_t C = 0xbea225f9eb34556dull;
-        x ^= x >> 32;
-        x *= C;
-        x ^= x >> 29;
-        x *= C;
-        x ^= x >> 32;
-        x *= C;
-        x ^= x >> 29;
-        return static_cast<std::size_t>(x);
-    }
+    std::size_t operator()(const BasicDocument* p) const noexcept { return hash_document_address(p); }
 };
 
 /// One working-set document with its scratch state of one collection.

@@ -76,7 +76,9 @@ TEST_P(IOScheduleTest, FailuresAreReportedTogether) {
         EXPECT_TRUE(text.starts_with("IOSchedule failed:\n  ")) << text;
         EXPECT_NE(first, std::string::npos) << text;
         EXPECT_NE(second, std::string::npos) << text;
-        if (GetParam() == 1) EXPECT_LT(first, second) << "in entry order";
+        if (GetParam() == 1) {
+            EXPECT_LT(first, second) << "in entry order";
+        }
     }
 }
 

@@ -112,7 +112,9 @@ TEST(RelationshipChildren, RemovalKeepsTheListAndTheChildrenInStep) {
         auto made = f.append(3);
         Element* removed = c.remove(f.children, *made[1]);
         ASSERT_NE(removed, nullptr);
-        if (c.returns_child) EXPECT_EQ(removed, made[1]);
+        if (c.returns_child) {
+            EXPECT_EQ(removed, made[1]);
+        }
         EXPECT_EQ(elements_of(f.children), (std::vector<Element*>{made[0], made[2]}));
         EXPECT_EQ(made[1]->is_alive(), c.keep);
         if (c.keep) {

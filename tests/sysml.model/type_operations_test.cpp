@@ -71,6 +71,22 @@ TEST(TypeOperations, InputsAndOutputsThroughConjugation) {
     EXPECT_EQ(inputs(port), (List{&out, &both}));
 }
 
+TEST(TypeOperations, DirectionImposedByTheMembershipWinsOverTheDeclaredOne) {
+    // A result parameter declared `in` is still an output: the direction that
+    // its membership imposes comes before the declared one.
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& function = m.own<Type>(p, Types::Function, "F");
+    auto& result = m.own<Feature>(function, Types::Feature, "r", Types::FeatureMembership);
+    result.set_header(header::declared_direction, static_cast<unsigned>(FeatureDirectionKind::In));
+    result.set_header(header::effective_direction, static_cast<unsigned>(FeatureDirectionKind::Out));
+
+    using List = std::vector<Feature*>;
+    EXPECT_EQ(result.direction(), FeatureDirectionKind::Out);
+    EXPECT_EQ(outputs(function), (List{&result}));
+    EXPECT_EQ(inputs(function), (List{}));
+}
+
 TEST(TypeOperations, OwningDefinitionsAndSubstates) {
     Model m;
     auto& p = m.own<Namespace>(m.root(), Types::Package, "P");

@@ -13,14 +13,6 @@ Expression* value_of(const Element* feature) noexcept {
     return f != nullptr ? f->value_expression() : nullptr;
 }
 
-std::optional<FeatureDirectionKind> direction(const Feature& feature) noexcept {
-    unsigned declared = feature.get_header(header::declared_direction);
-    if (declared != 3) return static_cast<FeatureDirectionKind>(declared);
-    unsigned imposed = feature.get_header(header::effective_direction);
-    if (imposed != 3) return static_cast<FeatureDirectionKind>(imposed);
-    return std::nullopt;
-}
-
 /// The referenced features of a connector's end features, in order.
 template <class F>
 void for_each_end_reference(const Type& connector, const GenericRelatedElements& declared_ends, F&& f) {
@@ -52,7 +44,7 @@ Expression* positional_argument(const Namespace& usage, std::size_t n) noexcept 
         if (feature == nullptr) continue;
         bool counts = kinds[i] == Types::ParameterMembership;
         if (!counts) {
-            auto d = direction(*feature);
+            auto d = feature->direction();
             counts = d == FeatureDirectionKind::In || d == FeatureDirectionKind::Inout;
         }
         if (counts && counted++ == n) return feature->value_expression();

@@ -50,14 +50,6 @@ Feature* multiplicity(const Type& type) noexcept {
 
 namespace {
 
-std::optional<FeatureDirectionKind> direction(const Feature& feature) noexcept {
-    unsigned declared = feature.get_header(header::declared_direction);
-    if (declared != 3) return static_cast<FeatureDirectionKind>(declared);
-    unsigned imposed = feature.get_header(header::effective_direction);
-    if (imposed != 3) return static_cast<FeatureDirectionKind>(imposed);
-    return std::nullopt;
-}
-
 std::vector<Feature*> directed(const Type& start, FeatureDirectionKind wanted) {
     // Follow conjugations, swapping the direction each time, until a type
     // without conjugation or one reached before (a cycle) is met.
@@ -82,7 +74,7 @@ std::vector<Feature*> directed(const Type& start, FeatureDirectionKind wanted) {
     visit_memberships(*type, options, [&](Membership& membership, Element& element) {
         auto* feature = as<Feature>(&element);
         if (feature == nullptr || !is<FeatureMembership>(membership)) return false;
-        auto dir = direction(*feature);
+        auto dir = feature->direction();
         if (dir && (*dir == FeatureDirectionKind::Inout || static_cast<int>(*dir) == d)) out.push_back(feature);
         return false;
     }, &context);

@@ -68,8 +68,8 @@ struct DocumentOptions {
     StringID language;
     LinkTracking link_tracking = LinkTracking::Untracked;
     DocumentTier tier = DocumentTier::Project;
-    std::optional<DocumentID> document_id;
-    std::optional<LibraryID> owning_library;
+    std::optional<DocumentID> document_id = std::nullopt;
+    std::optional<LibraryID> owning_library = std::nullopt;
 };
 
 struct DocumentVersion {
