@@ -113,7 +113,7 @@ struct NestedStruct {
   StructFormatOptions preset;
 };
 
-// Base of record formatters: parses the specification. A record's formatter
+// Base of record formatters: parses the format options. A record's formatter
 // derives from it and writes begin(), field() per field and end().
 template <typename T>
 struct StructFormatterBase {
