@@ -9,8 +9,11 @@ CMAKE_FLAGS ?=
 deps:
 	@bash scripts/install-deps
 
+# CMake runs once per build directory (or when flags are given); after that
+# the build itself re-runs it whenever a CMakeLists.txt changes.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ]; then \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null; fi
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
