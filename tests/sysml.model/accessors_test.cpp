@@ -376,3 +376,140 @@ TEST(Accessors, OperandsAndDirectedOwnedFeatures) {
 }
 
 }  // namespace
+
+TEST(Accessors, OwnedUsagesOfDefinitions) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Namespace>(p, Types::PartDefinition, "Base");
+    auto& inherited = m.own(base, Types::PortUsage, "inh", Types::FeatureMembership);
+    auto& def = m.own<Type>(p, Types::PartDefinition, "D");
+    auto& part = m.own(def, Types::PartUsage, "part", Types::FeatureMembership);
+    auto& connection = m.own(def, Types::ConnectionUsage, "conn", Types::FeatureMembership);
+    auto& flow = m.own(def, Types::FlowUsage, "flow", Types::FeatureMembership);
+    auto& attribute = m.own(def, Types::AttributeUsage, "attr", Types::FeatureMembership);
+    auto& metadata = m.own(def, Types::MetadataUsage, "md", Types::FeatureMembership);
+    auto& variant = m.own(def, Types::PartUsage, "var", Types::VariantMembership);
+    m.own(def, Types::Feature, "plain", Types::FeatureMembership);
+    m.specialize(def, static_cast<Type&>(static_cast<Element&>(base)));
+    auto& enumeration = m.own<Namespace>(p, Types::EnumerationDefinition, "E");
+    auto& red = m.own(enumeration, Types::EnumerationUsage, "red", Types::VariantMembership);
+
+    check({
+        {"owned_usage", items(acc::owned_usage(def)), {&part, &connection, &flow, &attribute, &metadata}},
+        {"owned_part takes connections", items(acc::owned_part(def)), {&part, &connection}},
+        {"owned_connection", items(acc::owned_connection(def)), {&connection, &flow}},
+        {"owned_flow", items(acc::owned_flow(def)), {&flow}},
+        {"owned_action takes flows", items(acc::owned_action(def)), {&flow}},
+        {"owned_attribute", items(acc::owned_attribute(def)), {&attribute}},
+        {"owned_metadata", items(acc::owned_metadata(def)), {&metadata}},
+        {"owned_port leaves out inherited", items(acc::owned_port(def)), {}},
+        {"usage with inherited, no plain feature", items(acc::usage(def)),
+         {&part, &connection, &flow, &attribute, &metadata, &inherited}},
+        {"variant", items(acc::variant(def)), {&variant}},
+        {"enumerated_value", items(acc::enumerated_value(enumeration)), {&red}},
+    });
+}
+
+TEST(Accessors, DefinitionsOfUsagesByClass) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& attribute_def = m.own<Type>(p, Types::AttributeDefinition, "A");
+    auto& data_type = m.own<Type>(p, Types::DataType, "DT");
+    auto& requirement_def = m.own<Type>(p, Types::RequirementDefinition, "R");
+    auto& concern_def = m.own<Type>(p, Types::ConcernDefinition, "C");
+    auto& case_def = m.own<Type>(p, Types::CaseDefinition, "Case");
+    auto& analysis_def = m.own<Type>(p, Types::AnalysisCaseDefinition, "An");
+    auto& enumeration_def = m.own<Type>(p, Types::EnumerationDefinition, "E");
+    auto& connection_def = m.own<Type>(p, Types::ConnectionDefinition, "Conn");
+    auto& allocation_def = m.own<Type>(p, Types::AllocationDefinition, "Alloc");
+    auto& part_def = m.own<Type>(p, Types::PartDefinition, "PD");
+
+    auto typed = [&](Types kind, std::string_view name, std::initializer_list<Type*> types) -> Type& {
+        auto& usage = m.own<Type>(p, kind, name);
+        for (auto* t : types) m.specialize(usage, *t, Types::FeatureTyping);
+        return usage;
+    };
+    auto& constraint = typed(Types::ConstraintUsage, "c", {&attribute_def, &requirement_def});
+    auto& concern = typed(Types::ConcernUsage, "cn", {&requirement_def, &concern_def});
+    auto& concern_of_requirement = typed(Types::ConcernUsage, "cr", {&requirement_def});
+    auto& analysis = typed(Types::AnalysisCaseUsage, "an", {&case_def, &analysis_def});
+    auto& case_usage = typed(Types::CaseUsage, "cs", {&part_def, &analysis_def});
+    auto& enumeration = typed(Types::EnumerationUsage, "e", {&attribute_def, &enumeration_def});
+    auto& attribute = typed(Types::AttributeUsage, "a", {&attribute_def, &part_def, &data_type});
+    auto& allocation = typed(Types::AllocationUsage, "al", {&part_def, &connection_def, &allocation_def});
+
+    check({
+        {"constraint_definition skips a non-predicate", item(acc::constraint_definition(constraint)), {&requirement_def}},
+        {"concern_definition ignores requirements", item(acc::concern_definition(concern)), {&concern_def}},
+        {"concern_definition without a concern", item(acc::concern_definition(concern_of_requirement)), {}},
+        {"analysis_case_definition is exact", item(acc::analysis_case_definition(analysis)), {&analysis_def}},
+        {"case_definition takes subkinds", item(acc::case_definition(case_usage)), {&analysis_def}},
+        {"enumeration_definition is exact", item(acc::enumeration_definition(enumeration)), {&enumeration_def}},
+        {"attribute_definition", items(acc::attribute_definition(attribute)), {&attribute_def, &data_type}},
+        {"connection_definition", items(acc::connection_definition(allocation)), {&connection_def, &allocation_def}},
+        {"allocation_definition", items(acc::allocation_definition(allocation)), {&allocation_def}},
+    });
+}
+
+TEST(Accessors, EndsConditionsActorsAndSubclassifications) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& base = m.own<Type>(p, Types::PartDefinition, "Base");
+    auto& connection_def = m.own<Type>(p, Types::ConnectionDefinition, "C");
+    auto& end = m.own(connection_def, Types::PartUsage, "end", Types::EndFeatureMembership);
+    m.own(connection_def, Types::PartUsage, "inner", Types::FeatureMembership);
+    auto& subclassification = m.specialize(connection_def, base);
+    auto& allocation_def = m.own<Type>(p, Types::AllocationDefinition, "A");
+    auto& allocation = m.own(allocation_def, Types::AllocationUsage, "al", Types::FeatureMembership);
+    m.own(allocation_def, Types::PartUsage, "other", Types::FeatureMembership);
+    auto& calculation_def = m.own<Type>(p, Types::CalculationDefinition, "Calc");
+    auto& calculation = m.own(calculation_def, Types::CalculationUsage, "calc", Types::FeatureMembership);
+
+    auto& requirement = m.own<Namespace>(p, Types::RequirementDefinition, "R");
+    auto& actor = m.own(requirement, Types::PartUsage, "actor", Types::ActorMembership);
+    auto& filtered = m.own<Namespace>(p, Types::Package, "F");
+    auto& condition = m.own(filtered, Types::Expression, {}, Types::ElementFilterMembership);
+    auto& not_expression = m.own(filtered, Types::Feature, {}, Types::ElementFilterMembership);
+
+    check({
+        {"connection_end", items(acc::connection_end(connection_def)), {&end}},
+        {"allocation", items(acc::allocation(allocation_def)), {&allocation}},
+        {"calculation", items(acc::calculation(calculation_def)), {&calculation}},
+        {"owned_subclassification", items(acc::owned_subclassification(connection_def)), {&subclassification}},
+        {"owned_actor_parameter", item(acc::owned_actor_parameter(*actor.parent())), {&actor}},
+        {"condition", item(acc::condition(*condition.parent())), {&condition}},
+        {"condition of a non-expression", item(acc::condition(*not_expression.parent())), {}},
+    });
+}
+
+TEST(Accessors, FlowAndInterfaceEndsValuesAndMemberFeatures) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& flow = m.own<Type>(p, Types::Flow, "f");
+    auto& source = m.own(flow, Types::FlowEnd, "src", Types::EndFeatureMembership);
+    m.own(flow, Types::Feature, "payload", Types::FeatureMembership);
+    auto& interface_def = m.own<Type>(p, Types::InterfaceDefinition, "I");
+    auto& port_end = m.own(interface_def, Types::PortUsage, "p", Types::EndFeatureMembership);
+    m.own(interface_def, Types::PortUsage, "inner", Types::FeatureMembership);
+    auto& interface = m.own<Type>(p, Types::InterfaceUsage, "i");
+    auto& part_def = m.own<Type>(p, Types::PartDefinition, "PD");
+    m.specialize(interface, part_def, Types::FeatureTyping);
+    m.specialize(interface, interface_def, Types::FeatureTyping);
+    auto& flow_def = m.own<Type>(p, Types::FlowDefinition, "FD");
+    auto& flow_usage = m.own<Type>(p, Types::FlowUsage, "fu");
+    m.specialize(flow_usage, part_def, Types::FeatureTyping);
+    m.specialize(flow_usage, flow_def, Types::FeatureTyping);
+
+    auto& attribute = m.own<Namespace>(p, Types::AttributeUsage, "a");
+    auto& value = m.own(attribute, Types::LiteralInteger, {}, Types::FeatureValue);
+    auto& member = m.own(p, Types::PartUsage, "member", Types::FeatureMembership);
+
+    check({
+        {"flow_end", items(acc::flow_end(flow)), {&source}},
+        {"interface_end", items(acc::interface_end(interface_def)), {&port_end}},
+        {"interface_definition", items(acc::interface_definition(interface)), {&interface_def}},
+        {"flow_definitions", items(acc::flow_definitions(flow_usage)), {&flow_def}},
+        {"value", item(acc::value(*value.parent())), {&value}},
+        {"owned_member_feature", item(acc::owned_member_feature(*member.parent())), {&member}},
+    });
+}
