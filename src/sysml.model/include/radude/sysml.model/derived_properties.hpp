@@ -1,0 +1,31 @@
+#pragma once
+// Derived properties read from one element's own lists or owner: message
+// connections, conjugated port definitions, exhibited states and the
+// feature a chain or reference expression names.
+
+#include "radude/sysml.model/element.hpp"
+
+namespace radude::sysml {
+
+/// True when the usage's declared-end list is not empty and starts with a row
+/// that is not an end feature membership: the usage declares messages.
+bool is_message_connection(const ConnectorAsUsage& usage) noexcept;
+
+/// The definition's owned conjugator when it is exactly a port conjugation.
+PortConjugation* owned_port_conjugator(const Type& definition) noexcept;
+/// The port definition a conjugated port definition belongs to: its owner
+/// when that is a port definition (conjugated or not).
+PortDefinition* original_port_definition(const ConjugatedPortDefinition& definition) noexcept;
+
+/// The state an exhibit usage exhibits: the usage itself without a reference
+/// subsetting, else the referenced feature (the end of its chain when it is
+/// chained); none unless that is a state usage or an exhibit state usage.
+StateUsage* exhibited_state(const ExhibitStateUsage& usage) noexcept;
+
+/// The feature of the first body row whose relationship is a membership but
+/// no parameter membership of any sort and whose element is a feature. A
+/// row without element is a contract failure.
+Feature* target_feature(const FeatureChainExpression& expression);
+Feature* referent(const FeatureReferenceExpression& expression);
+
+}  // namespace radude::sysml

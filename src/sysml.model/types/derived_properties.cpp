@@ -1,0 +1,57 @@
+#include "radude/sysml.model/derived_properties.hpp"
+
+#include "radude/sysml.model/detail/contract.hpp"
+#include "radude/sysml.model/heritage_stream.hpp"
+#include "radude/sysml.model/type_operations.hpp"
+
+namespace radude::sysml {
+namespace {
+
+bool is_parameter_membership(Types kind) noexcept {
+    return is_subtype_kind(kind, Types::ParameterMembership) || kind == Types::SubjectMembership ||
+           kind == Types::ActorMembership || kind == Types::StakeholderMembership ||
+           kind == Types::ReturnParameterMembership;
+}
+
+Feature* first_non_parameter_feature(const Namespace& expression) {
+    const auto& children = expression.owned_relationship_list();
+    auto kinds = children.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (!is_subtype_kind(kinds[i], Types::Membership) || is_parameter_membership(kinds[i])) continue;
+        Element* element = children.element_at(i);
+        RADUDE_MODEL_EXPECTS(element != nullptr, "{}", "A membership of the expression has no element");
+        if (auto* feature = as<Feature>(element)) return feature;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool is_message_connection(const ConnectorAsUsage& usage) noexcept {
+    const auto& ends = usage.declared_ends();
+    return ends.size() != 0 && ends.relationship_types()[0] != Types::EndFeatureMembership;
+}
+
+PortConjugation* owned_port_conjugator(const Type& definition) noexcept {
+    Relationship* conjugator = owned_conjugator(definition);
+    return conjugator != nullptr && conjugator->type_id() == Types::PortConjugation
+               ? unchecked_as<PortConjugation>(conjugator)
+               : nullptr;
+}
+
+PortDefinition* original_port_definition(const ConjugatedPortDefinition& definition) noexcept {
+    Element* owner = definition.owner();
+    return owner != nullptr && is<PortDefinition>(*owner) ? unchecked_as<PortDefinition>(owner) : nullptr;
+}
+
+StateUsage* exhibited_state(const ExhibitStateUsage& usage) noexcept {
+    const Feature* result = &usage;
+    if (Feature* referenced = usage.referenced_feature()) result = &feature_target(*referenced);
+    if (result->type_id() != Types::StateUsage && result->type_id() != Types::ExhibitStateUsage) return nullptr;
+    return unchecked_as<StateUsage>(const_cast<Feature*>(result));
+}
+
+Feature* target_feature(const FeatureChainExpression& expression) { return first_non_parameter_feature(expression); }
+Feature* referent(const FeatureReferenceExpression& expression) { return first_non_parameter_feature(expression); }
+
+}  // namespace radude::sysml

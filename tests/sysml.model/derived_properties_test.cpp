@@ -1,0 +1,91 @@
+// Derived properties read from an element's own lists or owner.
+
+#include "model_fixture.hpp"
+
+#include "radude/sysml.model/derived_properties.hpp"
+#include "radude/sysml.model/related_elements.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace radude::sysml;
+using namespace radude::sysml::testing_model;
+
+namespace {
+
+template <class T>
+T& as_class(Element& e) {
+    return static_cast<T&>(e);
+}
+
+TEST(DerivedProperties, MessageConnectionIsDecidedByTheFirstDeclaredRow) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& empty = m.own<ConnectorAsUsage>(p, Types::ConnectionUsage, "empty");
+    auto& ends = m.own<ConnectorAsUsage>(p, Types::ConnectionUsage, "ends");
+    auto& messages = m.own<ConnectorAsUsage>(p, Types::FlowUsage, "messages");
+    auto add_row = [&](ConnectorAsUsage& usage, Types relationship) {
+        RelatedElements::create_owned_element({&usage, &usage.declared_ends()}, Types::ReferenceUsage, relationship);
+    };
+    add_row(ends, Types::EndFeatureMembership);
+    add_row(messages, Types::ParameterMembership);
+
+    EXPECT_FALSE(is_message_connection(empty));
+    EXPECT_FALSE(is_message_connection(ends));
+    EXPECT_TRUE(is_message_connection(messages));
+}
+
+TEST(DerivedProperties, ConjugatedPortDefinitions) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& port = m.own<Namespace>(p, Types::PortDefinition, "Port");
+    auto& conjugated = m.own<ConjugatedPortDefinition>(port, Types::ConjugatedPortDefinition, "~Port");
+    auto& stray = m.own<ConjugatedPortDefinition>(p, Types::ConjugatedPortDefinition, "~Stray");
+    auto& port_conjugation = m.specialize(conjugated, as_class<Type>(port), Types::PortConjugation);
+    auto& plain = m.own<Type>(p, Types::PartDefinition, "Plain");
+    auto& other = m.own<Type>(p, Types::PartDefinition, "Other");
+    m.specialize(plain, other, Types::Conjugation);
+
+    EXPECT_EQ(original_port_definition(conjugated), &as_class<PortDefinition>(port));
+    EXPECT_EQ(original_port_definition(stray), nullptr);
+    EXPECT_EQ(owned_port_conjugator(conjugated), &port_conjugation);
+    EXPECT_EQ(owned_port_conjugator(plain), nullptr) << "a plain conjugation is no port conjugation";
+    EXPECT_EQ(owned_port_conjugator(other), nullptr);
+}
+
+TEST(DerivedProperties, ExhibitedState) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& state = m.own<Type>(p, Types::StateUsage, "s");
+    auto& part = m.own<Type>(p, Types::PartUsage, "x");
+    auto& own = m.own<ExhibitStateUsage>(p, Types::ExhibitStateUsage, "own");
+    auto& of_state = m.own<ExhibitStateUsage>(p, Types::ExhibitStateUsage, "ofState");
+    m.specialize(of_state, state, Types::ReferenceSubsetting);
+    auto& of_part = m.own<ExhibitStateUsage>(p, Types::ExhibitStateUsage, "ofPart");
+    m.specialize(of_part, part, Types::ReferenceSubsetting);
+
+    EXPECT_EQ(exhibited_state(own), &own);
+    EXPECT_EQ(exhibited_state(of_state), &as_class<StateUsage>(state));
+    EXPECT_EQ(exhibited_state(of_part), nullptr);
+}
+
+TEST(DerivedProperties, FeatureNamedByChainAndReferenceExpressions) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& named = m.own(p, Types::PartUsage, "named");
+    auto& reference = m.own<FeatureReferenceExpression>(p, Types::FeatureReferenceExpression, "r");
+    m.own(reference, Types::ReferenceUsage, "param", Types::ParameterMembership);
+    m.own(reference, Types::Namespace, "notFeature", Types::OwningMembership);
+    m.alias(reference, named);
+    auto& only_parameters = m.own<FeatureReferenceExpression>(p, Types::FeatureReferenceExpression, "o");
+    m.own(only_parameters, Types::ReferenceUsage, "param", Types::ParameterMembership);
+    m.own(only_parameters, Types::ReferenceUsage, "result", Types::ReturnParameterMembership);
+    auto& chain = m.own<FeatureChainExpression>(p, Types::FeatureChainExpression, "c");
+    m.own(chain, Types::ReferenceUsage, "source", Types::ParameterMembership);
+    auto& owned_target = m.own(chain, Types::Feature, "target", Types::OwningMembership);
+
+    EXPECT_EQ(referent(reference), &as_class<Feature>(named));
+    EXPECT_EQ(referent(only_parameters), nullptr);
+    EXPECT_EQ(target_feature(chain), &as_class<Feature>(owned_target));
+}
+
+}  // namespace
