@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace radude::sysml;
 using namespace radude::sysml::testing_model;
 
@@ -86,6 +88,49 @@ TEST(DerivedProperties, FeatureNamedByChainAndReferenceExpressions) {
     EXPECT_EQ(referent(reference), &as_class<Feature>(named));
     EXPECT_EQ(referent(only_parameters), nullptr);
     EXPECT_EQ(target_feature(chain), &as_class<Feature>(owned_target));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Element*> chained(const Feature& chain) {
+    std::vector<Element*> out;
+    const auto& list = chain.type_relationships();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list.relationship_types()[i], Types::FeatureChaining);
+        out.push_back(list.element_at(i));
+    }
+    return out;
+}
+
+TEST(TypeRelationshipChain, SetsReusesAndRefuses) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own<Feature>(p, Types::Feature, "a");
+    auto& b = m.own<Feature>(p, Types::Feature, "b");
+    auto& c = m.own<Feature>(p, Types::Feature, "c");
+    auto& subsetting = m.own<detail::TypeRelationship>(p, Types::Subsetting);
+    ASSERT_EQ(subsetting.try_set(true, c, 1, std::nullopt), &c);
+
+    Feature* abc[] = {&a, &b, &c};
+    Feature* chain = subsetting.set_node_chain(true, abc);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->parent(), &subsetting);
+    EXPECT_EQ(subsetting.target_element(), chain);
+    EXPECT_TRUE(c.is_alive()) << "the referenced feature it replaced is only unlinked";
+    EXPECT_EQ(chained(*chain), (std::vector<Element*>{&a, &b, &c}));
+
+    Feature* ba[] = {&b, &a};
+    EXPECT_EQ(subsetting.set_node_chain(true, ba), chain) << "an owned chain is reused";
+    EXPECT_EQ(chained(*chain), (std::vector<Element*>{&b, &a}));
+    EXPECT_EQ(subsetting.source_element(), nullptr);
+
+    // A relationship in a type's declaration takes its ends from the type.
+    auto& typed = m.own<Type>(p, Types::Feature, "typed");
+    auto& owned = static_cast<detail::TypeRelationship&>(m.specialize(typed, c, Types::Subsetting));
+    EXPECT_EQ(owned.set_node_chain(true, abc), nullptr);
+    EXPECT_EQ(owned.target_element(), &c);
 }
 
 }  // namespace

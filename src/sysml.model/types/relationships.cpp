@@ -3,6 +3,7 @@
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/placeholders.hpp"
+#include "radude/sysml.model/related_elements.hpp"
 
 namespace radude::sysml {
 
@@ -287,6 +288,30 @@ Element* detail::TypeRelationship::try_set(bool target_slot, Element& type, std:
     RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
     hold(*this, slot, &link, type, reference, {0, name_id}, false);
     return &type;
+}
+
+Feature* detail::TypeRelationship::set_node_chain(bool target_slot, std::span<Feature* const> features) {
+    if (is<Type>(parent())) return nullptr;
+    Element*& slot = target_slot ? target_element_ : source_element_;
+    ReferenceLink& link = target_slot ? target_element_link_ : source_element_link_;
+    Feature* chain = nullptr;
+    if (slot != nullptr && slot->parent() == this) {
+        // The slot already owns a chain: keep the feature, replace its chainings.
+        chain = as<Feature>(slot);
+        RADUDE_MODEL_EXPECTS(chain != nullptr, "Owned related feature must be a Feature");
+        RelatedElements::clear(*chain, chain->type_relationships());
+    } else {
+        drop(*this, slot, &link, false);
+        RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+        chain = &document_ref().make<Feature>();
+        Element::take_ownership(*this, *chain);
+        link = ReferenceLink{};
+    }
+    for (Feature* feature : features)
+        RelatedElements::create_owned_relationship({chain, &chain->type_relationships()},
+                                                   {feature, std::nullopt, Types::FeatureChaining, Ownership::Auto, 1});
+    slot = chain;
+    return chain;
 }
 
 // A port definition's conjugate carries its name with "~" in front.
