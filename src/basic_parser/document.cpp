@@ -71,6 +71,17 @@ BasicDocument::~BasicDocument() {
     // a document that goes without having been unlinked must not keep them
     // alive forever.
     release_parse_links();
+    // Queued messages hold documents too. A back-link left here belongs to a
+    // link whose unlink was still queued (a live link would have kept this
+    // document alive), so its referrer only needs its reference back.
+    drain_messages();
+    for (auto& [target, record] : back_link_records_) {
+        for (auto& b : record->links) {
+            BasicDocument& other = b.referring->document();
+            if (&other != this && other.dec_ref()) delete &other;
+        }
+    }
+    back_link_records_.clear();
 }
 
 SharedMutexRef BasicDocument::mutex() const noexcept { return noop_mutex_ref(); }
@@ -163,26 +174,157 @@ void BasicDocument::post_message(LinkMessage message) {
     has_messages_.store(true);
 }
 
-void BasicDocument::process_messages() {
-    std::vector<LinkMessage> messages;
+void BasicDocument::change_referrer_count(const BasicDocument* referring, bool increment) {
+    if (increment) {
+        referrer_counts_[referring] += 1;
+    } else if (auto it = referrer_counts_.find(referring); it != referrer_counts_.end() && --it->second == 0) {
+        referrer_counts_.erase(it);
+    }
+}
+
+void BasicDocument::process_messages(std::stop_token stop) {
+    unsigned counter = 0;
+    for (;;) {
+        LinkMessage m;
+        {
+            std::lock_guard lock(queue_mutex_);
+            if (queue_.empty()) {
+                has_messages_.store(false);
+                return;
+            }
+            m = std::move(queue_.front());
+            queue_.pop_front();
+            has_messages_.store(!queue_.empty());
+        }
+        using Kind = LinkMessage::Kind;
+        switch (m.kind) {
+        case Kind::LinkRequest: {
+            change_referrer_count(m.referring, true);
+            if (m.referring_node == nullptr) break;
+            RADUDE_PRECONDITION(m.target_node != nullptr);
+            BackLink& b = add_back_link(*m.target_node, *m.referring_node, m.metadata.packed(), m.node_type);
+            BasicDocument& referring = m.referring_node->document();
+            LinkMessage reply;
+            reply.kind = Kind::LinkEstablished;
+            reply.hold = OptionalRef<BasicDocument>(this);
+            reply.referring_node = m.referring_node;
+            reply.target_node = m.target_node;
+            reply.link = ReferenceLink::back_linked(&b);
+            reply.metadata = m.metadata;
+            reply.node_type = m.node_type;
+            referring.post_message(std::move(reply));
+            break;
+        }
+        case Kind::Unlink:
+            change_referrer_count(m.referring, false);
+            if (m.link.is_back_linked()) {
+                RADUDE_PRECONDITION(m.target_node != nullptr);
+                remove_back_link(m.target_node, m.link.back_link());
+            }
+            break;
+        case Kind::LinkEstablished:
+            RADUDE_PRECONDITION(m.referring_node != nullptr && m.target_node != nullptr);
+            m.referring_node->do_update_reference_link(*m.target_node, m.metadata, m.link);
+            break;
+        case Kind::Uncount: change_referrer_count(m.referring, false); break;
+        case Kind::TargetReleased:
+            RADUDE_PRECONDITION(m.referring_node != nullptr && m.target_node != nullptr);
+            m.referring_node->do_update_reference_link(*m.target_node, m.metadata, std::nullopt);
+            break;
+        case Kind::Empty: RADUDE_PRECONDITION(false, "Found an empty message in the message queue!"); break;
+        default: RADUDE_PRECONDITION(false, "unknown link message kind"); break;
+        }
+        // `m.hold` goes with the message here.
+        if (counter == 10) {
+            if (stop.stop_requested()) return;
+            counter = 0;
+        } else {
+            ++counter;
+        }
+    }
+}
+
+void BasicDocument::drain_messages() {
+    std::deque<LinkMessage> messages;
     {
         std::lock_guard lock(queue_mutex_);
         messages.swap(queue_);
         has_messages_.store(false);
     }
-    for (auto& m : messages) {
-        if (m.kind == LinkMessage::Kind::CountRequest) {
-            referrer_counts_[m.referring] += 1;
-        } else if (auto it = referrer_counts_.find(m.referring); it != referrer_counts_.end() && --it->second == 0) {
-            referrer_counts_.erase(it);
-        }
-    }
-    // The references the requests held on their referring documents go here.
+    // Dropping the messages releases the references they hold.
 }
 
-bool BasicDocument::is_referenced_by(const BasicDocument& other) const {
+bool BasicDocument::is_referenced_by(const BasicDocument& other) const { return referrer_count(other) != 0; }
+
+std::uint64_t BasicDocument::referrer_count(const BasicDocument& other) const {
     auto it = referrer_counts_.find(&other);
-    return it != referrer_counts_.end() && it->second != 0;
+    return it != referrer_counts_.end() ? it->second : 0;
+}
+
+BackLink& BasicDocument::add_back_link(BasicAstNode& target, BasicAstNode& referring, std::uint64_t metadata,
+                                       std::uint8_t node_type) {
+    RADUDE_PRECONDITION(&target.document() == this);
+    BackLinkRecord* record = target.back_link_record();
+    if (record == nullptr) {
+        auto owned = std::make_unique<BackLinkRecord>(&target, &pool_);
+        record = owned.get();
+        back_link_records_.emplace(&target, std::move(owned));
+        target.set_back_link_record(record);
+    }
+    BasicDocument& other = referring.document();
+    BackLink& b = record->links.emplace_back(
+        BackLink{&referring, ReferenceMetadata::unpack(metadata & ReferenceLink::kMetadataMask), node_type});
+    if (&other != this) other.inc_ref(); // held by the back-link
+    return b;
+}
+
+void BasicDocument::remove_back_link(BasicAstNode* target, const BackLink* back_link) {
+    if (target == nullptr || back_link == nullptr || target->back_link_record() == nullptr) return;
+    auto& links = target->back_link_record()->links;
+    for (auto it = links.begin(); it != links.end(); ++it) {
+        if (&*it != back_link) continue;
+        BasicDocument& other = it->referring->document();
+        links.erase(it);
+        if (&other != this && other.dec_ref()) delete &other;
+        return;
+    }
+}
+
+void BasicDocument::unlink_back_links(BasicAstNode& target) {
+    BackLinkRecord* record = target.back_link_record();
+    if (record == nullptr) return;
+    for (auto& b : record->links) {
+        BasicDocument& other = b.referring->document();
+        if (&other == this) continue; // a local back-link holds nothing
+        LinkMessage m;
+        m.kind = LinkMessage::Kind::TargetReleased;
+        m.hold = OptionalRef<BasicDocument>(this);
+        m.referring_node = b.referring;
+        m.target_node = &target;
+        m.metadata = b.metadata;
+        m.node_type = b.node_type;
+        other.post_message(std::move(m));
+        change_referrer_count(&other, false);
+        if (other.dec_ref()) delete &other;
+    }
+    record->links.clear();
+    target.set_back_link_record(nullptr);
+    back_link_records_.erase(&target);
+}
+
+void BasicDocument::unlink_all_back_links() {
+    std::vector<BasicAstNode*> targets;
+    targets.reserve(back_link_records_.size());
+    for (auto& [target, record] : back_link_records_) targets.push_back(record->target);
+    for (auto* target : targets) unlink_back_links(*target);
+}
+
+void BasicDocument::release_node(BasicAstNode& node) {
+    unlink_back_links(node);
+    node.reset();
+    node.set_parent(nullptr);
+    node.clear_cst_node();
+    node.comment_store() = CommentStore();
 }
 
 void BasicDocument::release_parse_links() {
@@ -194,7 +336,12 @@ void BasicDocument::release_parse_links() {
         if (!seg.link.is_detached() && !seg.link.is_none()) {
             if (auto* other = std::exchange(seg.foreign_document, nullptr)) {
                 // A counted link also tells the other document to drop its count.
-                if (seg.link.tag() == 3) other->post_message({LinkMessage::Kind::Uncount, this, {}});
+                if (seg.link.tag() == 3) {
+                    LinkMessage m;
+                    m.kind = LinkMessage::Kind::Uncount;
+                    m.referring = this;
+                    other->post_message(std::move(m));
+                }
                 if (other->dec_ref()) delete other;
             }
             seg.link = ReferenceLink::detached(*seg.link.metadata());
@@ -211,6 +358,7 @@ void BasicDocument::release_parse_links() {
 void BasicDocument::release_links() {
     process_messages();
     clear_exported();
+    unlink_all_back_links();
     release_parse_links();
     release_nodes();
 }

@@ -97,8 +97,12 @@ std::optional<KindAndNode> BasicLinker::apply(BasicDocument& document, Reference
         seg.foreign_document = &target;
         if (!untracked) {
             // Segments only ever count the referring document in the target.
-            target.post_message({BasicDocument::LinkMessage::Kind::CountRequest, &document,
-                                 OptionalRef<BasicDocument>(&document)});
+            BasicDocument::LinkMessage m;
+            m.kind = BasicDocument::LinkMessage::Kind::LinkRequest;
+            m.referring = &document;
+            m.hold = OptionalRef<BasicDocument>(&document);
+            m.target_node = node;
+            target.post_message(std::move(m));
         }
     }
     const auto metadata = result->metadata.packed();

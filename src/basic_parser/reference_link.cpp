@@ -1,34 +1,118 @@
 #include "radude/basic_parser/reference_link.hpp"
 
-namespace radude {
+#include <radude/core/contracts.hpp>
 
-ReferenceLink link_node(BasicAstNode& target, BasicDocument& referring_document, std::uint64_t metadata) {
+namespace radude {
+namespace {
+
+using Kind = BasicDocument::LinkMessage::Kind;
+
+BasicDocument::LinkMessage unlink_message(BasicAstNode& target, BasicDocument& referring_document, ReferenceLink word) {
+    BasicDocument::LinkMessage m;
+    m.kind = Kind::Unlink;
+    m.referring = &referring_document;
+    m.hold = OptionalRef<BasicDocument>(&referring_document);
+    m.target_node = &target;
+    m.link = word;
+    return m;
+}
+
+ReferenceLink link_impl(BasicAstNode& target, BasicAstNode* referring, BasicDocument& referring_document,
+                        std::uint64_t metadata) {
+    metadata &= ReferenceLink::kMetadataMask;
     BasicDocument& target_document = target.document();
-    const bool untracked = target_document.link_tracking() == LinkTracking::Untracked;
+    const LinkTracking tracking = target_document.link_tracking();
+    const bool back_links = tracking == LinkTracking::BackLinks && referring != nullptr;
     if (&target_document != &referring_document) {
         target_document.inc_ref(); // held by the link
-        if (!untracked)
-            target_document.post_message({BasicDocument::LinkMessage::Kind::CountRequest, &referring_document,
-                                          OptionalRef<BasicDocument>(&referring_document)});
+        if (tracking == LinkTracking::Untracked) return ReferenceLink::untracked(metadata);
+        BasicDocument::LinkMessage m;
+        m.kind = Kind::LinkRequest;
+        m.referring = &referring_document;
+        m.hold = OptionalRef<BasicDocument>(&referring_document);
+        m.referring_node = back_links ? referring : nullptr;
+        m.target_node = &target;
+        m.metadata = ReferenceMetadata::unpack(metadata);
+        m.node_type = referring ? referring->type() : 0;
+        target_document.post_message(std::move(m));
+        return back_links ? ReferenceLink::pending(metadata) : ReferenceLink::counted(metadata);
     }
-    return untracked ? ReferenceLink::untracked(metadata) : ReferenceLink::counted(metadata);
+    if (tracking == LinkTracking::Untracked) return ReferenceLink::untracked(metadata);
+    if (!back_links) return ReferenceLink::counted(metadata);
+    return ReferenceLink::back_linked(&target_document.add_back_link(target, *referring, metadata, referring->type()));
+}
+
+} // namespace
+
+ReferenceLink link_node(BasicAstNode& target, BasicAstNode& referring, BasicDocument& referring_document,
+                        std::uint64_t metadata) {
+    return link_impl(target, &referring, referring_document, metadata);
+}
+
+ReferenceLink link_node(BasicAstNode& target, BasicDocument& referring_document, std::uint64_t metadata) {
+    return link_impl(target, nullptr, referring_document, metadata);
 }
 
 void release_link(BasicAstNode& target, BasicDocument& referring_document, ReferenceLink word) {
     BasicDocument& target_document = target.document();
-    if (&target_document == &referring_document) return;
-    const auto tag = word.tag();
-    if (word.is_none() || (tag != 3 && tag != 4)) return;
-    if (tag == 3)
-        target_document.post_message({BasicDocument::LinkMessage::Kind::Uncount, &referring_document, {}});
-    if (target_document.dec_ref()) delete &target_document;
+    const bool foreign = &target_document != &referring_document;
+    if (word.is_back_linked()) {
+        if (!foreign) {
+            target_document.remove_back_link(&target, word.back_link());
+        } else {
+            target_document.post_message(unlink_message(target, referring_document, word));
+        }
+    } else if (word.is_counted()) {
+        if (foreign) {
+            BasicDocument::LinkMessage m;
+            m.kind = Kind::Uncount;
+            m.referring = &referring_document;
+            target_document.post_message(std::move(m));
+        }
+    } else if (!word.is_pending() && word.tag() != 4) {
+        // No link, detached or an invalid word: it holds nothing.
+        return;
+    }
+    // A pending link's count stays until the target's document drops the
+    // back-link it made.
+    if (foreign && target_document.dec_ref()) delete &target_document;
 }
 
 void detach_link(BasicAstNode& target, BasicDocument& referring_document, ReferenceLink& slot) {
-    if (slot.is_none() || slot.is_detached()) return;
+    if (slot.is_detached()) return;
+    const unsigned tag = slot.tag();
+    RADUDE_PRECONDITION(slot.is_none() || (tag != 1 && tag != 6 && tag != 7), "detaching an invalid link word");
+    if (slot.is_none()) return;
     const auto metadata = slot.metadata();
+    RADUDE_PRECONDITION(metadata.has_value(), "detaching an invalid link word");
     release_link(target, referring_document, slot);
-    slot = metadata ? ReferenceLink::detached(*metadata) : ReferenceLink{};
+    slot = ReferenceLink::detached(*metadata);
+}
+
+void detach_word(ReferenceLink& slot) noexcept {
+    if (slot.is_none() || slot.is_detached()) return;
+    if (const auto metadata = slot.metadata()) slot = ReferenceLink::detached(*metadata);
+}
+
+void update_link_word(BasicAstNode& referring, BasicAstNode& target, ReferenceLink& slot, ReferenceLink link) {
+    BasicDocument& referring_document = referring.document();
+    BasicDocument& target_document = target.document();
+    const ReferenceLink old = slot;
+    const unsigned new_tag = link.tag();
+    const bool new_plain = new_tag == 4 || new_tag == 5;
+    const bool new_recorded = link.is_back_linked() || new_tag == 2 || new_tag == 3;
+    if (old.is_pending()) {
+        slot = link;
+    } else if (new_plain) {
+        if (old.is_back_linked()) target_document.post_message(unlink_message(target, referring_document, old));
+        slot = link;
+    } else if (new_recorded) {
+        // The slot already holds its link: the offered one goes back.
+        target_document.post_message(unlink_message(target, referring_document, link));
+    } else if (old.is_back_linked()) {
+        // The caller replaces the word; the back-link it held goes.
+        target_document.post_message(unlink_message(target, referring_document, old));
+    }
 }
 
 } // namespace radude

@@ -18,6 +18,7 @@
 namespace radude {
 
 class BasicDocument;
+struct BackLinkRecord;
 
 /// "Utf-8 based segment into a source text document". An all-zero segment
 /// means that no position is known.
@@ -72,6 +73,10 @@ public:
     void set_cst_node(const tree_sitter::Node& node) noexcept { cst_ = node; }
     void clear_cst_node() noexcept { cst_ = tree_sitter::Node(); }
 
+    /// The back-links other nodes hold on this node, or null when none.
+    [[nodiscard]] BackLinkRecord* back_link_record() const noexcept { return back_links_; }
+    void set_back_link_record(BackLinkRecord* record) noexcept { back_links_ = record; }
+
     /// The comments attached to the node.
     [[nodiscard]] std::span<const AstComment> comments() const noexcept { return comments_.column<0>(); }
     [[nodiscard]] CommentStore& comment_store() noexcept { return comments_; }
@@ -83,6 +88,7 @@ private:
     std::uint8_t type_;
     tree_sitter::Node cst_;
     CommentStore comments_;
+    BackLinkRecord* back_links_ = nullptr;
 };
 
 } // namespace radude

@@ -20,6 +20,9 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <atomic>
+#include <deque>
+#include <list>
+#include <stop_token>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -34,6 +37,15 @@ namespace radude {
 
 class BasicAstNode;
 class BasicDocument;
+
+/// The back-links a target node keeps, one per referring link.
+struct BackLinkRecord {
+    BasicAstNode* target = nullptr;
+    /// A list so that the back-links keep their addresses (link words point
+    /// at them).
+    std::pmr::list<BackLink> links;
+    explicit BackLinkRecord(BasicAstNode* t, std::pmr::memory_resource* resource) : target(t), links(resource) {}
+};
 
 enum class LinkTracking : std::uint8_t { BackLinks = 0, Counted = 1, Untracked = 2 };
 enum class BuildState : std::uint8_t { None = 0, Changed = 1, Parsed = 2, Indexed = 3, Built = 4, Validated = 5 };
@@ -203,22 +215,63 @@ public:
     /// Drops everything that ties the document to others, and its nodes; the
     /// document can be built again afterwards. Needs the exclusive lock.
     void release_links();
-    /// A link message from another document: a count-only link request
-    /// (holding a strong reference on the referring document until it is
-    /// applied) or the release of such a count.
+    /// A link message between documents. `hold` is the strong reference the
+    /// message keeps until it is applied or dropped: the referring document
+    /// for a link request or an unlink, the target's document for a link
+    /// established or a target released; an uncount holds none.
     struct LinkMessage {
-        enum class Kind : std::uint8_t { CountRequest = 1, Uncount = 4 };
-        Kind kind;
-        const BasicDocument* referring;
+        enum class Kind : std::uint8_t {
+            Empty = 0,
+            LinkRequest = 1,
+            CountRequest = LinkRequest,
+            Unlink = 2,
+            LinkEstablished = 3,
+            Uncount = 4,
+            TargetReleased = 5,
+        };
+        Kind kind = Kind::Empty;
+        /// The referring document (link request, unlink, uncount).
+        const BasicDocument* referring = nullptr;
         OptionalRef<BasicDocument> hold;
+        /// The referring node: null for a count-only link request.
+        BasicAstNode* referring_node = nullptr;
+        BasicAstNode* target_node = nullptr;
+        /// The released word of an unlink; the new back-link's word of a link
+        /// established.
+        ReferenceLink link;
+        ReferenceMetadata metadata;
+        std::uint8_t node_type = 0;
     };
     /// Queues a message; any thread, no lock needed.
     void post_message(LinkMessage message);
-    /// Applies queued link messages; needs the exclusive lock.
-    void process_messages();
+    /// Applies queued link messages; needs the exclusive lock. A stop
+    /// request is looked at after every eleventh message and leaves the rest
+    /// queued.
+    void process_messages(std::stop_token stop = {});
+    /// Drops every queued message unapplied, releasing what they hold.
+    void drain_messages();
     [[nodiscard]] bool has_messages() const noexcept { return has_messages_.load(); }
     /// Whether `other` holds counted references into this document.
     [[nodiscard]] bool is_referenced_by(const BasicDocument& other) const;
+    /// The number of counted links from `other` into this document.
+    [[nodiscard]] std::uint64_t referrer_count(const BasicDocument& other) const;
+
+    // ---- back-links kept on this document's nodes; need the exclusive lock
+    /// Appends a back-link from `referring` to `target` (a node of this
+    /// document); one from another document takes a strong reference on it.
+    BackLink& add_back_link(BasicAstNode& target, BasicAstNode& referring, std::uint64_t metadata,
+                            std::uint8_t node_type);
+    /// Removes the back-link at `back_link` from `target`'s record, releasing
+    /// its strong reference; nothing when either is null or `target` has no
+    /// record.
+    void remove_back_link(BasicAstNode* target, const BackLink* back_link);
+    /// Tells every referrer of `target` that the target dropped its link,
+    /// frees the back-links and the record.
+    void unlink_back_links(BasicAstNode& target);
+    /// Prepares a node of this document for reuse or destruction: unlinks its
+    /// back-links, resets it, clears its parent and syntax node and frees its
+    /// comments.
+    void release_node(BasicAstNode& node);
 
     /// Resets the links of the parse result's references and segments,
     /// releasing the strong references they hold on other documents.
@@ -245,8 +298,12 @@ private:
     std::vector<std::unique_ptr<NameIndex>> name_indexes_;
     std::vector<NameIndex*> free_name_indexes_;
     shared_text_document_t text_;
+    void unlink_all_back_links();
+    void change_referrer_count(const BasicDocument* referring, bool increment);
+
     std::mutex queue_mutex_;
-    std::vector<LinkMessage> queue_;
+    std::deque<LinkMessage> queue_;
+    boost::unordered_flat_map<const BasicAstNode*, std::unique_ptr<BackLinkRecord>> back_link_records_;
     std::atomic<bool> has_messages_{false};
     boost::unordered_flat_map<const BasicDocument*, std::uint64_t> referrer_counts_;
     std::atomic<DocumentTier> tier_copy_;

@@ -75,29 +75,57 @@ struct ReferenceMetadata {
     friend bool operator==(ReferenceMetadata, ReferenceMetadata) = default;
 };
 
+/// What a target node records of one referring node: the referrer, the
+/// link's metadata and the referrer's node type. A back-link whose referrer
+/// lies in another document holds one strong reference on that document.
+struct BackLink {
+    BasicAstNode* referring = nullptr;
+    ReferenceMetadata metadata;
+    std::uint8_t node_type = 0;
+};
+
 /// How a reference to a target node is accounted for: a tagged 64-bit word.
-/// Value 1 means no link; tag 4 is an untracked link (holding a strong
-/// reference on the target's document when that is another document); tag 5
-/// a detached link whose target was cleared.
+/// Tag 0 is the (8-byte aligned) address of the back-link the target keeps;
+/// value 1 means no link; tag 2 a back-link still on its way; tag 3 a link
+/// counted in the target's document; tag 4 an untracked link; tag 5 a
+/// detached link whose target was cleared. Tags 2-5 carry the metadata in
+/// bits 8-63. Tags 0, 2, 3 and 4 hold a strong reference on the target's
+/// document when that is another document.
 struct ReferenceLink {
     std::uint64_t word = 1;
 
     static constexpr std::uint64_t kNoLink = 1;
-    static ReferenceLink untracked(std::uint64_t metadata) noexcept {
-        return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 4};
+    static constexpr std::uint64_t kMetadataMask = (std::uint64_t{1} << 56) - 1;
+    static ReferenceLink pending(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 2}; }
+    static ReferenceLink counted(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 3}; }
+    static ReferenceLink untracked(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 4}; }
+    static ReferenceLink detached(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 5}; }
+    static ReferenceLink back_linked(const BackLink* back_link) noexcept {
+        return {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(back_link))};
     }
-    static ReferenceLink counted(std::uint64_t metadata) noexcept {
-        return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 3};
-    }
-    static ReferenceLink detached(std::uint64_t metadata) noexcept {
-        return {(metadata & ((std::uint64_t{1} << 56) - 1)) << 8 | 5};
-    }
+
     [[nodiscard]] unsigned tag() const noexcept { return static_cast<unsigned>(word & 7); }
     [[nodiscard]] bool is_none() const noexcept { return word == kNoLink; }
+    [[nodiscard]] bool is_back_linked() const noexcept { return tag() == 0 && word != 0; }
+    /// The back-link a tag-0 word points at, else null.
+    [[nodiscard]] BackLink* back_link() const noexcept {
+        return is_back_linked() ? reinterpret_cast<BackLink*>(static_cast<std::uintptr_t>(word)) : nullptr;
+    }
+    [[nodiscard]] bool is_pending() const noexcept { return tag() == 2; }
+    [[nodiscard]] bool is_counted() const noexcept { return tag() == 3; }
     [[nodiscard]] bool is_detached() const noexcept { return tag() == 5; }
+    /// Tags 0, 2 and 3: the target's document knows of the link.
+    [[nodiscard]] bool is_recorded() const noexcept { return is_back_linked() || tag() == 2 || tag() == 3; }
+    /// Tags 0 and 2.
+    [[nodiscard]] bool has_or_awaits_back_link() const noexcept { return is_back_linked() || tag() == 2; }
+    /// Tags 4 and 5.
+    [[nodiscard]] bool holds_no_count() const noexcept { return tag() == 4 || tag() == 5; }
+    /// Tags 2-5 carry their metadata; tag 0 gives the back-link's; other
+    /// words have none.
     [[nodiscard]] std::optional<std::uint64_t> metadata() const noexcept {
         const auto t = tag();
         if (t >= 2 && t <= 5) return word >> 8;
+        if (const BackLink* b = back_link()) return b->metadata.packed();
         return std::nullopt;
     }
     friend bool operator==(ReferenceLink, ReferenceLink) = default;
