@@ -3,6 +3,7 @@
 #include "model_fixture.hpp"
 
 #include "radude/sysml.model/derived_properties.hpp"
+#include "radude/sysml.model/reference_accessor.hpp"
 #include "radude/sysml.model/related_elements.hpp"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,55 @@ TEST(TypeRelationshipChain, SetsReusesAndRefuses) {
     auto& owned = static_cast<detail::TypeRelationship&>(m.specialize(typed, c, Types::Subsetting));
     EXPECT_EQ(owned.set_node_chain(true, abc), nullptr);
     EXPECT_EQ(owned.target_element(), &c);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReferenceAccessor, EndsOfADeclarationRelationshipFollowTheType) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& general = m.own<Feature>(p, Types::Feature, "general");
+    auto& feature = m.own<Feature>(p, Types::Feature, "f");
+    auto& subsetting = static_cast<detail::TypeRelationship&>(m.specialize(feature, general, Types::Subsetting));
+    FeatureReference source(subsetting, false);
+    FeatureReference target(subsetting, true);
+    auto& replacement = m.own<Feature>(p, Types::Feature, "r");
+    Element* replacement_parent = replacement.parent();
+
+    EXPECT_EQ(source.element(), &feature) << "an unset source end stands for the owning feature";
+    EXPECT_EQ(target.element(), &general);
+    EXPECT_EQ(ClassifierReference(subsetting, true).element(), nullptr) << "a feature is no classifier";
+    EXPECT_FALSE(target.modifiable());
+    EXPECT_EQ(target.set_owned_element(replacement), nullptr);
+    EXPECT_EQ(target.element(), &general);
+    EXPECT_EQ(replacement.parent(), replacement_parent) << "the refused element stays where it was";
+}
+
+TEST(ReferenceAccessor, OwnedElementsReplaceReferencesAndEachOther) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& general = m.own<Type>(p, Types::Classifier, "G");
+    auto& subclassification = m.own<detail::TypeRelationship>(p, Types::Subclassification);
+    ClassifierReference target(subclassification, true);
+    ASSERT_TRUE(target.modifiable());
+    ASSERT_EQ(subclassification.try_set(true, general, 1, std::uint32_t{7}), &general);
+    EXPECT_EQ(target.reference_id(), std::optional<std::uint32_t>{7});
+    EXPECT_EQ(ClassifierReference(subclassification, false).element(), nullptr)
+        << "a relationship owned by a package has no implicit source";
+
+    auto& first = p.document_ref().make<Classifier>();
+    EXPECT_EQ(target.set_owned_element(first), &first);
+    EXPECT_EQ(first.parent(), &subclassification);
+    EXPECT_EQ(target.element(), &first);
+    EXPECT_EQ(target.reference_id(), std::nullopt);
+    EXPECT_TRUE(general.is_alive()) << "a referenced element is only unlinked";
+
+    auto& second = p.document_ref().make<Classifier>();
+    target.set_owned_element(second);
+    EXPECT_FALSE(first.is_alive()) << "the owned element it replaced goes back to the document";
+    EXPECT_EQ(target.element(), &second);
 }
 
 }  // namespace

@@ -314,6 +314,15 @@ Feature* detail::TypeRelationship::set_node_chain(bool target_slot, std::span<Fe
     return chain;
 }
 
+Element* detail::TypeRelationship::set_owned_end(bool target_slot, Element& element) {
+    if (is<Type>(parent())) return nullptr;
+    Element*& slot = target_slot ? target_element_ : source_element_;
+    ReferenceLink& link = target_slot ? target_element_link_ : source_element_link_;
+    drop(*this, slot, &link, false);
+    hold(*this, slot, &link, element, std::nullopt, {1, 1}, true);
+    return &element;
+}
+
 // A port definition's conjugate carries its name with "~" in front.
 void PortDefinition::on_name_changed(int which, StringID, StringID new_value) {
     auto* conjugate = related_as<ConjugatedPortDefinition>(conjugated_port_definition_member_);
