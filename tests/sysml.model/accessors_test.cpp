@@ -513,3 +513,32 @@ TEST(Accessors, FlowAndInterfaceEndsValuesAndMemberFeatures) {
         {"owned_member_feature", item(acc::owned_member_feature(*member.parent())), {&member}},
     });
 }
+
+TEST(Accessors, EndHandlesOfTypeRelationships) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& general = m.own<Type>(p, Types::Feature, "general");
+    auto& feature = m.own<Type>(p, Types::Feature, "f");
+    auto& redefinition = m.specialize(feature, general, Types::Redefinition);
+    auto& base = m.own<Type>(p, Types::Classifier, "Base");
+    auto& classifier = m.own<Type>(p, Types::Classifier, "C");
+    auto& subclassification = m.specialize(classifier, base);
+
+    check({
+        {"subsetting_feature_target of a redefinition", item(acc::subsetting_feature_target(redefinition).element()),
+         {&feature}},
+        {"subsetted_feature_target", item(acc::subsetted_feature_target(redefinition).element()), {&general}},
+        {"specific_target", item(acc::specific_target(redefinition).element()), {&feature}},
+        {"superclassifier_target", item(acc::superclassifier_target(subclassification).element()), {&base}},
+        {"subclassifier_target", item(acc::subclassifier_target(subclassification).element()), {&classifier}},
+    });
+    EXPECT_TRUE(acc::general_target(redefinition).is_target_end());
+    EXPECT_FALSE(acc::general_target(redefinition).modifiable());
+
+    // A conjugation written as a package member can take an owned end.
+    auto& conjugation = m.own<detail::TypeRelationship>(p, Types::Conjugation);
+    auto& original = p.document_ref().make<Classifier>();
+    EXPECT_EQ(acc::original_type_target(conjugation).set_owned_element(original), &original);
+    EXPECT_EQ(conjugation.target_element(), &original);
+    EXPECT_EQ(acc::conjugated_type_target(conjugation).element(), nullptr);
+}

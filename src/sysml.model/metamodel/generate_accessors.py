@@ -13,7 +13,9 @@ entry says what the accessor reads:
   "class", the owner itself when it refers to nothing;
 - "member": a membership's member element when it is of the classes in
   "member" (or exactly one of the kinds with "exact"), optionally mapped by
-  a "projection"."""
+  a "projection";
+- "end": a handle on the source or target end ("end") of a type
+  relationship, reading its element as "class"."""
 
 import json
 import os
@@ -104,6 +106,13 @@ def accessor(a):
         lines.append(f"    return detail::referenced_or_self<{a['class']}>(owner);")
         lines.append("}")
         return lines
+    if shape == "end":
+        target = {"source": "false", "target": "true"}[a["end"]]
+        lines.append(f"inline ReferenceAccessor<{a['class']}> {a['name']}(Element& owner) {{")
+        lines.append(owner_check(a))
+        lines.append(f"    return ReferenceAccessor<{a['class']}>(*unchecked_as<detail::TypeRelationship>(&owner), {target});")
+        lines.append("}")
+        return lines
     if shape == "member":
         member_accessor(a, lines)
         lines.append("}")
@@ -131,7 +140,8 @@ def main():
     with open(source) as f:
         model = json.load(f)
     out = ["#pragma once", "// Generated from metamodel.json by generate_accessors.py. Do not edit.", "",
-           '#include "radude/sysml.model/accessor_views.hpp"', "", "namespace radude::sysml::accessors {", ""]
+           '#include "radude/sysml.model/accessor_views.hpp"',
+           '#include "radude/sysml.model/reference_accessor.hpp"', "", "namespace radude::sysml::accessors {", ""]
     seen = set()
     for a in model.get("accessors", []):
         if a["name"] in seen:
