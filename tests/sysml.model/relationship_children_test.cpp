@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace radude::sysml;
 using namespace radude::sysml::testing_model;
@@ -259,6 +262,48 @@ TEST(TypeRelationshipEnds, IgnoredFlagIsItsOwnBit) {
     specialization.set_ignored(false);
     EXPECT_FALSE(specialization.is_ignored());
     EXPECT_TRUE(specialization.is_implied());
+}
+
+}  // namespace
+
+namespace {
+
+/// Records the owned-related-element hooks in the order they run.
+class RecordingSpecialization : public Specialization {
+public:
+    using Specialization::Specialization;
+    void owned_related_element_added(Element& element) override {
+        events.emplace_back("added", &element, element.parent() == this);
+    }
+    void owned_related_element_removed(Element& element) override {
+        events.emplace_back("removed", &element, element.parent() == this);
+    }
+    std::vector<std::tuple<std::string, Element*, bool>> events;
+};
+
+TEST(RelationshipChildren, HooksRunAfterOwnershipChanges) {
+    Model m;
+    RecordingSpecialization relationship(*m.doc, Types::Specialization);
+    RelationshipChildren children(relationship, &relationship.owned_related_elements());
+    Element* first = children.emplace_related(Types::Namespace).element;
+    Element* second = children.push_related(&m.doc->make_element(Types::Feature)).element;
+    AnnotatingRef note = children.emplace_annotating(Types::Comment);
+
+    using Event = std::tuple<std::string, Element*, bool>;
+    // Each child is already owned when it is announced.
+    EXPECT_EQ(relationship.events,
+              (std::vector<Event>{{"added", first, true}, {"added", second, true}, {"added", note.annotation, true}}));
+
+    relationship.events.clear();
+    Element* kept = children.extract(*second, true);
+    EXPECT_TRUE(children.erase(*first));
+    EXPECT_TRUE(children.erase(*note.annotation));
+    // Each child is already detached when its removal is announced.
+    EXPECT_EQ(relationship.events, (std::vector<Event>{{"removed", kept, false},
+                                                       {"removed", first, false},
+                                                       {"removed", note.annotation, false}}));
+    EXPECT_TRUE(kept->is_alive());
+    m.doc->release_element(*kept);
 }
 
 }  // namespace

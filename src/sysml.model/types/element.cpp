@@ -178,6 +178,8 @@ Element* Relationship::owning_related_element() const noexcept { return parent()
 Element* Relationship::related_element() const noexcept { return nullptr; }
 void Relationship::set_related_element(Element&, ReferenceInfo, RelatedElementOptions) {}
 void Relationship::reset_relationship(bool) {}
+void Relationship::owned_related_element_added(Element&) {}
+void Relationship::owned_related_element_removed(Element&) {}
 
 RedefinitionMap& Type::redefinition_map() {
     if (redefinition_map_ == nullptr) redefinition_map_ = &document_ref().take_redefinition_map();

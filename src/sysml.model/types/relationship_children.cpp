@@ -104,6 +104,7 @@ TypedRef RelationshipChildren::push_related_unchecked(Element* element) {
     ElementKindList& list = writable_list();
     list.push_back(child, &relationship_->document_ref().memory_resource());
     Element::take_ownership(*relationship_, child, relationship_);
+    relationship_->owned_related_element_added(child);
     return {child.type_id(), &child};
 }
 
@@ -157,11 +158,13 @@ void RelationshipChildren::release(Element& child, bool keep) {
             // then survives detached; the annotation itself goes back.
             annotation->reset_relationship(keep);
             detach(*relationship_, *annotation);
+            relationship_->owned_related_element_removed(*annotation);
             document.release_element(*annotation);
             return;
         }
     }
     detach(*relationship_, child);
+    relationship_->owned_related_element_removed(child);
     if (!keep) document.release_element(child);
 }
 

@@ -221,6 +221,12 @@ public:
     /// Drops the related element: an owned one is released unless kept (then
     /// it is detached), a referenced one is unlinked.
     virtual void reset_relationship(bool keep_element);
+    /// Runs after the relationship took ownership of a new owned related
+    /// element or annotation; nothing happens here.
+    virtual void owned_related_element_added(Element& element);
+    /// Runs after an owned related element was released from the
+    /// relationship, before it goes back to its document; nothing happens here.
+    virtual void owned_related_element_removed(Element& element);
 
     [[nodiscard]] bool is_implied() const noexcept { return get_header(header::is_implied) != 0; }
     void set_is_implied(bool value) noexcept { set_header(header::is_implied, value ? 1u : 0u); }
