@@ -184,3 +184,44 @@ TEST(ReferenceAccessor, OwnedElementsReplaceReferencesAndEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DerivedProperties, OwnersOfChainingsAndValuesAndFramedConcerns) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own<Feature>(p, Types::Feature, "a");
+    Feature* chain_of[] = {&a};
+    Feature& chain = RelatedElements::make_feature_chain(p, chain_of);
+    auto& chaining = static_cast<FeatureChaining&>(*chain.type_relationships().relationship_at(0));
+
+    auto& attribute = m.own<Namespace>(p, Types::AttributeUsage, "attr");
+    auto& value = m.own(attribute, Types::LiteralInteger, {}, Types::FeatureValue);
+    auto& package_value = m.own(p, Types::LiteralInteger, {}, Types::FeatureValue);
+
+    auto& target = m.own<Type>(p, Types::ConcernUsage, "target");
+    auto& requirement_target = m.own<Type>(p, Types::RequirementUsage, "req");
+    auto& requirement = m.own<Namespace>(p, Types::RequirementDefinition, "R");
+    auto framed = [&](Types kind, Type* referenced) -> FramedConcernMembership& {
+        auto& concern = m.own<Type>(requirement, kind, {}, Types::FramedConcernMembership);
+        if (referenced != nullptr) m.specialize(concern, *referenced, Types::ReferenceSubsetting);
+        return static_cast<FramedConcernMembership&>(*concern.parent());
+    };
+    auto& to_concern = framed(Types::ConcernUsage, &target);
+    auto& to_requirement = framed(Types::ConcernUsage, &requirement_target);
+    auto& unreferenced = framed(Types::ConcernUsage, nullptr);
+    auto& not_a_concern = framed(Types::RequirementUsage, &target);
+
+    EXPECT_EQ(feature_chained(chaining), &chain);
+    EXPECT_EQ(feature_with_value(static_cast<FeatureValue&>(*value.parent())), &static_cast<Feature&>(
+                                                                                    static_cast<Element&>(attribute)));
+    EXPECT_EQ(feature_with_value(static_cast<FeatureValue&>(*package_value.parent())), nullptr);
+    EXPECT_EQ(referenced_concern(to_concern), &static_cast<ConcernUsage&>(static_cast<Element&>(target)));
+    EXPECT_EQ(referenced_concern(to_requirement), nullptr);
+    EXPECT_EQ(referenced_concern(unreferenced), nullptr);
+    EXPECT_NE(owned_concern(unreferenced), nullptr);
+    EXPECT_EQ(owned_concern(not_a_concern), nullptr) << "a requirement usage is no concern usage here";
+    EXPECT_EQ(referenced_concern(not_a_concern), nullptr);
+}
+
+}  // namespace

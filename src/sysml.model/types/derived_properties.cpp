@@ -40,7 +40,7 @@ PortConjugation* owned_port_conjugator(const Type& definition) noexcept {
 }
 
 PortDefinition* original_port_definition(const ConjugatedPortDefinition& definition) noexcept {
-    Element* owner = definition.owner();
+    Element* owner = definition.owner_link();
     return owner != nullptr && is<PortDefinition>(*owner) ? unchecked_as<PortDefinition>(owner) : nullptr;
 }
 
@@ -53,5 +53,23 @@ StateUsage* exhibited_state(const ExhibitStateUsage& usage) noexcept {
 
 Feature* target_feature(const FeatureChainExpression& expression) { return first_non_parameter_feature(expression); }
 Feature* referent(const FeatureReferenceExpression& expression) { return first_non_parameter_feature(expression); }
+
+Feature* feature_chained(const FeatureChaining& chaining) noexcept { return as<Feature>(chaining.parent()); }
+
+Feature* feature_with_value(const FeatureValue& value) noexcept { return as<Feature>(value.owner_link()); }
+
+ConcernUsage* owned_concern(const FramedConcernMembership& membership) noexcept {
+    Element* member = membership.member_element();
+    return member != nullptr && member->type_id() == Types::ConcernUsage ? unchecked_as<ConcernUsage>(member)
+                                                                          : nullptr;
+}
+
+ConcernUsage* referenced_concern(const FramedConcernMembership& membership) noexcept {
+    ConcernUsage* concern = owned_concern(membership);
+    Feature* referenced = concern != nullptr ? concern->referenced_feature() : nullptr;
+    return referenced != nullptr && referenced->type_id() == Types::ConcernUsage
+               ? unchecked_as<ConcernUsage>(referenced)
+               : nullptr;
+}
 
 }  // namespace radude::sysml

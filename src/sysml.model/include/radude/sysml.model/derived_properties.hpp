@@ -1,5 +1,5 @@
 #pragma once
-// Derived properties read from one element's own lists or owner: message
+// Derived properties read from one element's own lists or owner link: message
 // connections, conjugated port definitions, exhibited states and the
 // feature a chain or reference expression names.
 
@@ -14,7 +14,7 @@ bool is_message_connection(const ConnectorAsUsage& usage) noexcept;
 /// The definition's owned conjugator when it is exactly a port conjugation.
 PortConjugation* owned_port_conjugator(const Type& definition) noexcept;
 /// The port definition a conjugated port definition belongs to: its owner
-/// when that is a port definition (conjugated or not).
+/// link when that is a port definition (conjugated or not).
 PortDefinition* original_port_definition(const ConjugatedPortDefinition& definition) noexcept;
 
 /// The state an exhibit usage exhibits: the usage itself without a reference
@@ -27,5 +27,15 @@ StateUsage* exhibited_state(const ExhibitStateUsage& usage) noexcept;
 /// row without element is a contract failure.
 Feature* target_feature(const FeatureChainExpression& expression);
 Feature* referent(const FeatureReferenceExpression& expression);
+
+/// The feature a chaining belongs to: its parent when that is a feature.
+Feature* feature_chained(const FeatureChaining& chaining) noexcept;
+/// The feature a value belongs to: its owner link when that is a feature.
+Feature* feature_with_value(const FeatureValue& value) noexcept;
+/// The membership's member when it is exactly a concern usage.
+ConcernUsage* owned_concern(const FramedConcernMembership& membership) noexcept;
+/// The concern the owned concern refers to through its reference subsetting
+/// when that is exactly a concern usage; none without reference.
+ConcernUsage* referenced_concern(const FramedConcernMembership& membership) noexcept;
 
 }  // namespace radude::sysml
