@@ -77,8 +77,7 @@ BasicDocument::~BasicDocument() {
     drain_messages();
     for (auto& [target, record] : back_link_records_) {
         for (auto& b : record->links) {
-            BasicDocument& other = b.referring->document();
-            if (&other != this && other.dec_ref()) delete &other;
+            if (b.foreign_document && b.foreign_document->dec_ref()) delete b.foreign_document;
         }
     }
     back_link_records_.clear();
@@ -273,7 +272,8 @@ BackLink& BasicDocument::add_back_link(BasicAstNode& target, BasicAstNode& refer
     }
     BasicDocument& other = referring.document();
     BackLink& b = record->links.emplace_back(
-        BackLink{&referring, ReferenceMetadata::unpack(metadata & ReferenceLink::kMetadataMask), node_type});
+        BackLink{&referring, ReferenceMetadata::unpack(metadata & ReferenceLink::kMetadataMask), node_type,
+                 &other != this ? &other : nullptr});
     if (&other != this) other.inc_ref(); // held by the back-link
     return b;
 }

@@ -14,8 +14,8 @@ namespace radude::testing {
 namespace {
 
 /// A referring node with one reference slot; like a model element it takes
-/// an established back-link into the slot and detaches it when the target
-/// drops it.
+/// an established back-link into the slot and, when the target drops it,
+/// releases and detaches the link.
 class ReferringNode : public BasicAstNode {
 public:
     using BasicAstNode::BasicAstNode;
@@ -26,7 +26,7 @@ public:
         if (link) {
             update_link_word(*this, t, slot, *link);
         } else {
-            detach_word(slot);
+            detach_link(t, document(), slot);
             target = nullptr;
         }
     }
@@ -131,6 +131,7 @@ TEST(ReferenceLinks, BackLinksInsideOneDocumentHoldNoReference) {
 TEST(ReferenceLinks, ReleasedTargetTellsItsReferrers) {
     Pair p(LinkTracking::BackLinks);
     const auto from_refs = p.from->use_count();
+    const auto to_refs = p.to->use_count();
     p.link(kMetadata);
     p.to->process_messages();
     p.from->process_messages();
@@ -147,8 +148,9 @@ TEST(ReferenceLinks, ReleasedTargetTellsItsReferrers) {
     EXPECT_EQ(p.referring->target, nullptr);
     EXPECT_TRUE(p.referring->slot.is_detached());
     EXPECT_EQ(p.referring->slot.metadata(), kMetadata);
-    // The link's own reference on the target's document is still the
-    // referrer's to give back.
+    p.to->process_messages();
+    EXPECT_EQ(p.to->use_count(), to_refs) << "the referrer gave the link's reference back";
+    EXPECT_EQ(p.from->use_count(), from_refs);
 }
 
 TEST(ReferenceLinks, CountOnlyRequestsCountWithoutBackLinks) {
@@ -241,6 +243,14 @@ TEST(ReferenceLinks, UpdateLinkWordTakesOrGivesBackTheOffer) {
             EXPECT_TRUE(p.target->back_link_record()->links.empty() == (c.offered.tag() != 2))
                 << "only the given-up back-link is removed";
         }
+        // Give the link's reference on `to` back as the owner would: a word
+        // that now holds nothing (or a back-link already unlinked) only
+        // releases that reference.
+        if (p.referring->slot.is_none() || p.referring->slot.is_detached() ||
+            (c.old == BackLinked && c.offered.is_none()))
+            p.referring->slot = ReferenceLink::untracked(1);
+        detach_link(*p.target, *p.from, p.referring->slot);
+        p.to->process_messages();
     }
 }
 

@@ -82,6 +82,10 @@ struct BackLink {
     BasicAstNode* referring = nullptr;
     ReferenceMetadata metadata;
     std::uint8_t node_type = 0;
+    /// The referrer's document when that is another document (the
+    /// back-link's strong reference), else null; a document destroyed with
+    /// back-links left releases these without touching its freed nodes.
+    BasicDocument* foreign_document = nullptr;
 };
 
 /// How a reference to a target node is accounted for: a tagged 64-bit word.
