@@ -225,3 +225,24 @@ TEST(DerivedProperties, OwnersOfChainingsAndValuesAndFramedConcerns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DerivedProperties, VariationFlagOfDefinitions) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& part = m.own<Definition>(p, Types::PartDefinition, "Part");
+    auto& enumeration = m.own<Definition>(p, Types::EnumerationDefinition, "E");
+
+    EXPECT_FALSE(is_variation(part));
+    EXPECT_TRUE(set_variation(part, true));
+    EXPECT_TRUE(is_variation(part));
+    EXPECT_TRUE(set_variation(part, false));
+    EXPECT_FALSE(is_variation(part));
+
+    EXPECT_TRUE(is_variation(enumeration));
+    EXPECT_FALSE(set_variation(enumeration, false));
+    EXPECT_TRUE(is_variation(enumeration)) << "an enumeration stays a variation";
+}
+
+}  // namespace

@@ -54,6 +54,14 @@ StateUsage* exhibited_state(const ExhibitStateUsage& usage) noexcept {
 Feature* target_feature(const FeatureChainExpression& expression) { return first_non_parameter_feature(expression); }
 Feature* referent(const FeatureReferenceExpression& expression) { return first_non_parameter_feature(expression); }
 
+bool is_variation(const Definition& definition) noexcept { return definition.get_header(header::is_variation) != 0; }
+
+bool set_variation(Definition& definition, bool value) noexcept {
+    if (definition.type_id() == Types::EnumerationDefinition) return false;
+    definition.set_header(header::is_variation, value ? 1 : 0);
+    return true;
+}
+
 Feature* feature_chained(const FeatureChaining& chaining) noexcept { return as<Feature>(chaining.parent()); }
 
 Feature* feature_with_value(const FeatureValue& value) noexcept { return as<Feature>(value.owner_link()); }

@@ -28,6 +28,12 @@ StateUsage* exhibited_state(const ExhibitStateUsage& usage) noexcept;
 Feature* target_feature(const FeatureChainExpression& expression);
 Feature* referent(const FeatureReferenceExpression& expression);
 
+/// Whether the definition is a variation (an enumeration always is).
+bool is_variation(const Definition& definition) noexcept;
+/// Stores the variation flag and returns true; an enumeration keeps its flag
+/// and the call returns false.
+bool set_variation(Definition& definition, bool value) noexcept;
+
 /// The feature a chaining belongs to: its parent when that is a feature.
 Feature* feature_chained(const FeatureChaining& chaining) noexcept;
 /// The feature a value belongs to: its owner link when that is a feature.
