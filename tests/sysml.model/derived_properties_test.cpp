@@ -4,6 +4,7 @@
 
 #include "radude/sysml.model/derived_properties.hpp"
 #include "radude/sysml.model/reference_accessor.hpp"
+#include "radude/sysml.model/relationship_children.hpp"
 #include "radude/sysml.model/related_elements.hpp"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,27 @@ TEST(DerivedProperties, VariationFlagOfDefinitions) {
     EXPECT_TRUE(is_variation(enumeration));
     EXPECT_FALSE(set_variation(enumeration, false));
     EXPECT_TRUE(is_variation(enumeration)) << "an enumeration stays a variation";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DerivedProperties, FiltersOfImportFilterPackagesArePrivate) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& q = m.own<Namespace>(m.root(), Types::Package, "Q");
+    auto& import = m.import(p, q);
+    auto& filter_package =
+        static_cast<Namespace&>(*RelationshipChildren::of(import).emplace_related(Types::Package).element);
+    auto visibility = [](Element& expression) {
+        return static_cast<VisibilityKind>(expression.parent()->get_header(header::visibility));
+    };
+
+    auto& filtered = m.own(filter_package, Types::Expression, {}, Types::ElementFilterMembership);
+    auto& plain = m.own(p, Types::Expression, {}, Types::ElementFilterMembership);
+    EXPECT_EQ(visibility(filtered), VisibilityKind::Private);
+    EXPECT_NE(visibility(plain), VisibilityKind::Private);
 }
 
 }  // namespace

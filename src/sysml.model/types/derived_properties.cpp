@@ -2,10 +2,21 @@
 
 #include "radude/sysml.model/detail/contract.hpp"
 #include "radude/sysml.model/heritage_stream.hpp"
+#include "radude/sysml.model/members.hpp"
 #include "radude/sysml.model/type_operations.hpp"
 
 namespace radude::sysml {
 namespace {
+
+/// A filter written in the filter package of an import or expose is private.
+void make_private_in_filter_package(ElementFilterMembership& filter, Element* parent) noexcept {
+    if (parent == nullptr || parent->type_id() != Types::Package) return;
+    Element* holder = parent->parent();
+    if (holder == nullptr ||
+        (holder->type_id() != Types::NamespaceImport && holder->type_id() != Types::NamespaceExpose))
+        return;
+    try_set_visibility(filter, VisibilityKind::Private);
+}
 
 bool is_parameter_membership(Types kind) noexcept {
     return is_subtype_kind(kind, Types::ParameterMembership) || kind == Types::SubjectMembership ||
@@ -78,6 +89,17 @@ ConcernUsage* referenced_concern(const FramedConcernMembership& membership) noex
     return referenced != nullptr && referenced->type_id() == Types::ConcernUsage
                ? unchecked_as<ConcernUsage>(referenced)
                : nullptr;
+}
+
+void ElementFilterMembership::on_parent_changed(Element* old_parent, Element* new_parent) {
+    OwningMembership::on_parent_changed(old_parent, new_parent);
+    make_private_in_filter_package(*this, new_parent);
+}
+
+void ElementFilterMembership::on_owner_changed(Element* old_parent, Element* new_parent, Element* old_owner,
+                                               Element* new_owner) {
+    OwningMembership::on_owner_changed(old_parent, new_parent, old_owner, new_owner);
+    make_private_in_filter_package(*this, new_parent);
 }
 
 }  // namespace radude::sysml
