@@ -59,6 +59,7 @@ struct IOSchedule::Data {
     CompletionCallback callback;
     boost::unordered_flat_map<boost::urls::url, shared_text_document_t, UrlHash, UrlEqual> single;
     ConcurrentFlatMap<boost::urls::url, shared_text_document_t, UrlHash, UrlEqual> concurrent;
+    std::shared_ptr<TextDocuments> store;
     bool multithreaded = true;
 };
 
@@ -68,6 +69,13 @@ IOSchedule& IOSchedule::operator=(IOSchedule&&) noexcept = default;
 IOSchedule::~IOSchedule() = default;
 
 bool IOSchedule::is_multithreaded() const noexcept { return data_->multithreaded; }
+
+std::shared_ptr<TextDocuments> IOSchedule::text_documents() const { return data_->store; }
+
+IOSchedule& IOSchedule::assign_text_documents(std::shared_ptr<TextDocuments> store) {
+    data_->store = std::move(store);
+    return *this;
+}
 
 IOSchedule& IOSchedule::set_multithreaded(bool multithreaded) {
     data_->multithreaded = multithreaded;
@@ -134,6 +142,7 @@ struct IORun {
             }
             auto make = [&] {
                 TextDocumentData text{url, entry.language, 0, reader(), nullptr};
+                if (data.store) return data.store->open(std::move(text));
                 return data.multithreaded ? TextDocument::create_mt(std::move(text))
                                           : TextDocument::create_st(std::move(text));
             };

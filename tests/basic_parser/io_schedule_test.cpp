@@ -82,6 +82,38 @@ TEST_P(IOScheduleTest, FailuresAreReportedTogether) {
     }
 }
 
+TEST_P(IOScheduleTest, OpensIntoAnAssignedStore) {
+    // A single-threaded store with the multithreaded flag set: the store
+    // decides what kind of documents are made.
+    auto store = std::make_shared<TextDocuments>(TextDocuments::create_st());
+    IOSchedule schedule;
+    EXPECT_EQ(schedule.text_documents(), nullptr);
+    std::atomic<int> reported{0};
+    schedule.assign_text_documents(store)
+        .add_file(dir / "a.sysml", StringID("sysml"), DocumentTier::Project)
+        .add_file(dir / "a.sysml", StringID("sysml"), DocumentTier::Project)
+        .add_source("untitled:scratch", std::pmr::string("part x;"), StringID("sysml"), DocumentTier::External)
+        .set_completion_callback([&](const shared_text_document_t&, IOScheduleCallbackData) { ++reported; });
+    EXPECT_EQ(schedule.text_documents(), store);
+    auto [back, documents] = run_io_schedule(pool, std::move(schedule), {}).get();
+
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(reported.load(), 2);
+    const auto a = store->find(fs::uri_from_path(dir / "a.sysml"));
+    ASSERT_TRUE(a.has_value()) << "read files are opened in the store";
+    EXPECT_EQ(*a, documents[0]);
+    EXPECT_EQ(documents[0], documents[1]);
+    EXPECT_EQ((*a)->document().text(), "package A;");
+    EXPECT_EQ((*a)->mutex().mutex_type(), typeid(noop_mutex));
+    const auto scratch = store->find(boost::urls::url("untitled:scratch"));
+    ASSERT_TRUE(scratch.has_value());
+    EXPECT_EQ(*scratch, documents[2]);
+    EXPECT_EQ(back.text_documents(), store) << "the schedule keeps its store";
+
+    back.assign_text_documents(nullptr);
+    EXPECT_EQ(store.use_count(), 1) << "assigning releases the previous store";
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, IOScheduleTest, ::testing::Values(std::size_t{1}, std::size_t{4}));
 
 class RecordingScheduler : public IOScheduler {

@@ -11,6 +11,7 @@
 #include <radude/core/fs/handle.hpp>
 #include <radude/languageserver.documents/shared_mutex.hpp>
 #include <radude/languageserver.documents/text_document.hpp>
+#include <radude/languageserver.documents/text_documents.hpp>
 
 #include <boost/url/url.hpp>
 
@@ -55,6 +56,12 @@ public:
 
     [[nodiscard]] bool is_multithreaded() const noexcept;
     IOSchedule& set_multithreaded(bool multithreaded);
+    /// The store into which a run opens the documents it reads, or null:
+    /// without one a run makes text documents of its own, for the
+    /// multithreaded flag's kind of use.
+    [[nodiscard]] std::shared_ptr<TextDocuments> text_documents() const;
+    /// Replaces the store (the previous one is released).
+    IOSchedule& assign_text_documents(std::shared_ptr<TextDocuments> store);
     /// "Schedule a new file to read at ``path``".
     IOSchedule& add_file(std::filesystem::path path, StringID language, DocumentTier tier);
     /// "Schedule a new in-memory source at ``url``".
