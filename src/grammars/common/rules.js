@@ -48,6 +48,42 @@ function dangling($, ...spellings) {
   return choice(...spellings.map(s => alias(s, $.UNEXPECTED)));
 }
 
+// Ambiguities both languages share (common prefixes of specialisations,
+// references, chains and sequence expressions): declared once, for both.
+function sharedConflicts($) {
+  return [
+    [$._REDEFINES, $._FeatureSpecialization],
+    [$._CROSSES, $._FeatureSpecialization],
+    [$._REFERENCES, $._FeatureSpecialization],
+    [$._SUBSETS, $._FeatureSpecialization],
+    [$._FeatureSpecializationPart, $._PayloadFeatureSpecializationPart],
+    [$._FeatureChainPrefix],
+    [$._ElementReference, $._MetaclassReference],
+    [$._SequenceOperatorExpression],
+    [$._FeatureChain],
+    [$.OperatorExpression, $._SequenceExpressionList],
+    [$._ArgumentValue, $._SequenceExpressionArgumentValue],
+    [$._RegularName, $._ElementReference],
+    [$._FeatureSpecialization, $._Typings],
+    [$._MultiplicityPart],
+    [$._FeatureSpecializationPart],
+    [$._FeatureSpecialization, $._Redefinitions],
+    [$._FeatureSpecialization, $._Crossings],
+    [$._FeatureSpecialization, $._References],
+    [$._FeatureSpecialization, $._Subsettings],
+    [$._Identification],
+    [$._MultiplicityProperties],
+    [$._NamespaceReference, $._MembershipReference],
+    [$._OwnedFeatureChaining, $._FlowEndSubsetting],
+    [$._RegularName, $._ConnectorEnd],
+    [$._PrefixMetadataAnnotation, $._PrefixMetadataMember],
+    [$._MetaclassReference],
+    [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
+    [$._OwnedFeatureChaining, $._FeatureReferenceMember],
+    [$.ElementReference, $._FeatureReference],
+  ];
+}
+
 function sharedRules(lang) {
   const K = lang === 'kerml';
   const metadataNode = $ => (K ? $.MetadataFeature : $.MetadataUsage);
@@ -649,4 +685,4 @@ function sharedRules(lang) {
   };
 }
 
-module.exports = { sharedRules, commaList, dangling, someOf, opt, rep, PREC };
+module.exports = { sharedRules, sharedConflicts, commaList, dangling, someOf, opt, rep, PREC };

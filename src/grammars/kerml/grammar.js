@@ -1,7 +1,7 @@
 // The KerML grammar: the kernel modelling language's textual notation.
 
 const { SHARED_KEYWORDS, KERML_KEYWORDS } = require('../common/lexical.js');
-const { sharedRules, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
+const { sharedRules, sharedConflicts, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
 const { linkVisibleRules } = require('../common/visible.js');
 
 const shared = sharedRules('kerml');
@@ -21,51 +21,23 @@ module.exports = grammar({
   // definitions and usages, a name that may start a reference or a declaration),
   // the parser follows the readings side by side until one fails.
   conflicts: $ => [
+    ...sharedConflicts($),
     [$._UnaryOperator, $._FeatureConjugationPart],
     [$._CONJUGATES, $._FeatureConjugationPart],
     [$._FeatureSpecialization, $._TYPED_BY],
-    [$._REDEFINES, $._FeatureSpecialization],
-    [$._CROSSES, $._FeatureSpecialization],
-    [$._REFERENCES, $._FeatureSpecialization],
-    [$._SUBSETS, $._FeatureSpecialization],
     [$._FeatureDeclarationIdentifierPart],
     [$._PrefixMetadataAnnotation, $._PrefixMetadataFeature],
     [$._FeatureDeclaration, $._SuccessionDeclaration],
     [$._FeatureDeclaration, $._BindingConnectorDeclaration],
-    [$._FeatureSpecializationPart, $._PayloadFeatureSpecializationPart],
-    [$._FeatureChainPrefix],
     [$._TypeFeaturingPart],
-    [$._ElementReference, $._MetaclassReference],
-    [$._SequenceOperatorExpression],
-    [$._FeatureChain],
-    [$.OperatorExpression, $._SequenceExpressionList],
-    [$._ArgumentValue, $._SequenceExpressionArgumentValue],
     [$._UnaryOperator, $._CONJUGATES],
-    [$._RegularName, $._ElementReference],
-    [$._FeatureSpecialization, $._Typings],
     [$._FeatureConjugationPart],
-    [$._MultiplicityPart],
-    [$._FeatureSpecializationPart],
-    [$._FeatureSpecialization, $._Redefinitions],
-    [$._FeatureSpecialization, $._Crossings],
-    [$._FeatureSpecialization, $._References],
-    [$._FeatureSpecialization, $._Subsettings],
-    [$._Identification],
     [$._DifferencingPart],
     [$._IntersectingPart],
     [$._UnioningPart],
-    [$._MultiplicityProperties],
-    [$._NamespaceReference, $._MembershipReference],
     [$._ElementReference],
-    [$._OwnedFeatureChaining, $._FlowEndSubsetting],
     [$._FeatureDeclaration, $._BinaryConnectorDeclaration],
     [$._DisjoiningPart],
-    [$._RegularName, $._ConnectorEnd],
-    [$._PrefixMetadataAnnotation, $._PrefixMetadataMember],
-    [$._MetaclassReference],
-    [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
-    [$._OwnedFeatureChaining, $._FeatureReferenceMember],
-    [$.ElementReference, $._FeatureReference],
     [$._FeaturePrefixNoMeta],
     [$._TypePrefix, $._BasicFeaturePrefix],
   ],

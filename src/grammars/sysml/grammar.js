@@ -1,7 +1,7 @@
 // The SysML grammar: the systems modelling language's textual notation.
 
 const { SHARED_KEYWORDS, SYSML_KEYWORDS } = require('../common/lexical.js');
-const { sharedRules, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
+const { sharedRules, sharedConflicts, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
 const { linkVisibleRules } = require('../common/visible.js');
 
 const shared = sharedRules('sysml');
@@ -24,51 +24,23 @@ module.exports = grammar({
   // definitions and usages, a name that may start a reference or a declaration),
   // the parser follows the readings side by side until one fails.
   conflicts: $ => [
+    ...sharedConflicts($),
     [$._FeatureSpecialization, $._DEFINED_BY],
-    [$._REDEFINES, $._FeatureSpecialization],
-    [$._CROSSES, $._FeatureSpecialization],
-    [$._REFERENCES, $._FeatureSpecialization],
-    [$._SUBSETS, $._FeatureSpecialization],
     [$._PrefixMetadataAnnotation, $._PrefixMetadataUsage],
     [$._UsagePrefix, $._EnumerationDefinition],
     [$._BasicDefinitionPrefix, $._RefPrefix, $._MetadataDefinition],
     [$._ActionBody, $._CalculationBodyItem],
     [$._ExpressionBody, $._ActionBody],
     [$._IfNode],
-    [$._FeatureChainPrefix],
     [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue, $._AssignmentTargetBinding],
-    [$._ElementReference, $._MetaclassReference],
     [$._StateBodyItem],
     [$._EndUsagePrefix, $._DefaultInterfaceEnd],
-    [$._SequenceOperatorExpression],
-    [$._FeatureChain],
-    [$.OperatorExpression, $._SequenceExpressionList],
-    [$._ArgumentValue, $._SequenceExpressionArgumentValue],
     [$._ActionBodyItem],
     [$._PortionUsagePrefix, $._OccurrenceUsagePrefix1, $._ControlNodePrefix],
     [$._OccurrenceDefinitionPrefix, $._IndividualDefinition, $._IndividualPrefix, $._OccurrenceUsagePrefix1, $._ControlNodePrefix],
     [$._BasicUsagePrefix, $._ControlNodePrefix],
     [$._SuccessionDeclarationPrefix, $._GuardedSuccession],
-    [$._FeatureSpecializationPart, $._PayloadFeatureSpecializationPart],
-    [$._FeatureSpecialization, $._Typings],
-    [$._MultiplicityPart],
-    [$._FeatureSpecializationPart],
-    [$._FeatureSpecialization, $._Redefinitions],
-    [$._FeatureSpecialization, $._Crossings],
-    [$._FeatureSpecialization, $._References],
-    [$._FeatureSpecialization, $._Subsettings],
     [$._UsageDeclaration],
-    [$._Identification],
-    [$._MultiplicityProperties],
-    [$._NamespaceReference, $._MembershipReference],
-    [$._RegularName, $._ConnectorEnd],
-    [$._OwnedFeatureChaining, $._FlowEndSubsetting],
-    [$._RegularName, $._ElementReference],
-    [$._PrefixMetadataAnnotation, $._PrefixMetadataMember],
-    [$._MetaclassReference],
-    [$._PrimaryExpression, $._NonFeatureChainPrimaryArgumentValue],
-    [$._OwnedFeatureChaining, $._FeatureReferenceMember],
-    [$.ElementReference, $._FeatureReference],
     [$._UsagePrefix, $._OccurrenceUsagePrefix],
     [$._DefinitionPrefix, $._OccurrenceUsagePrefix],
     [$._OccurrenceDefinitionPrefix, $._OccurrenceUsagePrefix],
