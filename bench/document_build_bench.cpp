@@ -27,11 +27,18 @@ namespace {
 
 struct BenchTraits {};
 
+/// A node that owns no nodes.
+class LeafNode : public BasicAstNode {
+public:
+    using BasicAstNode::BasicAstNode;
+    void do_visit(AstNodeVisitor<BasicAstNode>&) const override {}
+};
+
 class BenchDocument : public BasicDocument {
 public:
     BenchDocument(DocumentOptions options, const std::string& text) : BasicDocument(std::move(options)) {
         set_text_document(TextDocument::create_st({url(), language(), 1, std::pmr::string(text), nullptr}));
-        nodes.push_back(std::make_unique<BasicAstNode>(*this, 0));
+        nodes.push_back(std::make_unique<LeafNode>(*this, 0));
         set_root_node(nodes.back().get());
     }
     const std::type_info& model_type() const noexcept override { return typeid(BenchTraits); }

@@ -19,6 +19,7 @@ namespace {
 class ReferringNode : public BasicAstNode {
 public:
     using BasicAstNode::BasicAstNode;
+    void do_visit(AstNodeVisitor<BasicAstNode>&) const override {}
     void do_update_reference_link(BasicAstNode& t, ReferenceMetadata metadata,
                                   std::optional<ReferenceLink> link) override {
         ++updates;

@@ -18,6 +18,13 @@ struct TestTraits {};
 
 inline std::atomic<int> g_live_documents{0};
 
+/// A node of the test language; it owns no nodes, so a visit reports nothing.
+class LeafNode : public BasicAstNode {
+public:
+    using BasicAstNode::BasicAstNode;
+    void do_visit(AstNodeVisitor<BasicAstNode>&) const override {}
+};
+
 class TestDocument : public BasicDocument {
 public:
     explicit TestDocument(DocumentOptions options) : BasicDocument(std::move(options)) { ++g_live_documents; }
@@ -37,7 +44,7 @@ public:
 
     /// A node exported under a name, standing at a source position.
     BasicAstNode& add_node(std::uint8_t type = 1) {
-        nodes.push_back(std::make_unique<BasicAstNode>(*this, type));
+        nodes.push_back(std::make_unique<LeafNode>(*this, type));
         return *nodes.back();
     }
 

@@ -20,11 +20,17 @@ const detail::KindOps& ops_of(Types kind) noexcept { return detail::kind_ops[poo
 
 std::size_t block_bytes(const detail::KindOps& ops) noexcept { return ops.slots_per_block * ops.size; }
 
-/// Collects what an element owns, for release.
-struct ReleaseVisitor final : ElementVisitor {
+/// Collects what an element owns, for release: every item its
+/// owned-relationships walk reports (a list's relationships, which release
+/// the elements they own in turn).
+struct ReleaseVisitor final : ChildrenVisitor {
     std::vector<Element*>& pending;
     explicit ReleaseVisitor(std::vector<Element*>& p) : pending(p) {}
-    bool visit(std::span<Element* const> elements) override {
+    bool visit(std::span<Element* const> elements) override { return add(elements); }
+    bool visit(const NodeRefVector<Element>& elements) override { return add(elements.nodes()); }
+    bool visit(const GenericRelatedElements& list) override { return add(list.relationships()); }
+
+    bool add(std::span<Element* const> elements) {
         for (Element* e : elements)
             if (e != nullptr && static_cast<std::size_t>(e->type_id()) < kind_count) pending.push_back(e);
         return false;
@@ -216,7 +222,7 @@ void GeneratedDocument::slot_reacquire(Element& element) {
 
 void GeneratedDocument::release_element(Element& element, std::vector<Element*>& pending) {
     ReleaseVisitor visitor(pending);
-    element.visit(visitor);
+    element.visit_owned_relationships(visitor);
     clear_node(element);
     slot_release(element);
 }

@@ -470,17 +470,113 @@ def member_reset(m, owner):
     return []
 
 
-def member_visit(m):
-    """Visit of what the member owns; returns code that returns true to stop."""
+WALKS = ["owned_relationships", "prefixes_and_children", "children", "body", "heritage"]
+
+
+def walk_method(walk):
+    return f"visit_{walk}"
+
+
+def class_members(name, by_name):
+    """Every member a class has: its own, its bases' and its mixins', by name."""
+    out = {}
+    for a in ancestors(name, by_name):
+        for m in by_name[a].get("members", []):
+            out[m["name"]] = m
+    return out
+
+
+def walk_step(step, members, self_name="this"):
+    """Code of one step of a walk; it returns true from the walk on a stop."""
+    if isinstance(step, dict):
+        slots = ", ".join(f"{n}_" for n in step["batch"])
+        return [f"if (detail::visit_batch(visitor, std::array<Element*, {len(step['batch'])}>{{{slots}}})) return true;"]
+    if step.startswith("@"):
+        return [f"if ({walk_method(step[1:])}(visitor)) return true;"]
+    m = members.get(step)
+    if m is None:
+        sys.exit(f"metamodel: walk step {step} names no member")
     n, t = m["name"], m["type"]
     if t == "relationship_list":
-        return [f"if (visitor.visit({n}_.relationships())) return true;"]
+        return [f"if (detail::visit_list(visitor, {n}_)) return true;"]
     if t == "element_list":
-        return [f"if (visitor.visit({n}_.elements())) return true;"]
+        return [f"if (detail::visit_vector(visitor, {n}_)) return true;"]
     if t == "owned_slot":
-        return [f"if ({n}_ && visitor.visit(std::span<Element* const>(&{n}_, 1))) return true;"]
+        return [f"if (detail::visit_slot(visitor, {n}_)) return true;"]
     if t == "element_ref":
-        return [f"if ({n}_ && {n}_->parent() == this && visitor.visit(std::span<Element* const>(&{n}_, 1))) return true;"]
+        # Reported only while this element owns what the reference holds.
+        return [f"if (detail::visit_slot(visitor, {n}_ != nullptr && {n}_->parent() == {self_name} ? {n}_ : nullptr)) return true;"]
+    sys.exit(f"metamodel: walk step {step} is a member of type {t}, which owns nothing")
+
+
+def declares_walk(name, walk, by_name):
+    """Whether a class other than `name` above it already declares the walk."""
+    return any(walk in by_name[a].get("walks", {}) for a in ancestors(name, by_name) if a != name)
+
+
+def resolved_walk(name, walk, by_name):
+    """The steps of a walk as the class runs it: its own or the nearest base's
+    along the primary chain; none when no class declares it."""
+    n = name
+    while n is not None:
+        walks = by_name[n].get("walks", {})
+        if walk in walks:
+            return walks[walk]
+        bases = by_name[n]["bases"]
+        n = bases[0] if bases else None
+    return None
+
+
+def owning_members(name, by_name):
+    """Members through which a class owns relationships or elements."""
+    return [m for m in class_members(name, by_name).values()
+            if m["type"] in ("relationship_list", "element_list", "owned_slot")]
+
+
+def check_walks(classes, by_name):
+    """Every concrete class runs all four walks, and its owned-relationships
+    walk reaches every member through which it owns something (members a
+    class leaves out on purpose are named in its "walk_skips")."""
+    for c in classes:
+        for w in c.get("walks", {}):
+            if w not in WALKS:
+                sys.exit(f"metamodel: {c['name']} declares unknown walk {w}")
+        if c.get("mixin") or c.get("abstract") or "kind" not in c:
+            continue
+        name = c["name"]
+        for w in WALKS[:4]:
+            if resolved_walk(name, w, by_name) is None:
+                sys.exit(f"metamodel: {name} has no {w} walk")
+        reached, pending = set(), ["@owned_relationships"]
+        while pending:
+            step = pending.pop()
+            if isinstance(step, dict):
+                reached.update(step["batch"])
+                continue
+            if step.startswith("@"):
+                steps = resolved_walk(name, step[1:], by_name)
+                if steps == "hand_written":
+                    reached.update(resolved_hand_written(name, step[1:], by_name))
+                    continue
+                pending.extend(steps or [])
+                continue
+            reached.add(step)
+        skips = set()
+        for a in ancestors(name, by_name):
+            skips.update(by_name[a].get("walk_skips", []))
+        missing = [m["name"] for m in owning_members(name, by_name) if m["name"] not in reached | skips]
+        if missing:
+            sys.exit(f"metamodel: the walks of {name} miss {', '.join(missing)}")
+
+
+def resolved_hand_written(name, walk, by_name):
+    """The members a hand-written walk reports, as its class states them."""
+    n = name
+    while n is not None:
+        if walk in by_name[n].get("walks", {}):
+            return by_name[n].get("hand_written_walk_members", {}).get(walk, [])
+        bases = by_name[n]["bases"]
+        n = bases[0] if bases else None
     return []
 
 
@@ -545,7 +641,6 @@ def gen_classes_hpp(model, order, by_name):
                 out.append("")
                 out.append("protected:")
                 out.append("    void reset_mixin_members(Element& self) noexcept;")
-                out.append("    bool visit_mixin_members(const Element& self, ElementVisitor& visitor) const;")
                 out.append("")
                 for m in members:
                     for line in member_decl(m):
@@ -559,12 +654,12 @@ def gen_classes_hpp(model, order, by_name):
                 out.append("    " + line)
         needs_reset = any(member_reset(m, c) for m in members) or any(
             by_name[x].get("members") for x in introduced_mixins(c, by_name))
-        needs_visit = any(member_visit(m) for m in members) or any(
-            by_name[x].get("members") for x in introduced_mixins(c, by_name))
         if needs_reset:
             out.append("    void reset() override;")
-        if needs_visit:
-            out.append("    bool visit_children(ElementVisitor& visitor) const override;")
+        for w, steps in c.get("walks", {}).items():
+            virtual = "override" if declares_walk(name, w, by_name) or w != "heritage" else ""
+            prefix = "" if virtual else "virtual "
+            out.append(f"    {prefix}bool {walk_method(w)}(ChildrenVisitor& visitor) const{' ' + virtual if virtual else ''};")
         if list_members(c, by_name):
             out.append("    GenericRelatedElements* list_holding(const Element& relationship) noexcept override;")
         for o in c.get("overrides", []):
@@ -671,12 +766,6 @@ def gen_classes_cpp(model, order, by_name):
                 for line in member_reset(m, c):
                     out.append("    " + line.replace("*this", "self"))
             out.append("}")
-            out.append(f"bool {name}::visit_mixin_members([[maybe_unused]] const Element& self, [[maybe_unused]] ElementVisitor& visitor) const {{")
-            for m in members:
-                for line in member_visit(m):
-                    out.append("    " + line.replace("== this", "== &self"))
-            out.append("    return false;")
-            out.append("}")
             out.append("")
             continue
         primary = c["bases"][0]
@@ -709,15 +798,15 @@ def gen_classes_cpp(model, order, by_name):
                 out.append(f"    if ({n}_.index_of_relationship(relationship)) return &{n}_;")
             out.append(f"    return {primary}::list_holding(relationship);")
             out.append("}")
-        if any(member_visit(m) for m in members) or mixins:
-            out.append(f"bool {name}::visit_children(ElementVisitor& visitor) const {{")
-            out.append(f"    if ({primary}::visit_children(visitor)) return true;")
-            for m in members:
-                for line in member_visit(m):
+        all_members = class_members(name, by_name)
+        for w, steps in c.get("walks", {}).items():
+            if steps == "hand_written":
+                continue
+            out.append(f"bool {name}::{walk_method(w)}([[maybe_unused]] ChildrenVisitor& visitor) const {{")
+            for step in steps:
+                for line in walk_step(step, all_members):
                     out.append("    " + line)
-            for x in mixins:
-                out.append(f"    if ({x}::visit_mixin_members(*this, visitor)) return true;")
-            out.append("    return false;")
+            out.append("    return visitor.stopped();")
             out.append("}")
         out.append("")
     out.append("}  // namespace radude::sysml")
@@ -771,6 +860,7 @@ def main():
     model, classes, by_name, kinds = load(sys.argv[1])
     outdir = sys.argv[2]
     check_mixin_diamonds(classes, by_name)
+    check_walks(classes, by_name)
     anc = {c["name"]: ancestors(c["name"], by_name) for c in classes}
     rows = {c["name"]: row_text(c["name"], kinds, anc) for c in classes}
     anc_mm = {k["name"]: ancestors(k["name"], by_name, extra=True) for k in kinds}

@@ -49,7 +49,6 @@ void Element::reset() {
     short_name_ = empty_name();
 }
 
-bool Element::visit_children(ElementVisitor&) const { return false; }
 void Element::on_parent_changed(Element*, Element*) {}
 void Element::on_owner_changed(Element*, Element*, Element*, Element*) {}
 void Element::on_relationship_added(Relationship&, Element*) {}

@@ -50,22 +50,13 @@ std::optional<StringID> segment_name(const Element& e) {
     return e.short_name();
 }
 
-/// Collects the owned elements in visit order.
-struct CollectVisitor final : ElementVisitor {
-    std::vector<Element*> seen;
-    bool visit(std::span<Element* const> elements) override {
-        seen.insert(seen.end(), elements.begin(), elements.end());
-        return false;
-    }
-};
-
 std::uint32_t position_in_parent(const Element& e) {
     const Element* parent = e.parent();
     if (parent == nullptr) return 0;
-    CollectVisitor visitor;
-    parent->visit(visitor);
+    std::vector<Element*> seen;
+    detail::collect_owned(*parent, seen);
     std::uint32_t index = 0;
-    for (Element* x : visitor.seen) {
+    for (Element* x : seen) {
         if (x->type_id() == Types::Annotation) continue;
         ++index;
         if (x == &e) return index;

@@ -10,28 +10,60 @@ namespace radude::sysml {
 
 namespace {
 
-/// Walks the membership entries of one namespace's children.
-bool walk_children(const Namespace& ns, std::optional<VisibilityKind> minimum, bool include_implied,
-                   const MembershipCallback& callback, ReferenceContext* context) {
-    const auto& children = ns.owned_relationship_list();
-    for (std::uint32_t i = 0; i < children.size(); ++i) {
-        auto* relationship = children.relationship_at(i);
-        Element* element = children.element_at(i);
-        if (relationship == nullptr || element == nullptr || !is<Membership>(*relationship)) continue;
-        if (context != nullptr && is<FeatureMembership>(*relationship) && is<Feature>(*element) &&
-            !context->record(static_cast<const Feature&>(*element)))
-            continue;
-        if (!matches_visit_filter(*relationship, minimum, include_implied)) continue;
-        if (callback(static_cast<Membership&>(*relationship), *element)) return true;
+/// Hands the callback the memberships a walk reports, with their member
+/// elements, filtered by visibility and implied flag and, with a reference
+/// context, hiding features met before.
+class MembershipVisitor final : public ChildrenVisitor {
+public:
+    MembershipVisitor(std::optional<VisibilityKind> minimum, bool include_implied, const MembershipCallback& callback,
+                      ReferenceContext* context) noexcept
+        : minimum_(minimum), include_implied_(include_implied), callback_(callback), context_(context) {}
+
+    bool visit(std::span<Element* const> elements) override {
+        for (Element* item : elements) {
+            auto* membership = as<Membership>(item);
+            if (membership != nullptr && offer(*membership, membership->member_element())) return true;
+        }
+        return false;
     }
-    return false;
+    bool visit(const NodeRefVector<Element>& elements) override { return visit(elements.nodes()); }
+    bool visit(const GenericRelatedElements& list) override {
+        for (std::uint32_t i = 0; i < list.size(); ++i) {
+            auto* membership = as<Membership>(list.relationship_at(i));
+            if (membership != nullptr && offer(*membership, list.element_at(i))) return true;
+        }
+        return false;
+    }
+
+private:
+    bool offer(Membership& membership, Element* element) {
+        if (element == nullptr) return false;
+        if (context_ != nullptr && is<FeatureMembership>(membership) && is<Feature>(*element) &&
+            !context_->record(static_cast<const Feature&>(*element)))
+            return false;
+        if (!matches_visit_filter(membership, minimum_, include_implied_)) return false;
+        return callback_(membership, *element);
+    }
+
+    std::optional<VisibilityKind> minimum_;
+    bool include_implied_;
+    const MembershipCallback& callback_;
+    ReferenceContext* context_;
+};
+
+/// Walks the memberships of one namespace's own lists of a traversal variant.
+bool walk_children(const Namespace& ns, unsigned variant, std::optional<VisibilityKind> minimum,
+                   bool include_implied, const MembershipCallback& callback, ReferenceContext* context) {
+    MembershipVisitor visitor(minimum, include_implied, callback, context);
+    return detail::visit_own_lists(ns, variant, visitor);
 }
 
-bool walk_inherited(const Type& type, bool include_implied, const MembershipCallback& callback,
+bool walk_inherited(const Type& type, unsigned variant, bool include_implied, const MembershipCallback& callback,
                     ReferenceContext* context) {
     auto stream = heritage_stream(type, {false, include_implied, true});
     while (auto s = stream.next())
-        if (walk_children(*s->target, VisibilityKind::Protected, include_implied, callback, context)) return true;
+        if (walk_children(*s->target, variant, VisibilityKind::Protected, include_implied, callback, context))
+            return true;
     return false;
 }
 
@@ -47,9 +79,11 @@ bool walk_imported(const Namespace& ns, const MembershipWalkOptions& options, co
             continue;
         }
         const auto& imported = static_cast<const Namespace&>(*item->target);
-        if (walk_children(imported, minimum, options.include_implied, callback, context)) return true;
+        if (walk_children(imported, options.variant, minimum, options.include_implied, callback, context))
+            return true;
         if (item->is_recursive && is<Type>(imported) &&
-            walk_inherited(static_cast<const Type&>(imported), options.include_implied, callback, context))
+            walk_inherited(static_cast<const Type&>(imported), options.variant, options.include_implied, callback,
+                           context))
             return true;
     }
     return false;
@@ -87,6 +121,22 @@ bool ReferenceContext::record(const Feature& feature) {
     return true;
 }
 
+bool detail::visit_own_lists(const Element& owner, unsigned variant, ChildrenVisitor& visitor) {
+    switch (variant) {
+    case 0: return owner.visit_owned_relationships(visitor);
+    case 1: return owner.visit_prefixes_and_children(visitor);
+    case 2: return owner.visit_children(visitor);
+    case 3: return owner.visit_body(visitor);
+    case 4:
+        if (const auto* type = as<Type>(&owner)) return detail::visit_list(visitor, type->heritage());
+        return visitor.stopped();
+    case 5:
+        if (const auto* type = as<Type>(&owner)) return detail::visit_list(visitor, type->type_relationships());
+        return visitor.stopped();
+    default: return false;
+    }
+}
+
 bool matches_visit_filter(const Relationship& relationship, std::optional<VisibilityKind> minimum,
                           bool include_implied) noexcept {
     if (minimum && static_cast<int>(visibility(relationship)) < static_cast<int>(*minimum)) return false;
@@ -95,10 +145,13 @@ bool matches_visit_filter(const Relationship& relationship, std::optional<Visibi
 
 bool visit_memberships(const Namespace& ns, const MembershipWalkOptions& options, const MembershipCallback& callback,
                        ReferenceContext* context) {
+    if (options.variant > 5) return false;
     bool own = options.inherited != WalkMode::OtherOnly && options.imported != WalkMode::OtherOnly;
-    if (own && walk_children(ns, options.minimum_visibility, options.include_implied, callback, context)) return true;
+    if (own && walk_children(ns, options.variant, options.minimum_visibility, options.include_implied, callback,
+                             context))
+        return true;
     if (options.inherited != WalkMode::None && is<Type>(ns) &&
-        walk_inherited(static_cast<const Type&>(ns), options.include_implied, callback, context))
+        walk_inherited(static_cast<const Type&>(ns), options.variant, options.include_implied, callback, context))
         return true;
     if (options.imported != WalkMode::None && walk_imported(ns, options, callback, context)) return true;
     return false;

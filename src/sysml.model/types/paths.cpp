@@ -77,26 +77,33 @@ std::optional<StringID> name_segment(const Element& element) {
     return std::nullopt;
 }
 
-/// Collects the elements a visit reports, in order.
-struct Collector final : ElementVisitor {
+/// Collects the elements an element visit reports, in order.
+struct ElementCollector final : AstNodeVisitor<Element> {
     std::vector<Element*> items;
     bool visit(std::span<Element* const> elements) override {
         items.insert(items.end(), elements.begin(), elements.end());
         return false;
     }
+    bool visit(const NodeRefVector<Element>& elements) override { return visit(elements.nodes()); }
 };
 
 /// 1-based position of the element among what its parent reports: the
-/// elements of a relationship parent (annotations not counted), or the
-/// relationships of any other parent.
+/// elements a relationship parent's element visit reports (annotations not
+/// counted), or the relationships of any other parent's owned-relationships walk.
 std::uint32_t index_in_parent(const Element& element) {
     const Element* parent = element.parent();
     if (parent == nullptr) return 0;
-    Collector collector;
-    parent->visit(collector);
     bool relationship_parent = is<Relationship>(*parent);
+    std::vector<Element*> items;
+    if (relationship_parent) {
+        ElementCollector collector;
+        parent->do_visit(collector);
+        items = std::move(collector.items);
+    } else {
+        detail::collect_owned(*parent, items);
+    }
     std::uint32_t index = 0;
-    for (Element* item : collector.items) {
+    for (Element* item : items) {
         if (item == nullptr) continue;
         if (relationship_parent && item->type_id() == Types::Annotation) continue;
         ++index;
@@ -235,10 +242,10 @@ void walk_element_paths(const Element& root,
     std::vector<std::vector<Element*>> stack;
     auto enter = [&](const Element& element) {
         callback(element, format_path(path(element)));
-        Collector collector;
-        element.visit(collector);
-        std::reverse(collector.items.begin(), collector.items.end());
-        stack.push_back(std::move(collector.items));
+        std::vector<Element*> items;
+        detail::collect_owned(element, items);
+        std::reverse(items.begin(), items.end());
+        stack.push_back(std::move(items));
     };
     enter(root);
     while (!stack.empty()) {

@@ -41,11 +41,17 @@ bool is_implied_relationship(const Element& element) noexcept {
     return is<Relationship>(element) && static_cast<const Relationship&>(element).is_implied();
 }
 
-struct ChildCollector final : ElementVisitor {
+/// Collects the children of an element: what its owned-relationships walk
+/// reports (the relationships of each list, the element of each slot).
+struct ChildCollector final : ChildrenVisitor {
     std::vector<const Element*>& out;
     bool include_implicit;
     ChildCollector(std::vector<const Element*>& o, bool implicit) : out(o), include_implicit(implicit) {}
-    bool visit(std::span<Element* const> elements) override {
+    bool visit(std::span<Element* const> elements) override { return add(elements); }
+    bool visit(const NodeRefVector<Element>& elements) override { return add(elements.nodes()); }
+    bool visit(const GenericRelatedElements& list) override { return add(list.relationships()); }
+
+    bool add(std::span<Element* const> elements) {
         for (const Element* e : elements)
             if (e != nullptr && (include_implicit || !is_implied_relationship(*e))) out.push_back(e);
         return false;
@@ -111,7 +117,7 @@ void walk(String& out, const Element& root, SexpOptions options) {
     auto push_children = [&](const Element& element) {
         Frame& frame = walker->push();
         ChildCollector collector(frame.pending, walker->include_implicit);
-        element.visit(collector);
+        element.visit_owned_relationships(collector);
         std::reverse(frame.pending.begin(), frame.pending.end());
     };
     try {

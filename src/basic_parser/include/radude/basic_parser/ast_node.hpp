@@ -18,7 +18,10 @@
 namespace radude {
 
 class BasicDocument;
+class BasicAstNode;
 struct BackLinkRecord;
+template <class T>
+class AstNodeVisitor;
 
 /// "Utf-8 based segment into a source text document". An all-zero segment
 /// means that no position is known.
@@ -52,6 +55,10 @@ public:
     BasicAstNode(const BasicAstNode&) = delete;
     BasicAstNode& operator=(const BasicAstNode&) = delete;
 
+    /// Hands the visitor the nodes this node owns, group by group, until it
+    /// asks to stop. Each language implements it once for all of its node
+    /// classes (`AstNode<Traits>`).
+    virtual void do_visit(AstNodeVisitor<BasicAstNode>& visitor) const = 0;
     /// Told that a reference held by this node now points elsewhere or nowhere.
     virtual void do_update_reference_link(BasicAstNode& /*target*/, ReferenceMetadata /*metadata*/,
                                           std::optional<ReferenceLink> /*link*/) {}

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <source_location>
+#include <span>
 #include <type_traits>
 
 namespace radude {
@@ -151,21 +152,56 @@ struct TypedRef {
     }
 };
 
-/// Nodes with their type bytes side by side.
+/// Nodes with their type bytes side by side: a node column and a type
+/// column. A vector either owns its rows (`push_back`) or borrows the two
+/// columns of a list kept elsewhere (`borrow`), which must then outlive it
+/// and stay unchanged while it is read.
 template <class T>
 class NodeRefVector {
 public:
-    void push_back(NodeRef<T> node) { rows_.push_back(node.get(), node->type()); }
-    [[nodiscard]] std::size_t size() const noexcept { return rows_.size(); }
-    [[nodiscard]] bool empty() const noexcept { return rows_.empty(); }
+    NodeRefVector() = default;
+    NodeRefVector(NodeRefVector&&) noexcept = default;
+    NodeRefVector& operator=(NodeRefVector&&) noexcept = default;
+
+    /// A vector over borrowed columns of equal length.
+    static NodeRefVector borrow(std::span<const std::uint8_t> types, std::span<T* const> nodes) {
+        RADUDE_PRECONDITION(types.size() == nodes.size());
+        NodeRefVector v;
+        v.borrowed_types_ = types.data();
+        v.borrowed_nodes_ = nodes.data();
+        v.borrowed_size_ = nodes.size();
+        v.borrowed_ = true;
+        return v;
+    }
+
+    void push_back(NodeRef<T> node) {
+        RADUDE_PRECONDITION(!borrowed_);
+        rows_.push_back(node.get(), node->type());
+    }
+    [[nodiscard]] std::size_t size() const noexcept { return borrowed_ ? borrowed_size_ : rows_.size(); }
+    [[nodiscard]] bool empty() const noexcept { return size() == 0; }
+    /// The type column.
+    [[nodiscard]] std::span<const std::uint8_t> types() const noexcept {
+        if (borrowed_) return {borrowed_types_, borrowed_size_};
+        return rows_.template column<1>();
+    }
+    /// The node column.
+    [[nodiscard]] std::span<T* const> nodes() const noexcept {
+        if (borrowed_) return {borrowed_nodes_, borrowed_size_};
+        return rows_.template column<0>();
+    }
 
     [[nodiscard]] TypedRef<T> operator[](std::size_t i) const {
         RADUDE_PRECONDITION(i < size(), "Index {} is out of bounds for size {}", i, size());
-        return TypedRef<T>(rows_.template get<1>(i), rows_.template get<0>(i));
+        return TypedRef<T>(types()[i], nodes()[i]);
     }
 
 private:
     SOA<T*, std::uint8_t> rows_;
+    const std::uint8_t* borrowed_types_ = nullptr;
+    T* const* borrowed_nodes_ = nullptr;
+    std::size_t borrowed_size_ = 0;
+    bool borrowed_ = false;
 };
 
 } // namespace radude

@@ -7,6 +7,8 @@
 //
 // `Traits` supplies:
 // - `NodeType`: the node-type enumeration (one byte);
+// - `Node`: the class every node of the language derives from (along a
+//   single base chain from `AstNode<Traits>`);
 // - `template <class T> static bool is(std::uint8_t type)`: whether a node
 //   of that type is a `T`;
 // - `template <class T> static std::string_view class_name()`: `T`'s name;
@@ -15,6 +17,7 @@
 //   node as a `T` after a passed test (and its const twin).
 
 #include "radude/basic_parser/node_ref.hpp"
+#include "radude/basic_parser/visitation.hpp"
 
 #include <radude/core/contracts.hpp>
 
@@ -28,9 +31,19 @@ template <class Traits>
 class AstNode : public BasicAstNode {
 public:
     using NodeType = typename Traits::NodeType;
+    using Node = typename Traits::Node;
 
     AstNode(BasicDocument& document, NodeType type) noexcept
         : BasicAstNode(document, static_cast<std::uint8_t>(type)) {}
+
+    /// The language-independent visit: the language's own visit, with the
+    /// visitor presented as a visitor of the language's nodes.
+    void do_visit(AstNodeVisitor<BasicAstNode>& visitor) const final {
+        detail::BasicNodeVisitorAdapter<Node> adapter(visitor);
+        do_visit(adapter);
+    }
+    /// The visit with the language's visitor; the node classes implement it.
+    virtual void do_visit(AstNodeVisitor<Node>& visitor) const = 0;
 
     [[nodiscard]] NodeType node_type() const noexcept { return static_cast<NodeType>(type()); }
 

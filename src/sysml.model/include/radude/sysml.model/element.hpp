@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace radude::sysml {
 
@@ -91,16 +92,62 @@ struct RelatedElementOptions {
     std::uint8_t name_id = 0;
 };
 
-/// Visitor of the elements an element owns. Each call gets a span of
-/// elements (an owned member as a span of one, or one column of a stored
-/// list) and returns true to stop the visit.
-class ElementVisitor {
+/// Visitor of what an element owns, reported by the element's walks group by
+/// group: a member slot or an owned member element as a span of one, the
+/// elements written in a relationship's own body as a `NodeRefVector`, and a
+/// stored relationship list as itself. Each visit returns the new stop flag
+/// (true: stop); the walks keep it in the visitor and end at the first stop.
+class ChildrenVisitor {
 public:
+    virtual ~ChildrenVisitor() = default;
     virtual bool visit(std::span<Element* const> elements) = 0;
+    virtual bool visit(const NodeRefVector<Element>& elements) = 0;
+    virtual bool visit(const GenericRelatedElements& list) = 0;
+
+    [[nodiscard]] bool stopped() const noexcept { return stop_; }
+    void set_stopped(bool value) noexcept { stop_ = value; }
 
 protected:
-    ~ElementVisitor() = default;
+    bool stop_ = false;
 };
+
+namespace detail {
+// The guards in front of every visit: an empty slot, or a list or vector
+// without entries, is not reported; the visitor's stop flag is returned as it is.
+inline bool visit_slot(ChildrenVisitor& visitor, Element* slot) {
+    if (slot == nullptr) return visitor.stopped();
+    visitor.set_stopped(visitor.visit(std::span<Element* const>(&slot, 1)));
+    return visitor.stopped();
+}
+inline bool visit_list(ChildrenVisitor& visitor, const GenericRelatedElements& list) {
+    if (list.empty()) return visitor.stopped();
+    visitor.set_stopped(visitor.visit(list));
+    return visitor.stopped();
+}
+/// The elements of a relationship's own list as a vector over its columns.
+inline NodeRefVector<Element> node_refs(const ElementKindList& list) {
+    auto kinds = list.kinds();
+    return NodeRefVector<Element>::borrow(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kinds.data()), kinds.size()),
+        list.elements());
+}
+inline bool visit_vector(ChildrenVisitor& visitor, const ElementKindList& list) {
+    if (list.size() == 0) return visitor.stopped();
+    visitor.set_stopped(visitor.visit(node_refs(list)));
+    return visitor.stopped();
+}
+/// A batch of slots reported as one span of the filled ones (possibly empty).
+template <std::size_t N>
+bool visit_batch(ChildrenVisitor& visitor, const std::array<Element*, N>& slots) {
+    std::array<Element*, N> filled{};
+    std::size_t count = 0;
+    for (Element* slot : slots)
+        if (slot != nullptr) filled[count++] = slot;
+    if (count == 0) return visitor.stopped();
+    visitor.set_stopped(visitor.visit(std::span<Element* const>(filled.data(), count)));
+    return visitor.stopped();
+}
+}  // namespace detail
 
 /// Every element is an AST node of its document: the node header holds the
 /// parent, the owning document, the seven flag bytes, the one-byte kind and
@@ -115,8 +162,20 @@ public:
     // Virtual operations.
     /// Drops what the element refers to and marks it released.
     virtual void reset();
-    /// Hands the visitor what this element owns; true when the visit stopped.
-    virtual bool visit_children(ElementVisitor& visitor) const;
+    /// The element's walks over what it owns (each stops at the first visit
+    /// that asks to, and returns the visitor's stop flag):
+    /// - every owned relationship and owned element, in the order of the text;
+    virtual bool visit_owned_relationships(ChildrenVisitor& visitor) const = 0;
+    /// - a namespace's metadata prefixes, then the relationships of its body;
+    virtual bool visit_prefixes_and_children(ChildrenVisitor& visitor) const = 0;
+    /// - the relationships of the body only;
+    virtual bool visit_children(ChildrenVisitor& visitor) const = 0;
+    /// - the body with the member slots that belong to it.
+    virtual bool visit_body(ChildrenVisitor& visitor) const = 0;
+    /// Hands the visitor what `visit_owned_relationships` reports, a stored
+    /// list as its column of relationships.
+    void do_visit(AstNodeVisitor<Element>& visitor) const override;
+    using AstNode<SysMLTraits>::do_visit;
     virtual void on_parent_changed(Element* old_parent, Element* new_parent);
     virtual void on_owner_changed(Element* old_parent, Element* new_parent, Element* old_owner, Element* new_owner);
     virtual void on_relationship_added(Relationship& relationship, Element* element);
@@ -131,9 +190,6 @@ public:
                                   std::optional<ReferenceLink> link) final;
     /// The relationship list of this element that holds `relationship`.
     virtual GenericRelatedElements* list_holding(const Element& relationship) noexcept;
-
-    /// Visits the owned elements through `visit_children`.
-    bool visit(ElementVisitor& visitor) const { return visit_children(visitor); }
 
     // Lifetime.
     /// Makes `parent` the parent of `child`; the owner link becomes `owner`
@@ -231,6 +287,13 @@ public:
     [[nodiscard]] bool is_implied() const noexcept { return get_header(header::is_implied) != 0; }
     void set_is_implied(bool value) noexcept { set_header(header::is_implied, value ? 1u : 0u); }
 };
+
+namespace detail {
+/// Appends, in walk order, what the element's `visit_owned_relationships`
+/// reports: each slot's relationship, each element of a relationship's own
+/// list, each relationship of a stored list.
+void collect_owned(const Element& element, std::vector<Element*>& out);
+}  // namespace detail
 
 /// Memory resource of a document (declared here for the generated classes).
 std::pmr::memory_resource* memory_resource_of(GeneratedDocument& document) noexcept;

@@ -18,6 +18,11 @@ namespace radude::sysml {
 enum class WalkMode : std::uint8_t { None = 0, OwnThenOther = 1, OtherOnly = 2 };
 
 struct MembershipWalkOptions {
+    /// Which of each namespace's own lists are walked: 0 every owned
+    /// relationship, 1 the prefixes and children, 2 the children, 3 the body
+    /// with its member slots, 4 a type's heritage list, 5 its type-relationship
+    /// list; 6 and more walk nothing.
+    std::uint8_t variant = 2;
     /// Inherited memberships (types only): none, own then inherited, or inherited only.
     WalkMode inherited = WalkMode::None;
     /// Imported memberships: none, own then imported, or imported only.
@@ -39,6 +44,11 @@ struct ReferenceContext {
 
 /// Called with each accepted (membership, member element) pair; true stops the walk.
 using MembershipCallback = std::function<bool(Membership&, Element&)>;
+
+namespace detail {
+/// Runs the element's own walk of a traversal variant (as in `MembershipWalkOptions`).
+bool visit_own_lists(const Element& owner, unsigned variant, ChildrenVisitor& visitor);
+}  // namespace detail
 
 /// The relationship passes the visibility and implied tests.
 bool matches_visit_filter(const Relationship& relationship, std::optional<VisibilityKind> minimum,

@@ -16,11 +16,11 @@
 namespace radude::sysml {
 
 namespace detail {
-/// Walks the pairs of a namespace under walk options (byte 0 the traversal
-/// variant, byte 1 the inherited mode, byte 2 the imported mode); the
-/// callback returns true to stop. A feature membership's pair carries its
-/// member feature.
-bool walk_pairs(const Namespace& owner, std::uint32_t options, bool include_implied,
+/// Walks the pairs of an element under walk options (byte 0 the traversal
+/// variant, byte 1 the inherited mode, byte 2 the imported mode, byte 3 the
+/// expose flag; the last three apply to namespaces); the callback returns
+/// true to stop. A feature membership's pair carries its member feature.
+bool walk_pairs(const Element& owner, std::uint32_t options, bool include_implied,
                 const std::function<bool(Relationship&, Element&)>& callback);
 }  // namespace detail
 
@@ -76,7 +76,7 @@ template <class R, class T, class Filter = filters::AlwaysTrue, class Projection
           class Result = T>
 class Visitable {
 public:
-    Visitable(const Namespace& owner, std::uint32_t options, std::size_t skip = 0) noexcept
+    Visitable(const Element& owner, std::uint32_t options, std::size_t skip = 0) noexcept
         : owner_(&owner), options_(options), skip_(skip) {}
 
     /// Calls `f` with each item in walk order until it returns true.
@@ -115,7 +115,7 @@ public:
     }
 
 private:
-    const Namespace* owner_;
+    const Element* owner_;
     std::uint32_t options_;
     std::size_t skip_;
 };
