@@ -5,56 +5,17 @@
 #include "radude/sysml.model/heritage_stream.hpp"
 #include "radude/sysml.model/import_stream.hpp"
 #include "radude/sysml.model/members.hpp"
+#include "radude/sysml.model/visitors.hpp"
 
 namespace radude::sysml {
 
 namespace {
 
-/// Hands the callback the memberships a walk reports, with their member
-/// elements, filtered by visibility and implied flag and, with a reference
-/// context, hiding features met before.
-class MembershipVisitor final : public ChildrenVisitor {
-public:
-    MembershipVisitor(std::optional<VisibilityKind> minimum, bool include_implied, const MembershipCallback& callback,
-                      ReferenceContext* context) noexcept
-        : minimum_(minimum), include_implied_(include_implied), callback_(callback), context_(context) {}
-
-    bool visit(std::span<Element* const> elements) override {
-        for (Element* item : elements) {
-            auto* membership = as<Membership>(item);
-            if (membership != nullptr && offer(*membership, membership->member_element())) return true;
-        }
-        return false;
-    }
-    bool visit(const NodeRefVector<Element>& elements) override { return visit(elements.nodes()); }
-    bool visit(const GenericRelatedElements& list) override {
-        for (std::uint32_t i = 0; i < list.size(); ++i) {
-            auto* membership = as<Membership>(list.relationship_at(i));
-            if (membership != nullptr && offer(*membership, list.element_at(i))) return true;
-        }
-        return false;
-    }
-
-private:
-    bool offer(Membership& membership, Element* element) {
-        if (element == nullptr) return false;
-        if (context_ != nullptr && is<FeatureMembership>(membership) && is<Feature>(*element) &&
-            !context_->record(static_cast<const Feature&>(*element)))
-            return false;
-        if (!matches_visit_filter(membership, minimum_, include_implied_)) return false;
-        return callback_(membership, *element);
-    }
-
-    std::optional<VisibilityKind> minimum_;
-    bool include_implied_;
-    const MembershipCallback& callback_;
-    ReferenceContext* context_;
-};
-
 /// Walks the memberships of one namespace's own lists of a traversal variant.
 bool walk_children(const Namespace& ns, unsigned variant, std::optional<VisibilityKind> minimum,
                    bool include_implied, const MembershipCallback& callback, ReferenceContext* context) {
-    MembershipVisitor visitor(minimum, include_implied, callback, context);
+    auto visitor = wrap_visitor<Membership, Element>([&](Membership& m, Element& e) { return callback(m, e); },
+                                                     minimum, include_implied, context);
     return detail::visit_own_lists(ns, variant, visitor);
 }
 

@@ -4,6 +4,7 @@
 
 #include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.model/membership_walk.hpp"
+#include "radude/sysml.model/visitors.hpp"
 
 namespace radude::sysml {
 
@@ -14,53 +15,12 @@ Element* pair_element(Relationship& relationship, Element* element) noexcept {
     return element;
 }
 
-/// The element a relationship reported on its own stands for: the
-/// annotating element of an annotation, the target of any other relationship.
-Element* referenced_element(Relationship& relationship) noexcept {
-    if (auto* annotation = as<Annotation>(&relationship)) return annotation->annotating_element();
+}  // namespace
+
+Element* referenced_element(const Relationship& relationship) noexcept {
+    if (const auto* annotation = as<Annotation>(&relationship)) return annotation->annotating_element();
     return relationship.related_element();
 }
-
-using PairCallback = std::function<bool(Relationship&, Element&)>;
-
-/// Turns what a walk reports into (relationship, element) pairs: the rows of
-/// a list as they are, single items (slots, a relationship's own elements)
-/// when they are relationships, paired with their referenced element.
-class PairVisitor final : public ChildrenVisitor {
-public:
-    PairVisitor(bool include_implied, const PairCallback& callback) noexcept
-        : include_implied_(include_implied), callback_(callback) {}
-
-    bool visit(std::span<Element* const> elements) override {
-        for (Element* item : elements) {
-            auto* relationship = as<Relationship>(item);
-            if (relationship == nullptr || !passes(*relationship)) continue;
-            Element* element = pair_element(*relationship, referenced_element(*relationship));
-            if (element != nullptr && callback_(*relationship, *element)) return true;
-        }
-        return false;
-    }
-    bool visit(const NodeRefVector<Element>& elements) override { return visit(elements.nodes()); }
-    bool visit(const GenericRelatedElements& list) override {
-        for (std::uint32_t i = 0; i < list.size(); ++i) {
-            Relationship* relationship = list.relationship_at(i);
-            if (relationship == nullptr || !passes(*relationship)) continue;
-            Element* element = pair_element(*relationship, list.element_at(i));
-            if (element != nullptr && callback_(*relationship, *element)) return true;
-        }
-        return false;
-    }
-
-private:
-    bool passes(const Relationship& relationship) const noexcept {
-        return include_implied_ || !relationship.is_implied();
-    }
-
-    bool include_implied_;
-    const PairCallback& callback_;
-};
-
-}  // namespace
 
 bool detail::walk_pairs(const Element& owner, std::uint32_t options, bool include_implied,
                         const std::function<bool(Relationship&, Element&)>& callback) {
@@ -70,7 +30,8 @@ bool detail::walk_pairs(const Element& owner, std::uint32_t options, bool includ
     if (variant > 5) return false;
     bool own = inherited != WalkMode::OtherOnly && imported != WalkMode::OtherOnly;
     if (own) {
-        PairVisitor visitor(include_implied, callback);
+        auto visitor = wrap_visitor<Relationship, Element>(
+            [&](Relationship& r, Element& e) { return callback(r, e); }, std::nullopt, include_implied);
         if (visit_own_lists(owner, variant, visitor)) return true;
     }
     const auto* ns = as<Namespace>(&owner);
@@ -110,7 +71,19 @@ Element* ReferencedFeature::operator()(Relationship&, Element& e) const noexcept
     return f != nullptr ? f->referenced_feature() : nullptr;
 }
 
+Element* NotAnnotation::operator()(Relationship&, Element& e) const noexcept {
+    return e.type_id() == Types::Annotation ? nullptr : &e;
+}
+
 }  // namespace filters
+
+bool projections::OwnedElements::expand(Relationship& relationship, const std::function<bool(Element&)>& sink) {
+    auto visitor = typed_ref_visitor<Element>([&](Element& e) {
+        return filters::NotAnnotation{}(relationship, e) != nullptr && sink(e);
+    });
+    relationship.do_visit(visitor);
+    return visitor.stopped();
+}
 
 Element* projections::FeatureTypes::operator()(Element& e) const noexcept {
     auto* feature = as<Type>(&e);

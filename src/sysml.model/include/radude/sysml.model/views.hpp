@@ -46,6 +46,10 @@ struct ReferencedFeature {
 struct PairRelationship {
     Element* operator()(Relationship& r, Element&) const noexcept { return &r; }
 };
+/// Elements that are not annotations.
+struct NotAnnotation {
+    Element* operator()(Relationship&, Element& e) const noexcept;
+};
 /// Elements of any of the classes.
 template <class... C>
 struct OfKind {
@@ -70,6 +74,14 @@ struct Identity {
 struct FeatureTypes {
     Element* operator()(Element& e) const noexcept;
 };
+/// From a pair to every element its relationship owns (annotations left
+/// out): one pair stands for zero or more items.
+struct OwnedElements {
+    static constexpr bool expands = true;
+    /// Hands `sink` each element in the order of the relationship's element
+    /// visit; true when the sink asked to stop.
+    static bool expand(Relationship& relationship, const std::function<bool(Element&)>& sink);
+};
 }  // namespace projections
 
 template <class R, class T, class Filter = filters::AlwaysTrue, class Projection = projections::Identity,
@@ -87,13 +99,20 @@ public:
             if (!is<R>(r) || !is<T>(e)) return false;
             Element* kept = Filter{}(r, e);
             if (kept == nullptr) return false;
-            if (skipped < skip_) {
-                ++skipped;
-                return false;
+            if constexpr (requires { Projection::expands; }) {
+                return Projection::expand(r, [&](Element& item) {
+                    if (skipped < skip_) return ++skipped, false;
+                    return static_cast<bool>(f(static_cast<Result*>(&item)));
+                });
+            } else {
+                if (skipped < skip_) {
+                    ++skipped;
+                    return false;
+                }
+                Element* item = Projection{}(*kept);
+                if (item == nullptr) return false;
+                return static_cast<bool>(f(static_cast<Result*>(item)));
             }
-            Element* item = Projection{}(*kept);
-            if (item == nullptr) return false;
-            return static_cast<bool>(f(static_cast<Result*>(item)));
         });
     }
     [[nodiscard]] std::size_t size() const {
@@ -119,5 +138,12 @@ private:
     std::uint32_t options_;
     std::size_t skip_;
 };
+
+/// The elements an element owns: the relationships of its owned-relationships
+/// walk, each expanded into the elements it owns.
+inline Visitable<Relationship, Element, filters::AlwaysTrue, projections::OwnedElements> owned_elements(
+    const Element& element) {
+    return {element, 0};
+}
 
 }  // namespace radude::sysml
