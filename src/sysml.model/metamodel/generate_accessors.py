@@ -15,7 +15,12 @@ entry says what the accessor reads:
   "member" (or exactly one of the kinds with "exact"), optionally mapped by
   a "projection";
 - "end": a handle on the source or target end ("end") of a type
-  relationship, reading its element as "class"."""
+  relationship, reading its element as "class";
+- "owner": the owner's owner ("via" "owner", the default) or its owner link
+  ("via" "owner_link") when it is of "class";
+- "zero_or_one": what the owner's member function "read" returns (a pointer
+  to "class"), as an optional that is empty for null, for properties that
+  are lists of zero or one element."""
 
 import json
 import os
@@ -113,6 +118,23 @@ def accessor(a):
         lines.append(f"    return ReferenceAccessor<{a['class']}>(*unchecked_as<detail::TypeRelationship>(&owner), {target});")
         lines.append("}")
         return lines
+    if shape == "owner":
+        via = a.get("via", "owner")
+        if via not in ("owner", "owner_link"):
+            raise SystemExit(f"accessor {a['name']}: unknown owner link {via}")
+        lines.append(f"inline {a['class']}* {a['name']}(const Element& owner) {{")
+        lines.append(owner_check(a))
+        lines.append(f"    return as<{a['class']}>(owner.{via}());")
+        lines.append("}")
+        return lines
+    if shape == "zero_or_one":
+        owner_class = a["owner"]
+        lines.append(f"inline std::optional<{a['class']}*> {a['name']}(const Element& owner) {{")
+        lines.append(owner_check(a))
+        lines.append(f"    if (auto* found = unchecked_as<{owner_class}>(&owner)->{a['read']}()) return found;")
+        lines.append("    return std::nullopt;")
+        lines.append("}")
+        return lines
     if shape == "member":
         member_accessor(a, lines)
         lines.append("}")
@@ -141,7 +163,7 @@ def main():
         model = json.load(f)
     out = ["#pragma once", "// Generated from metamodel.json by generate_accessors.py. Do not edit.", "",
            '#include "radude/sysml.model/accessor_views.hpp"',
-           '#include "radude/sysml.model/reference_accessor.hpp"', "", "namespace radude::sysml::accessors {", ""]
+           '#include "radude/sysml.model/reference_accessor.hpp"', "", "#include <optional>", "", "namespace radude::sysml::accessors {", ""]
     seen = set()
     for a in model.get("accessors", []):
         if a["name"] in seen:

@@ -186,4 +186,55 @@ SuccessionSteps succession_steps(const Element& succession) {
     return steps;
 }
 
+namespace {
+
+/// The first body row whose relationship is one of the plain membership
+/// kinds that name an instantiated type.
+std::optional<RelatedEntry> instantiated_type_row(const InstantiationExpression& expression) noexcept {
+    const auto& body = expression.owned_relationship_list();
+    auto kinds = body.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        switch (kinds[i]) {
+        case Types::Membership:
+        case Types::OwningMembership:
+        case Types::ElementFilterMembership:
+        case Types::FeatureValue:
+        case Types::VariantMembership: return body.entry_at(i);
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<StringID> req_id(const Element& requirement) noexcept { return requirement.declared_short_name(); }
+void set_req_id(Element& requirement, StringID id) { requirement.set_declared_short_name(std::move(id)); }
+
+Type* instantiated_type(const InstantiationExpression& expression) noexcept {
+    if (const auto* op = as<OperatorExpression>(&expression)) return op->instantiated_type();
+    if (expression.type_id() == Types::TriggerInvocationExpression)
+        return static_cast<const TriggerInvocationExpression&>(static_cast<const Element&>(expression))
+            .instantiated_type();
+    auto row = instantiated_type_row(expression);
+    return row ? as<Type>(row->element) : nullptr;
+}
+
+Membership* instantiated_type_membership(const InstantiationExpression& expression) {
+    auto row = instantiated_type_row(expression);
+    return row ? &cast<Membership>(*row->relationship) : nullptr;
+}
+
+UseCaseUsage* use_case_included(const IncludeUseCaseUsage& include) noexcept {
+    Element* result = const_cast<IncludeUseCaseUsage*>(&include);
+    if (const ReferenceSubsetting* subsetting = include.owned_reference_subsetting()) {
+        result = subsetting->related_element();
+        if (auto* feature = as<Feature>(result)) result = &feature->feature_target();
+    }
+    if (result == nullptr) return nullptr;
+    Types kind = result->type_id();
+    if (kind != Types::UseCaseUsage && kind != Types::IncludeUseCaseUsage) return nullptr;
+    return static_cast<UseCaseUsage*>(result);
+}
+
 }  // namespace radude::sysml

@@ -74,6 +74,30 @@ Expression* terminated_occurrence_argument(const TerminateActionUsage& terminate
     return value_of(terminate.terminated_occurrence_parameter());
 }
 
+Expression* slot_argument(const Relationship* slot) {
+    if (slot == nullptr) return nullptr;
+    const auto* parameter = as<ReferenceUsage>(slot->related_element());
+    if (parameter == nullptr) [[unlikely]]
+        detail::contract_failure("Postcondition failed: self", "A parameter slot must hold a reference usage");
+    return parameter->value_expression();
+}
+
+Expression* payload_argument(const AcceptActionUsage& accept) { return slot_argument(accept.payload_member()); }
+Expression* receiver_argument(const AcceptActionUsage& accept) { return slot_argument(accept.receiver_member()); }
+Expression* target_argument(const AssignmentActionUsage& assignment) {
+    return slot_argument(assignment.target_member());
+}
+Expression* value_expression(const AssignmentActionUsage& assignment) {
+    return slot_argument(assignment.value_member());
+}
+
+Expression* seq_argument(const ForLoopActionUsage& loop) noexcept { return value_of(loop.seq_parameter()); }
+
+ActionUsage* transition_source(const TransitionUsage& transition) noexcept {
+    auto* source = as<Feature>(transition_source_element(transition));
+    return source != nullptr ? as<ActionUsage>(&source->feature_target()) : nullptr;
+}
+
 Element* transition_source_element(const TransitionUsage& transition) noexcept {
     const auto* membership = as<Membership>(transition.source_member());
     return membership != nullptr ? membership->member_element() : nullptr;

@@ -2,7 +2,13 @@
 
 #include "radude/sysml.model/feature_walks.hpp"
 
+#include "radude/sysml.model/featuring_stream.hpp"
 #include "radude/sysml.model/heritage_stream.hpp"
+#include "radude/sysml.model/views.hpp"
+
+#include <boost/container/small_vector.hpp>
+
+#include <algorithm>
 
 namespace radude::sysml {
 
@@ -47,6 +53,46 @@ bool is_binary(const Element& element) {
     // starts with an end feature membership.
     if (usage && (k == 0 || ends->relationship_types()[0] != Types::EndFeatureMembership)) k = 0;
     return k < 3 && has_owned_end_features(static_cast<const Namespace&>(element), 2 - k);
+}
+
+Type* context_type_from_related_features(const Type& type, std::uint32_t options) {
+    using Types8 = boost::container::small_vector<Type*, 8>;
+    Types8 candidates;
+    detail::walk_pairs(type, options, true, [&](Relationship& relationship, Element& element) {
+        if (!is<FeatureMembership>(relationship)) return false;
+        const auto* end = as<Feature>(&element);
+        if (end == nullptr || !end->is_end()) return false;
+        const Feature* referenced = end->referenced_feature();
+        if (referenced == nullptr) return false;
+        Types8 collected;
+        auto stream = featuring_types(*referenced, {true, true});
+        while (auto featuring = stream.next()) collected.push_back(featuring->type);
+        // A feature whose featuring types left no candidate lets the next end start afresh.
+        if (candidates.empty()) {
+            candidates = std::move(collected);
+            return false;
+        }
+        for (std::size_t i = 0; i < candidates.size();) {
+            Type* candidate = candidates[i];
+            auto narrower = std::find_if(collected.begin(), collected.end(),
+                                         [&](Type* t) { return specializes(*t, *candidate); });
+            if (narrower != collected.end()) {
+                candidates[i++] = *narrower;
+            } else if (std::any_of(collected.begin(), collected.end(),
+                                   [&](Type* t) { return specializes(*candidate, *t); })) {
+                ++i;
+            } else {
+                candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        return false;
+    });
+    return candidates.empty() ? nullptr : candidates.front();
+}
+
+Type* default_featuring_type(const Element& connector) {
+    if (!is_any<Connector, ConnectorAsUsage>(connector)) return nullptr;
+    return context_type_from_related_features(static_cast<const Type&>(connector), 0x103);
 }
 
 void RedefinitionClosure::visit_features_breadth_first(const Element& element) {

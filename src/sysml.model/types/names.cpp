@@ -2,6 +2,10 @@
 
 #include "radude/sysml.model/names.hpp"
 
+#include <radude/basic_parser/language_tables.hpp>
+#include <radude/grammars/kerml.h>
+#include <radude/grammars/sysml.h>
+
 #include <array>
 
 namespace radude::sysml {
@@ -59,6 +63,31 @@ std::optional<char> unescaped(char c) noexcept {
 }  // namespace
 
 KeywordSet make_keyword_set(std::span<const std::string_view> words) { return KeywordSet(words.begin(), words.end()); }
+
+namespace {
+/// The grammar's keyword tokens; their texts live in the grammar's static tables.
+KeywordSet grammar_keywords(const TSLanguage* language) {
+    auto tokens = radude::keyword_set(tree_sitter::LanguageRef(language));
+    return KeywordSet(tokens.begin(), tokens.end());
+}
+}  // namespace
+
+const KeywordSet& sysml_keywords() {
+    static const KeywordSet set = grammar_keywords(tree_sitter_sysml());
+    return set;
+}
+
+const KeywordSet& kerml_keywords() {
+    static const KeywordSet set = grammar_keywords(tree_sitter_kerml());
+    return set;
+}
+
+const KeywordSet& keywords_of(std::string_view language) {
+    return language == "kerml" ? kerml_keywords() : sysml_keywords();
+}
+
+bool needs_quotes_sysml(std::string_view name) { return needs_quotes(name, sysml_keywords()); }
+bool needs_quotes_kerml(std::string_view name) { return needs_quotes(name, kerml_keywords()); }
 
 bool is_identifier(std::string_view text) noexcept {
     if (text.empty() || !is_letter(text.front())) return false;

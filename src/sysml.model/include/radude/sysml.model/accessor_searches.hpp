@@ -5,6 +5,7 @@
 
 #include "radude/sysml.model/accessor_views.hpp"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -53,6 +54,24 @@ MultiplicityRange* declared_multiplicity(const Type& type) noexcept;
 
 /// The requirements the case's objective verifies; empty without objective.
 std::vector<RequirementUsage*> case_verified_requirements(const Namespace& verification_case);
+
+/// A requirement's id: its declared short name; setting it sets that name.
+std::optional<StringID> req_id(const Element& requirement) noexcept;
+void set_req_id(Element& requirement, StringID id);
+
+/// The type an instantiation expression instantiates: the resolved function
+/// of an operator or trigger invocation expression; for the others the
+/// element of the first body row whose relationship is exactly a
+/// `Membership`, `OwningMembership`, `ElementFilterMembership`,
+/// `FeatureValue` or `VariantMembership`, when that is a type.
+Type* instantiated_type(const InstantiationExpression& expression) noexcept;
+/// The relationship of that first row, none without one.
+Membership* instantiated_type_membership(const InstantiationExpression& expression);
+
+/// The use case an include usage includes: the usage itself without a
+/// reference subsetting, else the referenced feature (the end of its chain),
+/// kept only when it is exactly a use case or include use case usage.
+UseCaseUsage* use_case_included(const IncludeUseCaseUsage& include) noexcept;
 
 /// The steps of the transition performance a succession belongs to. Kept
 /// for scripts written against an earlier release of the language.

@@ -22,6 +22,25 @@ Expression* receiver_argument(const SendActionUsage& send) noexcept;
 /// The value bound to the parameter in the slot; no positional fallback.
 Expression* terminated_occurrence_argument(const TerminateActionUsage& terminate) noexcept;
 
+/// The value bound to the reference usage held by a parameter slot (the
+/// slot's relationship, null when empty); none without a value. A filled
+/// slot whose element is no reference usage is a contract failure.
+Expression* slot_argument(const Relationship* slot);
+/// The arguments of an accept action: the values of its payload and receiver parameters.
+Expression* payload_argument(const AcceptActionUsage& accept);
+Expression* receiver_argument(const AcceptActionUsage& accept);
+/// The arguments of an assignment: the values of its target and value parameters.
+Expression* target_argument(const AssignmentActionUsage& assignment);
+/// The assigned value: the value of the value parameter (not the usage's
+/// own feature value, which `Feature::value_expression` reads).
+Expression* value_expression(const AssignmentActionUsage& assignment);
+/// The sequence a for loop iterates: the value of its sequence parameter
+/// when that is exactly a reference usage.
+Expression* seq_argument(const ForLoopActionUsage& loop) noexcept;
+
+/// The transition's source: the source membership's member element reduced
+/// to the last feature of its chain, when that is an action usage.
+ActionUsage* transition_source(const TransitionUsage& transition) noexcept;
 /// The source membership's member element, without the chain reduction.
 Element* transition_source_element(const TransitionUsage& transition) noexcept;
 bool has_neither_source_nor_guard(const TransitionUsage& transition) noexcept;

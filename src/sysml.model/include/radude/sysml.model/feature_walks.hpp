@@ -39,6 +39,15 @@ private:
     boost::container::deque<const Feature*> queue_;
 };
 
+/// The innermost type featuring every feature that the type's end features
+/// reference, walking its memberships under `options` (walk options word):
+/// the first candidate left after narrowing the candidates end by end;
+/// none when the candidates run out.
+Type* context_type_from_related_features(const Type& type, std::uint32_t options);
+/// A connector's (or connector usage's) default featuring type: the context
+/// type of its related features, own and inherited. None for other kinds.
+Type* default_featuring_type(const Element& connector);
+
 /// The features of the sequence that no feature of it redefines, in order.
 std::vector<Feature*> discard_redefined_features(std::span<Feature* const> features);
 

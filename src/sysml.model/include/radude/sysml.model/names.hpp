@@ -21,6 +21,15 @@ using KeywordSet = boost::unordered_flat_set<std::string_view>;
 /// Builds a keyword set from a list of words (the views must outlive the set).
 KeywordSet make_keyword_set(std::span<const std::string_view> words);
 
+/// The keywords of the SysML and the KerML grammar, read from each grammar's
+/// keyword tokens once per process on first use (thread-safe) and kept
+/// until exit.
+const KeywordSet& sysml_keywords();
+const KeywordSet& kerml_keywords();
+/// The keywords of a language by its document language name: "kerml" for
+/// KerML, SysML for any other name.
+const KeywordSet& keywords_of(std::string_view language);
+
 /// Which characters `write_escaped` escapes.
 enum class EscapeMode : std::uint8_t {
     /// Names in single quotes: ' \b \f \t \n \\ \r.
@@ -35,6 +44,9 @@ enum class EscapeMode : std::uint8_t {
 bool is_identifier(std::string_view text) noexcept;
 /// True when the name is empty, is no identifier, or is a keyword.
 bool needs_quotes(std::string_view name, const KeywordSet& keywords);
+/// The same against the SysML, respectively the KerML keywords.
+bool needs_quotes_sysml(std::string_view name);
+bool needs_quotes_kerml(std::string_view name);
 
 /// Writes an identifier as it is, any other name in single quotes with the
 /// name escapes inside. Keywords are not tested here (see `needs_quotes`).
