@@ -28,6 +28,8 @@
 namespace radude::sysml {
 
 using radude::StringID;
+using radude::AstNodeVisitor;
+using radude::NodeRefVector;
 class GeneratedDocument;
 class RedefinitionMap;
 namespace detail {
