@@ -326,7 +326,6 @@ PoolIterator& PoolIterator::operator++() noexcept {
 }
 
 SharedMutexRef GeneratedDocument::mutex() const noexcept { return radude::noop_mutex_ref(); }
-SharedMutexRef ProtectedDocument::mutex() const noexcept { return SharedMutexRef(mutex_); }
 
 SubtypeRange::SubtypeRange(Ref<GeneratedDocument> document, Types kind) noexcept
     : document_(std::move(document)), row_(subtype_row(kind)) {}
@@ -362,15 +361,42 @@ SubtypeRange GeneratedDocument::subtype_range(Types kind) const noexcept {
 }
 
 Ref<GeneratedDocument> make_document(DocumentOptions options) {
-    auto ref = Ref<GeneratedDocument>::adopt(new GeneratedDocument(std::move(options)));
+    auto ref = Ref<GeneratedDocument>::adopt(new Document<SysMLTraits>(std::move(options)));
     ref->ensure_root();
     return ref;
 }
 
 Ref<ProtectedDocument> make_protected_document(DocumentOptions options) {
-    auto ref = Ref<ProtectedDocument>::adopt(new ProtectedDocument(std::move(options)));
-    ref->ensure_root();
-    return ref;
+    return Ref<ProtectedDocument>::adopt(new ProtectedDocument(std::move(options)));
+}
+
+DocumentOptions default_document_options() {
+    DocumentOptions options;
+    options.language = StringID("plaintext");
+    options.tier = DocumentTier::Project;
+    options.link_tracking = LinkTracking::Untracked;
+    options.document_id = DocumentID::next();
+    return options;
+}
+
+basic_shared_document_t make_single_threaded_document(DocumentOptions options) {
+    return radude::make_shared_document<SingleThreadedDocument>(std::move(options));
+}
+
+basic_shared_document_t make_single_threaded_document() {
+    return make_single_threaded_document(default_document_options());
+}
+
+basic_shared_document_t make_multi_threaded_document(DocumentOptions options) {
+    return radude::make_shared_document<ProtectedDocument>(std::move(options));
+}
+
+basic_shared_document_t make_multi_threaded_document() {
+    return make_multi_threaded_document(default_document_options());
+}
+
+shared_document_t<Document<SysMLTraits>> launder_model_document(const basic_shared_document_t& handle) {
+    return launder_document<Document<SysMLTraits>>(*handle);
 }
 
 }  // namespace radude::sysml

@@ -318,6 +318,26 @@ basic_shared_document_t launder_document(const std::type_info& model_type, Basic
 std::optional<basic_shared_document_t> try_launder_document(const std::type_info& model_type,
                                                             BasicDocument& document);
 
+/// A strong reference to a document of a known class with the mutex that
+/// guards it.
+template <class Doc>
+struct shared_document_t {
+    Ref<Doc> document;
+    SharedMutexRef mutex;
+
+    Doc* get() const noexcept { return document.get(); }
+    Doc* operator->() const noexcept { return document.get(); }
+    Doc& operator*() const noexcept { return *document; }
+};
+
+/// A shared handle of `document` as a `Doc`, after checking that the
+/// document's model type is `Doc::Traits`; a mismatch is a contract failure.
+template <class Doc>
+shared_document_t<Doc> launder_document(BasicDocument& document) {
+    basic_shared_document_t shared = launder_document(typeid(typename Doc::Traits), document);
+    return {Ref<Doc>::adopt(static_cast<Doc*>(shared.document.release())), shared.mutex};
+}
+
 /// A document of a given model type made from options; used by factories.
 template <class Doc, class... Args>
 basic_shared_document_t make_shared_document(Args&&... args) {

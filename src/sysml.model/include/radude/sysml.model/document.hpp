@@ -224,22 +224,63 @@ private:
     Namespace* root_ = nullptr;
 };
 
-/// The type through which the system handles model documents.
-using Document = GeneratedDocument;
+/// The model document of a language, through which the system handles it.
+template <class Traits>
+class Document;
 
-/// A document with a reader-writer lock: exclusive for creating, releasing and
-/// reusing elements, shared for reading.
-class ProtectedDocument final : public GeneratedDocument {
+/// The document of the model's languages. Made on its own, its lock is the
+/// no-op lock of the document layer and its user provides any locking; the
+/// protected forms below add a lock of their own.
+template <>
+class Document<SysMLTraits> : public GeneratedDocument {
 public:
-    explicit ProtectedDocument(DocumentOptions options) : GeneratedDocument(std::move(options)) {}
-    [[nodiscard]] SharedMutexRef mutex() const noexcept override;
-
-private:
-    mutable std::shared_mutex mutex_;
+    using Traits = SysMLTraits;
+    explicit Document(DocumentOptions options) : GeneratedDocument(std::move(options)) {}
 };
 
-/// Makes a document and gives it its root namespace.
+using radude::noop_mutex;
+
+namespace detail {
+/// A model document with its own lock: `std::shared_mutex` for documents that
+/// threads share (exclusive for creating, releasing and reusing elements,
+/// shared for reading), `noop_mutex` for documents one thread uses (locking
+/// does nothing, both tries succeed). It has its root from construction on.
+template <class Traits, class M>
+class ProtectedDocument final : public Document<Traits> {
+public:
+    explicit ProtectedDocument(DocumentOptions options) : Document<Traits>(std::move(options)) {
+        this->ensure_root();
+    }
+    [[nodiscard]] SharedMutexRef mutex() const noexcept override { return SharedMutexRef(mutex_); }
+
+private:
+    [[no_unique_address]] mutable M mutex_;
+};
+}  // namespace detail
+
+/// The model document that threads share.
+using ProtectedDocument = detail::ProtectedDocument<SysMLTraits, std::shared_mutex>;
+/// The model document of one thread.
+using SingleThreadedDocument = detail::ProtectedDocument<SysMLTraits, noop_mutex>;
+
+/// Makes a plain model document and gives it its root namespace.
 Ref<GeneratedDocument> make_document(DocumentOptions options);
+/// Makes a model document with a reader-writer lock.
 Ref<ProtectedDocument> make_protected_document(DocumentOptions options);
+
+/// The options of a document made without any: the language "plaintext",
+/// the project tier, no link tracking and a fresh document id.
+DocumentOptions default_document_options();
+/// The document factories: a new model document with its root namespace,
+/// held by the returned handle (its one strong reference) together with its
+/// lock: the no-op lock for a document of one thread, the reader-writer lock
+/// for one that threads share.
+basic_shared_document_t make_single_threaded_document(DocumentOptions options);
+basic_shared_document_t make_single_threaded_document();
+basic_shared_document_t make_multi_threaded_document(DocumentOptions options);
+basic_shared_document_t make_multi_threaded_document();
+/// The model document behind a shared handle, with the model-type test of
+/// `launder_document`: a document of another language is a contract failure.
+shared_document_t<Document<SysMLTraits>> launder_model_document(const basic_shared_document_t& handle);
 
 }  // namespace radude::sysml

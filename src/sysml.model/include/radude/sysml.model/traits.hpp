@@ -19,15 +19,16 @@ class BasicAstNode;
 namespace radude::sysml {
 
 class Element;
-class GeneratedDocument;
+template <class Traits>
+class Document;
 
 struct SysMLTraits {
     /// The node-type enumeration: a node's type byte is a `Types` value.
     using NodeType = Types;
     /// The class every node of the language derives from.
     using Node = Element;
-    /// The language's concrete document.
-    using Document = GeneratedDocument;
+    /// The type through which the system handles the language's documents.
+    using Document = sysml::Document<SysMLTraits>;
 
     static constexpr std::size_t type_count = kind_count;
 
