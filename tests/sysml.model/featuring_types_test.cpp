@@ -3,6 +3,7 @@
 
 #include "model_fixture.hpp"
 
+#include "radude/sysml.model/connector_ends.hpp"
 #include "radude/sysml.model/feature_walks.hpp"
 #include "radude/sysml.model/featuring_stream.hpp"
 
@@ -121,6 +122,15 @@ TEST_F(FeaturingTest, DefaultFeaturingTypeIsTheInnermostCommonContext) {
     m.specialize(derived, static_cast<Type&>(static_cast<Element&>(connector)), Types::Subsetting);
     EXPECT_EQ(default_featuring_type(derived), &b);
     EXPECT_EQ(default_featuring_type(x), nullptr);
+
+    // Ends declared ahead of the body count like those written in it.
+    auto& declared = m.own(p, Types::BindingConnector, "declared");
+    auto ends = declared_ends_accessor(declared);
+    for (Feature* target : {&y, &x}) {
+        auto made = ends.emplace_back();
+        m.specialize(static_cast<Feature&>(*made->element), *target, Types::ReferenceSubsetting);
+    }
+    EXPECT_EQ(default_featuring_type(declared), &b);
 }
 
 }  // namespace
