@@ -146,8 +146,12 @@ TEST_F(WalksTest, AnImportReportsTheTargetItOwns) {
     EXPECT_EQ(groups_of(*owning.relationship, Walk::OwnedRelationships), (std::vector<Group>{{&filter_package}}));
     EXPECT_TRUE(groups_of(*owning.relationship, Walk::Children).empty());
 
+    EXPECT_EQ(RelationshipChildren::of(*owning.relationship).owned_related_elements(),
+              std::vector<Element*>{&filter_package});
+
     auto& referring = m.import(p, base);
     EXPECT_TRUE(groups_of(referring, Walk::OwnedRelationships).empty());
+    EXPECT_TRUE(RelationshipChildren::of(referring).owned_related_elements().empty());
 }
 
 TEST_F(WalksTest, MetadataUsageReportsItsAboutListAndNotItsCrossFeature) {
@@ -304,6 +308,13 @@ TEST_F(WalksTest, TraversalVariantsPickTheirWalk) {
     EXPECT_EQ(memberships_of(satisfy, 3), (Group{subject, child}));
     EXPECT_TRUE(memberships_of(a, 4).empty()) << "heritage relationships are no memberships";
     EXPECT_TRUE(memberships_of(a, 6).empty());
+
+    // The owned-membership lists walk every owned relationship.
+    EXPECT_EQ(owned_memberships(a), (std::vector<Membership*>{static_cast<Membership*>(prefix_rel),
+                                                              static_cast<Membership*>(multiplicity_rel),
+                                                              feature_membership, alias,
+                                                              static_cast<Membership*>(satisfy.parent())}));
+    EXPECT_EQ(owned_members(a).size(), 4u) << "the alias's member is not an owned member";
 }
 
 }  // namespace

@@ -118,28 +118,36 @@ bool visit_memberships(const Namespace& ns, const MembershipWalkOptions& options
     return false;
 }
 
-std::vector<Membership*> owned_memberships(const Namespace& ns) { return collect<Membership>(ns, {}, false, false); }
+namespace {
+// The membership views walk every owned relationship of each namespace they
+// visit (traversal variant 0), as the namespace's membership lists are defined.
+MembershipWalkOptions view_options(const Namespace& ns, WalkMode inherited, WalkMode imported) {
+    MembershipWalkOptions options;
+    options.variant = 0;
+    options.imported = imported;
+    if (is<Type>(ns)) options.inherited = inherited;
+    return options;
+}
+}  // namespace
 
-std::vector<Element*> owned_members(const Namespace& ns) { return collect<Element>(ns, {}, true, false); }
+std::vector<Membership*> owned_memberships(const Namespace& ns) {
+    return collect<Membership>(ns, view_options(ns, WalkMode::None, WalkMode::None), false, false);
+}
+
+std::vector<Element*> owned_members(const Namespace& ns) {
+    return collect<Element>(ns, view_options(ns, WalkMode::None, WalkMode::None), true, false);
+}
 
 std::vector<Membership*> memberships(const Namespace& ns) {
-    MembershipWalkOptions options;
-    options.imported = WalkMode::OwnThenOther;
-    if (is<Type>(ns)) options.inherited = WalkMode::OwnThenOther;
-    return collect<Membership>(ns, options, false, true);
+    return collect<Membership>(ns, view_options(ns, WalkMode::OwnThenOther, WalkMode::OwnThenOther), false, true);
 }
 
 std::vector<Element*> members(const Namespace& ns) {
-    MembershipWalkOptions options;
-    options.imported = WalkMode::OwnThenOther;
-    if (is<Type>(ns)) options.inherited = WalkMode::OwnThenOther;
-    return collect<Element>(ns, options, false, true);
+    return collect<Element>(ns, view_options(ns, WalkMode::OwnThenOther, WalkMode::OwnThenOther), false, true);
 }
 
 std::vector<Membership*> imported_memberships(const Namespace& ns) {
-    MembershipWalkOptions options;
-    options.imported = WalkMode::OtherOnly;
-    return collect<Membership>(ns, options, false, false);
+    return collect<Membership>(ns, view_options(ns, WalkMode::None, WalkMode::OtherOnly), false, false);
 }
 
 }  // namespace radude::sysml

@@ -4,6 +4,7 @@
 
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/visitors.hpp"
 
 #include <algorithm>
 #include <array>
@@ -178,12 +179,11 @@ Element* RelationshipChildren::extract_at(std::uint32_t index, bool keep) {
 
 std::vector<Element*> RelationshipChildren::owned_related_elements() const {
     std::vector<Element*> out;
-    if (auto* membership = as<Membership>(relationship_)) {
-        Element* member = membership->member_element();
-        if (member != nullptr && member->parent() == membership) out.push_back(member);
-    }
-    for (Element* child : elements())
-        if (!is<Annotation>(*child)) out.push_back(child);
+    auto visitor = typed_ref_visitor<Element>([&](Element& element) {
+        if (!is<Annotation>(element)) out.push_back(&element);
+        return false;
+    });
+    relationship_->do_visit(visitor);
     return out;
 }
 
