@@ -5,7 +5,9 @@
 #include "model_fixture.hpp"
 
 #include "radude/sysml.model/membership_walk.hpp"
+#include "radude/sysml.model/paths.hpp"
 #include "radude/sysml.model/relationship_children.hpp"
+#include "radude/sysml.model/sexpr.hpp"
 #include "radude/sysml.model/views.hpp"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,16 @@ TEST_F(WalksTest, ActionSlotsComeWithTheBody) {
     Recorder stop_at_batch(1);
     EXPECT_TRUE(t.visit_body(stop_at_batch));
     EXPECT_EQ(stop_at_batch.groups.size(), 1u);
+}
+
+TEST_F(WalksTest, DumpsAndPathsFollowTheOwnedRelationshipsWalk) {
+    EXPECT_EQ(write_sexp(a, {0, true, false}),
+              "(PartDefinition A (OwningMembership (MetadataUsage)) (OwningMembership (MultiplicityRange))"
+              " (Subclassification) (Disjoining) (FeatureMembership (PartUsage x)) (Membership B))");
+    auto& unnamed = m.own<Feature>(a, Types::PartUsage, "", Types::FeatureMembership);
+    EXPECT_EQ(format_path(path(unnamed)), "P::A/7/1") << "its membership is the seventh relationship A reports";
+    auto& deep = m.own<Feature>(unnamed, Types::PartUsage, "", Types::FeatureMembership);
+    EXPECT_EQ(format_path(path(deep)), "P::A/7/1/1/1");
 }
 
 /// Collects what an element visit hands over, for either visitor class.
