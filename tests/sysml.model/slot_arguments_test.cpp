@@ -81,10 +81,12 @@ TEST_F(SlotArgumentsTest, TransitionSourceIsTheActionAtTheEndOfTheChain) {
     auto& chain = RelatedElements::make_feature_chain(p, chained);
     transition.source_member_accessor().set_member_element(chain);
     EXPECT_EQ(transition_source(transition), static_cast<Element*>(&from));
+    EXPECT_EQ(transition.source(), static_cast<Element*>(&from)) << "the member reader reduces the chain too";
     EXPECT_EQ(transition_source_element(transition), &chain);
 
     transition.source_member_accessor().set_member_element(part);
     EXPECT_EQ(transition_source(transition), nullptr);
+    EXPECT_EQ(transition.source(), nullptr) << "a source that is no action is not read as one";
 }
 
 TEST_F(SlotArgumentsTest, SmallGeneratedAccessors) {

@@ -165,6 +165,17 @@ TEST_F(WalksTest, MetadataUsageReportsItsAboutListAndNotItsCrossFeature) {
     auto* inner = &m.owning_membership_of(m.own<Feature>(*metadata, Types::ReferenceUsage, "r", Types::FeatureMembership));
     static_cast<Feature*>(metadata)->owned_cross_feature_member_accessor().add_member_element();
     EXPECT_EQ(groups_of(*metadata, Walk::OwnedRelationships), (std::vector<Group>{{typing}, {about}, {inner}}));
+
+    // Left out of the walks, the cross-feature membership is still released
+    // with its owner.
+    Element* cross = static_cast<Feature*>(metadata)->owned_cross_feature_member();
+    ASSERT_NE(cross, nullptr);
+    Element* cross_feature = static_cast<Feature*>(metadata)->owned_cross_feature();
+    ASSERT_NE(cross_feature, nullptr);
+    RelatedElements::erase_relationship({&a, &a.prefixes()}, *prefix_rel, false);
+    EXPECT_FALSE(metadata->is_alive());
+    EXPECT_FALSE(cross->is_alive());
+    EXPECT_FALSE(cross_feature->is_alive());
 }
 
 TEST_F(WalksTest, FeatureHeritageOrderFollowsEndOwnership) {

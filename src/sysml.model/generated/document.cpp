@@ -223,6 +223,12 @@ void GeneratedDocument::slot_reacquire(Element& element) {
 void GeneratedDocument::release_element(Element& element, std::vector<Element*>& pending) {
     ReleaseVisitor visitor(pending);
     element.visit_owned_relationships(visitor);
+    // Metadata features leave their owned cross-feature membership out of
+    // their walks; it is still theirs and goes back to the document with them.
+    if (element.is_any<MetadataFeature, MetadataUsage>())
+        if (Element* cross = static_cast<Feature&>(element).owned_cross_feature_member();
+            cross != nullptr && cross->parent() == &element)
+            pending.push_back(cross);
     clear_node(element);
     slot_release(element);
 }

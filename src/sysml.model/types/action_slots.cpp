@@ -98,6 +98,8 @@ ActionUsage* transition_source(const TransitionUsage& transition) noexcept {
     return source != nullptr ? as<ActionUsage>(&source->feature_target()) : nullptr;
 }
 
+ActionUsage* TransitionUsage::source() const noexcept { return transition_source(*this); }
+
 Element* transition_source_element(const TransitionUsage& transition) noexcept {
     const auto* membership = as<Membership>(transition.source_member());
     return membership != nullptr ? membership->member_element() : nullptr;
