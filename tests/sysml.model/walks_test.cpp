@@ -138,6 +138,16 @@ TEST_F(WalksTest, MembershipsReportOnlyTheMemberTheyOwn) {
     Recorder shapes;
     feature_membership->visit_owned_relationships(shapes);
     EXPECT_EQ(shapes.shapes, "sv") << "the relationship's own elements come as a vector";
+
+    // The element-only view reads the same visit, and filters by class.
+    auto view = owned_related_elements_view(*feature_membership);
+    EXPECT_EQ(view.to_vector(), (std::vector<Element*>{x, child.element}));
+    EXPECT_EQ(view.size(), 2u);
+    EXPECT_EQ(view.at(1), child.element);
+    EXPECT_EQ(view.at(2), nullptr);
+    EXPECT_EQ(ElementVisitable<PartUsage>(*feature_membership).to_vector(),
+              (std::vector<PartUsage*>{static_cast<PartUsage*>(x), static_cast<PartUsage*>(child.element)}));
+    EXPECT_TRUE(owned_related_elements_view(*alias).empty());
 }
 
 TEST_F(WalksTest, AnImportReportsTheTargetItOwns) {

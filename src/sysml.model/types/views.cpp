@@ -77,12 +77,16 @@ Element* NotAnnotation::operator()(Relationship&, Element& e) const noexcept {
 
 }  // namespace filters
 
-bool projections::OwnedElements::expand(Relationship& relationship, const std::function<bool(Element&)>& sink) {
-    auto visitor = typed_ref_visitor<Element>([&](Element& e) {
-        return filters::NotAnnotation{}(relationship, e) != nullptr && sink(e);
-    });
+bool detail::visit_owned_elements(const Relationship& relationship, const std::function<bool(Element&)>& callback) {
+    auto visitor = typed_ref_visitor<Element>([&](Element& e) { return callback(e); });
     relationship.do_visit(visitor);
     return visitor.stopped();
+}
+
+bool projections::OwnedElements::expand(Relationship& relationship, const std::function<bool(Element&)>& sink) {
+    return detail::visit_owned_elements(relationship, [&](Element& e) {
+        return filters::NotAnnotation{}(relationship, e) != nullptr && sink(e);
+    });
 }
 
 Element* projections::FeatureTypes::operator()(Element& e) const noexcept {

@@ -22,6 +22,9 @@ namespace detail {
 /// true to stop. A feature membership's pair carries its member feature.
 bool walk_pairs(const Element& owner, std::uint32_t options, bool include_implied,
                 const std::function<bool(Relationship&, Element&)>& callback);
+/// Runs the relationship's element visit, handing `callback` each element it
+/// reports; true when the callback asked to stop.
+bool visit_owned_elements(const Relationship& relationship, const std::function<bool(Element&)>& callback);
 }  // namespace detail
 
 namespace filters {
@@ -138,6 +141,50 @@ private:
     std::uint32_t options_;
     std::size_t skip_;
 };
+
+/// The element-only view: the elements a relationship's element visit
+/// reports (for a membership its owned member element, when it owns one,
+/// then its relationship children) that are `E`s and pass `Filter`.
+template <class E, class Filter = filters::NotAnnotation>
+class ElementVisitable {
+public:
+    explicit ElementVisitable(const Relationship& relationship) noexcept : relationship_(&relationship) {}
+
+    /// Calls `f` with each item in visit order until it returns true.
+    template <class F>
+    bool for_each(F&& f) const {
+        return detail::visit_owned_elements(*relationship_, [&](Element& e) {
+            if (!is<E>(e)) return false;
+            Element* kept = Filter{}(const_cast<Relationship&>(*relationship_), e);
+            return kept != nullptr && static_cast<bool>(f(static_cast<E*>(kept)));
+        });
+    }
+    [[nodiscard]] std::size_t size() const {
+        std::size_t n = 0;
+        for_each([&](E*) { return ++n, false; });
+        return n;
+    }
+    [[nodiscard]] E* at(std::size_t index) const {
+        E* found = nullptr;
+        for_each([&](E* item) { return index-- == 0 ? (found = item, true) : false; });
+        return found;
+    }
+    [[nodiscard]] E* first() const { return at(0); }
+    [[nodiscard]] bool empty() const { return first() == nullptr; }
+    [[nodiscard]] std::vector<E*> to_vector() const {
+        std::vector<E*> out;
+        for_each([&](E* item) { return out.push_back(item), false; });
+        return out;
+    }
+
+private:
+    const Relationship* relationship_;
+};
+
+/// What a relationship owns, annotations left out.
+inline ElementVisitable<Element> owned_related_elements_view(const Relationship& relationship) noexcept {
+    return ElementVisitable<Element>(relationship);
+}
 
 /// The elements an element owns: the relationships of its owned-relationships
 /// walk, each expanded into the elements it owns.
