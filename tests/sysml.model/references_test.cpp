@@ -155,6 +155,79 @@ TEST_F(ReferencesTest, ResetRevertsToAPlaceholderAndKeepsTheReference) {
               "No matching reference to reset: Q");
 }
 
+TEST_F(ReferencesTest, SingleSlotMembershipsStoreInTheirSlot) {
+    // The referent of an assignment: a feature only, stored in the slot.
+    auto& assign = m.own<AssignmentActionUsage>(p, Types::AssignmentActionUsage, "assign");
+    assign.referent_member_accessor().set_member_element(placeholder_feature_reference());
+    auto& referent = static_cast<Membership&>(*assign.referent_member());
+    auto& x = m.own<Feature>(p, Types::Feature, "x");
+
+    auto refused = apply_reference_to(referent, a, std::nullopt, {});
+    ASSERT_NE(refused.wrong_kind(), nullptr);
+    EXPECT_EQ(refused.wrong_kind()->expected, Types::Feature);
+    EXPECT_TRUE(is_placeholder(*assign.referent_member()->related_element()));
+
+    ASSERT_TRUE(apply_reference_to(referent, x, std::nullopt, {4, ReferenceEnd::Target, NameID::Short}).ok());
+    EXPECT_EQ(assign.referent_member(), &referent);
+    EXPECT_EQ(assign.referent(), &x);
+    EXPECT_EQ(link_details(referent.member_element_link()), (ReferenceDetails{4, ReferenceEnd::Target, NameID::Short}));
+    EXPECT_NE(apply_reference_to(referent, x, std::nullopt, {}).already_set(), nullptr);
+
+    EXPECT_TRUE(reset_reference(referent, x).success);
+    EXPECT_EQ(assign.referent_member(), &referent);
+    EXPECT_TRUE(is_placeholder(*referent.member_element()));
+    EXPECT_EQ(link_details(referent.member_element_link())->reference_id, 4u);
+
+    // A metadata access expression takes any element.
+    auto& access = m.own<MetadataAccessExpression>(p, Types::MetadataAccessExpression);
+    access.referenced_element_member_accessor().set_member_element(placeholder_feature_reference());
+    auto& accessed = static_cast<Membership&>(*access.referenced_element_member());
+    ASSERT_TRUE(apply_reference_to(accessed, p, std::nullopt, {}).ok());
+    EXPECT_EQ(access.referenced_element(), &p);
+}
+
+TEST_F(ReferencesTest, DependencyEndsByIndexReferenceIdOrAppended) {
+    auto& dependency = m.doc->make<Dependency>();
+    dependency.suppliers().push_back(a, 1, 3u);
+    dependency.suppliers().push_back(placeholder_namespace_reference(), 1, 7u);
+    auto& c = m.own<Type>(p, Types::PartDefinition, "C");
+
+    // Id 7 finds the second supplier, which holds a placeholder.
+    ASSERT_TRUE(apply_reference_to(dependency, b, std::nullopt, {7, ReferenceEnd::Target}).ok());
+    EXPECT_EQ(dependency.suppliers().at(1), &b);
+    auto again = apply_reference_to(dependency, c, std::nullopt, {7, ReferenceEnd::Target});
+    ASSERT_NE(again.already_set(), nullptr);
+    EXPECT_EQ(again.already_set()->existing, &b);
+    ASSERT_TRUE(apply_reference_to(dependency, c, std::nullopt, {7, ReferenceEnd::Target}, true).ok());
+    EXPECT_EQ(dependency.suppliers().at(1), &c);
+    EXPECT_EQ(dependency.suppliers().reference_id(1), 7u);
+
+    // An unknown id appends; a source end goes to the clients.
+    ASSERT_TRUE(apply_reference_to(dependency, b, std::nullopt, {9, ReferenceEnd::Target}).ok());
+    ASSERT_TRUE(apply_reference_to(dependency, b, std::nullopt, {1, ReferenceEnd::Source}).ok());
+    EXPECT_EQ(dependency.suppliers().size(), 3u);
+    EXPECT_EQ(dependency.suppliers().at(2), &b);
+    EXPECT_EQ(dependency.clients().size(), 1u);
+
+    // Resetting replaces the client entry before any supplier entry.
+    EXPECT_TRUE(reset_reference(dependency, b).success);
+    EXPECT_TRUE(is_placeholder(*dependency.clients().at(0)));
+    EXPECT_EQ(dependency.clients().reference_id(0), 1u);
+    EXPECT_EQ(dependency.suppliers().at(2), &b);
+    EXPECT_EQ(format_reset_failure(reset_reference(dependency, p)), "No matching reference to reset: P");
+}
+
+TEST_F(ReferencesTest, MemberRelationshipEntryPointChecksTheSlotClass) {
+    auto& featuring = m.doc->make<TypeFeaturing>();
+    auto& f = m.own<Feature>(p, Types::Feature, "f");
+    auto refused = apply_member_relationship_reference_to(featuring, a, {std::nullopt, ReferenceEnd::Source});
+    ASSERT_NE(refused.wrong_kind(), nullptr);
+    ASSERT_TRUE(apply_member_relationship_reference_to(featuring, a, {std::nullopt, ReferenceEnd::Target}).ok());
+    ASSERT_TRUE(apply_member_relationship_reference_to(featuring, f, {std::nullopt, ReferenceEnd::Source}).ok());
+    EXPECT_EQ(featuring.source_element(), &f);
+    EXPECT_EQ(featuring.target_element(), &a);
+}
+
 TEST(ReferencesAcrossDocuments, ResetBeforeReleaseLeavesNoDanglingEnd) {
     Model library;
     auto& lib = library.own<Namespace>(library.root(), Types::Package, "Lib");

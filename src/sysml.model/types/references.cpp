@@ -3,6 +3,7 @@
 #include "radude/sysml.model/references.hpp"
 
 #include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/member_accessor.hpp"
 #include "radude/sysml.model/members.hpp"
 #include "radude/sysml.model/paths.hpp"
 #include "radude/sysml.model/placeholders.hpp"
@@ -89,12 +90,59 @@ Types slot_class(Types relationship, ReferenceEnd end) noexcept {
 
 Element* current_end(Relationship& relationship) noexcept { return relationship.related_element(); }
 
+/// The single slot of its owner that holds the membership (the referent of an
+/// assignment, the source of a transition, the referenced element of a
+/// metadata access expression), else null.
+Element** single_slot_holding(Membership& membership) noexcept {
+    Element* owner = membership.parent();
+    if (owner == nullptr) return nullptr;
+    Element** slot = nullptr;
+    switch (owner->type_id()) {
+    case Types::AssignmentActionUsage: slot = &static_cast<AssignmentActionUsage*>(owner)->referent_member_slot(); break;
+    case Types::TransitionUsage: slot = &static_cast<TransitionUsage*>(owner)->source_member_slot(); break;
+    case Types::MetadataAccessExpression:
+        slot = &static_cast<MetadataAccessExpression*>(owner)->referenced_element_member_slot();
+        break;
+    default: return nullptr;
+    }
+    return *slot == &membership ? slot : nullptr;
+}
+
 ReferenceResult apply_membership(Membership& membership, Element& referent, std::optional<std::uint32_t> hint,
                                  ReferenceDetails details, bool overwrite) {
     Element& target = unwrap(referent);
     if (!overwrite && is_set(membership.member_element())) return {AlreadySet{membership.member_element(), &target}};
-    if (!is<Namespace>(membership.parent()) || !has_list_owner(membership)) return {ReferenceOk{&target, details}};
-    return store(membership, target, hint, details, true, false);
+    auto stored = set_reference_on(membership, target, hint, details);
+    if (const auto* wrong = std::get_if<WrongKind>(&stored)) return {*wrong};
+    return {ReferenceOk{&target, details}};
+}
+
+/// The client (source) or supplier (target) end of a dependency: at the
+/// index hint, else at the entry with the same reference id, else appended.
+ReferenceResult apply_dependency(Dependency& dependency, Element& referent, std::optional<std::uint32_t> hint,
+                                 ReferenceDetails details, bool overwrite) {
+    Element& target = unwrap(referent);
+    DependencyEndsAccessor ends =
+        details.end == ReferenceEnd::Source ? dependency.clients() : dependency.suppliers();
+    std::optional<std::uint32_t> index;
+    if (hint && *hint < ends.size()) {
+        index = hint;
+    } else if (details.reference_id) {
+        for (std::uint32_t i = 0; i < ends.size(); ++i)
+            if (ends.reference_id(i) == details.reference_id) {
+                index = i;
+                break;
+            }
+    }
+    auto name = static_cast<std::uint8_t>(details.name);
+    if (!index) {
+        ends.push_back(target, name, details.reference_id);
+        return {ReferenceOk{&target, details}};
+    }
+    Element* existing = ends.at(*index);
+    if (!overwrite && is_set(existing)) return {AlreadySet{existing, &target}};
+    ends.replace_at(*index, target, name, details.reference_id);
+    return {ReferenceOk{&target, details}};
 }
 
 ReferenceResult apply_import(Import& import, Element& referent, std::optional<std::uint32_t> hint,
@@ -129,8 +177,9 @@ ReferenceResult apply_member_form(detail::TypeRelationship& relationship, Elemen
         return {WrongKind{first_target_kind(relationship.type_id()), &target}};
     if (relationship.try_set(target_slot, target, static_cast<std::uint8_t>(details.name), details.reference_id) ==
         nullptr)
-        detail::contract_failure("Postcondition failed: accessor.try_set(reference, name, reference_id)",
-                                 "The reference slot refused a referent of its own class");
+        detail::contract_failure(
+            "Postcondition failed: accessor.try_set(reference.ref.cast<T>(), ctx.info.name, ctx.info.reference_id())",
+            "The reference slot refused a referent of its own class");
     return {ReferenceOk{&target, details}};
 }
 
@@ -165,14 +214,70 @@ ResetReferenceResult reset_member_form(detail::TypeRelationship& relationship, E
         auto link = target_slot ? relationship.target_element_link() : relationship.source_element_link();
         auto id = link_details(link).value_or(ReferenceDetails{}).reference_id;
         if (relationship.try_set(target_slot, placeholder, static_cast<std::uint8_t>(NameID::Regular), id) == nullptr)
-            detail::contract_failure("Postcondition failed: slot.try_set(placeholder, NameID::Regular, reference_id)",
-                                     "The reference slot refused its placeholder");
+            detail::contract_failure(
+                target_slot ? "Postcondition failed: target.try_set(select_placeholder_reference(type_enum_v<Tgt>)."
+                              "template cast<Tgt>(), NameID::Regular, target.reference_metadata().and_then("
+                              "&ReferenceInfo::reference_id))"
+                            : "Postcondition failed: source.try_set(select_placeholder_reference(type_enum_v<Src>)."
+                              "template cast<Src>(), NameID::Regular, source.reference_metadata().and_then("
+                              "&ReferenceInfo::reference_id))",
+                "The reference slot refused its placeholder");
         return {held, &expected, true};
     }
     return {nullptr, &expected, false};
 }
 
+/// Reverts the first client, else supplier, entry holding `expected`,
+/// keeping that entry's reference id.
+ResetReferenceResult reset_dependency(Dependency& dependency, Element& expected) {
+    for (DependencyEndsAccessor ends : {dependency.clients(), dependency.suppliers()}) {
+        for (std::uint32_t i = 0; i < ends.size(); ++i) {
+            if (ends.at(i) != &expected) continue;
+            ends.replace_at(i, placeholder_namespace_reference(), static_cast<std::uint8_t>(NameID::Regular),
+                            ends.reference_id(i));
+            return {&expected, &expected, true};
+        }
+    }
+    return {nullptr, &expected, false};
+}
+
 }  // namespace
+
+std::variant<bool, WrongKind> set_reference_on(Membership& membership, Element& referent,
+                                               std::optional<std::uint32_t> index_hint, ReferenceDetails details) {
+    if (Element** slot = single_slot_holding(membership)) {
+        Element& owner = *membership.parent();
+        if (owner.type_id() != Types::MetadataAccessExpression && !is<Feature>(referent))
+            return WrongKind{Types::Feature, &referent};
+        detail::SlotOperations::set(owner, *slot, membership.type_id(), referent,
+                                    static_cast<std::uint8_t>(details.name), details.reference_id);
+        return true;
+    }
+    if (!is<Namespace>(membership.parent()) || !has_list_owner(membership)) return false;
+    store(membership, referent, index_hint, details, true, false);
+    return true;
+}
+
+ReferenceResult apply_member_relationship_reference_to(detail::TypeRelationship& relationship, Element& referent,
+                                                       ReferenceDetails details, bool overwrite) {
+    if (is<Type>(relationship.parent())) [[unlikely]]
+        detail::contract_violation_with_message("Precondition failed: !referent.parent().is<Type>()",
+                                                std::source_location::current(), "{}",
+                                                "Expected a member relationship, not a declaration relationship");
+    return apply_member_form(relationship, referent, details, overwrite);
+}
+
+ResetReferenceResult reset_reference_on(Membership& membership, Element& expected) {
+    Element* found = membership.member_element();
+    if (found != &expected) return {found, &expected, false};
+    auto stored = set_reference_on(membership, placeholder_feature_reference(), std::nullopt,
+                                   link_details(membership.member_element_link()).value_or(ReferenceDetails{}));
+    if (std::holds_alternative<WrongKind>(stored)) [[unlikely]]
+        detail::contract_failure("Postcondition failed: set_reference_on(referent, placeholder_feature_reference(), "
+                                 "std::nullopt, referent.member_element_reference_metadata().value_or(ReferenceInfo{}))",
+                                 "A membership refused the placeholder feature");
+    return {found, &expected, true};
+}
 
 std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept {
     if (!link.metadata()) return std::nullopt;
@@ -196,6 +301,8 @@ ReferenceResult apply_reference_to(Relationship& relationship, Element& referent
     case Types::MembershipImport:
     case Types::MembershipExpose:
         return apply_import(static_cast<Import&>(relationship), referent, index_hint, details, overwrite, true);
+    case Types::Dependency:
+        return apply_dependency(static_cast<Dependency&>(relationship), referent, index_hint, details, overwrite);
     case Types::Annotation: {
         Element& target = unwrap(referent);
         Element* existing = static_cast<Annotation&>(relationship).related_element();
@@ -217,7 +324,8 @@ ReferenceResult apply_reference_to(Relationship& relationship, Element& referent
 
 ResetReferenceResult reset_reference(Relationship& relationship, Element& expected) {
     Types kind = relationship.type_id();
-    if (is<Membership>(relationship)) return reset_through_list(relationship, expected, placeholder_feature_reference());
+    if (is<Membership>(relationship)) return reset_reference_on(static_cast<Membership&>(relationship), expected);
+    if (kind == Types::Dependency) return reset_dependency(static_cast<Dependency&>(relationship), expected);
     switch (kind) {
     case Types::NamespaceImport:
     case Types::NamespaceExpose:

@@ -65,6 +65,20 @@ ReferenceResult apply_reference_to(Relationship& relationship, Element& referent
                                    std::optional<std::uint32_t> index_hint, ReferenceDetails details,
                                    bool overwrite = false);
 
+/// Stores the end of a member type relationship (its parent no type) that
+/// `details` names: `apply_reference_to` without index hint for that form.
+ReferenceResult apply_member_relationship_reference_to(detail::TypeRelationship& relationship, Element& referent,
+                                                       ReferenceDetails details, bool overwrite = false);
+
+/// Stores `referent` as the membership's member element, through its
+/// namespace's children or, for the referent membership of an assignment,
+/// the source membership of a transition and the referenced-element
+/// membership of a metadata access expression, through that single slot.
+/// True when something was stored (false: no owner keeps the membership);
+/// a referent of the wrong class for the slot is refused.
+std::variant<bool, WrongKind> set_reference_on(Membership& membership, Element& referent,
+                                               std::optional<std::uint32_t> index_hint, ReferenceDetails details);
+
 /// A member type relationship kind whose ends take no feature chain.
 struct NotChainableError {
     Types kind;
@@ -89,6 +103,8 @@ struct ResetReferenceResult {
 /// Reverts the end of `relationship` that holds exactly `expected` to a
 /// placeholder of the end's kind, keeping the stored reference id and name.
 ResetReferenceResult reset_reference(Relationship& relationship, Element& expected);
+/// The membership case of `reset_reference`.
+ResetReferenceResult reset_reference_on(Membership& membership, Element& expected);
 
 std::string format_reference_error(const ReferenceResult& result);
 std::string format_reset_failure(const ResetReferenceResult& result);
