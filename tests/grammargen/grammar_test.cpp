@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tree_sitter/api.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,17 +74,37 @@ class CompiledGrammar {
   const TSLanguage *language() const { return language_; }
   const std::string &error() const { return error_; }
 
+  // The tree of `text`; a parse that does not finish within a generous
+  // time (error recovery that never moves on) is a test failure.
   std::string parse(const std::string &text, bool *has_error = nullptr) const {
     TSParser *p = ts_parser_new();
     ts_parser_set_language(p, language_);
-    TSTree *tree = ts_parser_parse_string(p, nullptr, text.data(), uint32_t(text.size()));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    TSParseOptions options{&deadline, [](TSParseState *state) {
+                             auto *d = static_cast<std::chrono::steady_clock::time_point *>(state->payload);
+                             return std::chrono::steady_clock::now() > *d;
+                           }};
+    TSInput input{};
+    input.payload = const_cast<std::string *>(&text);
+    input.encoding = TSInputEncodingUTF8;
+    input.read = [](void *payload, uint32_t byte, TSPoint, uint32_t *read) -> const char * {
+      const std::string &t = *static_cast<const std::string *>(payload);
+      *read = byte < t.size() ? uint32_t(t.size() - byte) : 0;
+      return byte < t.size() ? t.data() + byte : "";
+    };
+    TSTree *tree = ts_parser_parse_with_options(p, nullptr, input, options);
+    ts_parser_delete(p);
+    if (!tree) {
+      ADD_FAILURE() << "the parse did not finish: " << text;
+      if (has_error) *has_error = true;
+      return "";
+    }
     TSNode root = ts_tree_root_node(tree);
     char *s = ts_node_string(root);
     std::string out = s;
     free(s);
     if (has_error) *has_error = ts_node_has_error(root);
     ts_tree_delete(tree);
-    ts_parser_delete(p);
     return out;
   }
 
@@ -192,6 +213,26 @@ const std::vector<UnitGrammar> &unit_grammars() {
         {"iffy then", "(program (id) (id))"},
         {"then", "(program (id))"},
         {"if then then b", "(program (if (id) (id)))"}}},
+      {"contextual_keywords",
+       // 'then' follows the group in one statement; in the other, where only
+       // a word may follow, "then" is a word. States after the group that
+       // agree on everything but this must stay apart.
+       R"(module.exports = grammar({
+  name: 'contextual_keywords',
+  word: $ => $.id,
+  rules: {
+    program: $ => repeat(choice($.first, $.second)),
+    first: $ => seq('a', $._group, ';'),
+    second: $ => seq('b', $._group, 'then', $.id),
+    _group: $ => seq('(', $.id, ')', optional($.tag)),
+    tag: $ => $.id,
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"a (x) then;", "(program (first (id) (tag (id))))"},
+        {"b (x) then y", "(program (second (id) (id)))"},
+        {"b (x) z then y a (then) then;", "(program (second (id) (tag (id)) (id)) (first (id) (tag (id))))"},
+        {"a (x) then y;", ""}}},
       {"reserved",
        R"(module.exports = grammar({
   name: 'reserved',
@@ -225,6 +266,55 @@ const std::vector<UnitGrammar> &unit_grammars() {
        {{"1..2", "(program (range (number) (number)))"},
         {"1.5 end ends", "(program (number) (keyword) (word))"},
         {"... # note\n3", "(program (dots) (comment) (number))"}}},
+      {"unit_chains",
+       // Long chains of hidden rules of one child each: the parser skips
+       // their reductions, and trees and fields stay as written.
+       R"(module.exports = grammar({
+  name: 'unit_chains',
+  extras: $ => [/\s/, $.comment],
+  rules: {
+    program: $ => repeat($._statement),
+    _statement: $ => choice($._simple, $.block),
+    _simple: $ => seq($._expression, ';'),
+    block: $ => seq('{', repeat($._statement), '}'),
+    _expression: $ => $._sum,
+    _sum: $ => choice($.plus, $._product),
+    plus: $ => prec.left(seq(field('left', $._sum), '+', field('right', $._product))),
+    _product: $ => choice($.times, $._unary),
+    times: $ => prec.left(seq(field('left', $._product), '*', field('right', $._unary))),
+    _unary: $ => choice($.negative, $._atom),
+    negative: $ => seq('-', $._unary),
+    _atom: $ => choice($.id, $._literal, $.group),
+    _literal: $ => $.number,
+    group: $ => seq('(', $._expression, ')'),
+    id: $ => /[a-z]+/,
+    number: $ => /\d+/,
+    comment: $ => token(seq('#', /.*/)),
+  }
+});)",
+       {{"a;", "(program (id))"},
+        {"1 + a * -(b + 2);",
+         "(program (plus left: (number) right: (times left: (id) right: (negative (group (plus left: (id) "
+         "right: (number)))))))"},
+        {"{ a # note\n ; { 1 * 2; } }", "(program (block (id) (comment) (block (times left: (number) right: (number)))))"},
+        {"a + ;", ""},
+        {"{ a b; }", ""},
+        {"((((a", ""}}},
+      {"empty_token",
+       // A token inside a rule that matches the empty string: error
+       // recovery must not read it out of nothing over and over.
+       R"(module.exports = grammar({
+  name: 'empty_token',
+  rules: {
+    program: $ => repeat(choice($.raw, $.id)),
+    raw: $ => seq('`', token(prec(1, /[^`]*/)), '`'),
+    id: $ => /[a-z]+/,
+  }
+});)",
+       {{"`a b` c", "(program (raw) (id))"},
+        {"a \xA8 b", ""},
+        {"\xA8", ""},
+        {"a ! `b", ""}}},
   };
   return grammars;
 }
@@ -292,6 +382,36 @@ TEST(GeneratedLanguage, InheritedFieldsAndMetadata) {
   std::vector<std::string> names;
   for (uint32_t i = 0; i < count; ++i) names.push_back(ts_language_symbol_name(lang, subtypes[i]));
   EXPECT_EQ(names, (std::vector<std::string>{"id", "assignment"}));
+}
+
+// A hidden rule of one child passes its fields up to its parent. Where
+// that child is a visible node with a field of the same name, the parent's
+// field lookup must not reach into the child: the hidden node stays.
+TEST(GeneratedLanguage, InheritedFieldsDoNotReachThroughAUnitRule) {
+  CompiledGrammar g("field_units", R"(module.exports = grammar({
+  name: 'field_units',
+  rules: {
+    program: $ => repeat($.statement),
+    statement: $ => seq($._target, ';'),
+    _target: $ => choice($.pair, seq(field('name', $.id), '!')),
+    pair: $ => seq(field('name', $.id), '=', $.id),
+    id: $ => /[a-z]+/,
+  }
+});)");
+  ASSERT_TRUE(g.language()) << g.error();
+  EXPECT_EQ(g.parse("a = b; c!;"), "(program (statement (pair name: (id) (id))) (statement name: (id)))");
+  TSParser *p = ts_parser_new();
+  ts_parser_set_language(p, g.language());
+  std::string text = "a = b; c!;";
+  TSTree *tree = ts_parser_parse_string(p, nullptr, text.data(), uint32_t(text.size()));
+  TSNode root = ts_tree_root_node(tree);
+  TSNode through_pair = ts_node_child_by_field_name(ts_node_named_child(root, 0), "name", 4);
+  TSNode direct = ts_node_child_by_field_name(ts_node_named_child(root, 1), "name", 4);
+  EXPECT_TRUE(ts_node_is_null(through_pair)) << ts_node_type(through_pair);
+  ASSERT_FALSE(ts_node_is_null(direct));
+  EXPECT_EQ(ts_node_start_byte(direct), 7u);
+  ts_tree_delete(tree);
+  ts_parser_delete(p);
 }
 
 // ---- Bad grammars ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "oracle_inputs.h"
@@ -137,6 +138,36 @@ TEST_P(OracleTest, SameTreesOnRealInputs) {
   }
   std::printf("[ %s ] %zu inputs: %zu parsed cleanly by the shipped parser, %zu with errors, %zu mismatches\n",
               o.name, files.size(), clean, with_errors, mismatches);
+}
+
+// Error recovery on our tables must always move on: parses of damaged
+// inputs (cut, duplicated and overwritten spans, stray quotes before runs
+// of blank lines, bytes that are not UTF-8) all finish.
+TEST_P(OracleTest, RecoveryFinishesOnDamagedInputs) {
+  const Oracle &o = GetParam();
+  auto files = gg_test::oracle_inputs(o.name, 40);
+  if (files.empty()) GTEST_SKIP() << "no " << o.name << " inputs on this machine";
+  std::mt19937 rng(1217);
+  auto pick = [&](size_t n) { return n == 0 ? size_t{0} : std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const char alphabet[] = "{}()[];:,.<>=+-*/'\"`#\\ \n\tabz09\xA8\xC3\xE2";
+  size_t unfinished = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string text = gg_test::read_file(files[pick(files.size())]);
+    for (int edits = 1 + int(pick(5)); edits > 0; --edits) {
+      size_t at = pick(text.size() + 1), len = 1 + pick(16);
+      switch (pick(4)) {
+        case 0: text.erase(at, len); break;
+        case 1: text.insert(at, text.substr(pick(text.size() + 1), len)); break;
+        case 2: text.insert(at, "\"" + std::string(1 + pick(20), '\n')); break;
+        default:
+          for (size_t k = at; k < text.size() && k < at + len; ++k) text[k] = alphabet[pick(sizeof alphabet - 1)];
+      }
+    }
+    if (!parse(o.ours(), text).finished) {
+      ADD_FAILURE() << o.name << ": parse did not finish:\n" << text;
+      if (++unfinished == 3) break;  // each one waits out the time limit
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammars, OracleTest, ::testing::ValuesIn(oracles()),

@@ -19,11 +19,8 @@ LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(
     owner_of.resize(nfa_.states.size(), t);
     // A rule that is a token on its own must not match the empty string;
     // tokens inside rules may (an empty token fills a required place).
-    if (g.tokens[t].kind == VarKind::Named || g.tokens[t].kind == VarKind::Hidden) {
-      for (int s : nfa_.closure({nfa_.token_start[t]}))
-        if (nfa_.states[s].kind == NfaState::Accept)
-          throw GrammarError("The rule '" + g.tokens[t].name + "' matches the empty string");
-    }
+    if ((g.tokens[t].kind == VarKind::Named || g.tokens[t].kind == VarKind::Hidden) && matches_empty(t))
+      throw GrammarError("The rule '" + g.tokens[t].name + "' matches the empty string");
   }
   if (!g.separators.empty()) {
     Rule sep;
@@ -218,6 +215,13 @@ CharSet LexBuilder::first_chars(Symbol t) const {
   for (int s : nfa_.closure({nfa_.token_start[t]}))
     if (nfa_.states[s].kind == NfaState::Chars) out.add(nfa_.states[s].chars);
   return out;
+}
+
+bool LexBuilder::matches_empty(Symbol t) const {
+  if (t == kEndSymbol) return false;
+  for (int s : nfa_.closure({nfa_.token_start[t]}))
+    if (nfa_.states[s].kind == NfaState::Accept) return true;
+  return false;
 }
 
 CharSet LexBuilder::separator_first_chars() const {

@@ -49,6 +49,9 @@ class LexBuilder {
   // can start what may follow `b` (`following`, when given).
   bool steals(Symbol a, Symbol b, const CharSet *following = nullptr) const;
   CharSet first_chars(Symbol t) const;
+  // Whether token `t` can match the empty string (allowed for tokens that
+  // only fill a place inside a rule).
+  bool matches_empty(Symbol t) const;
   CharSet separator_first_chars() const;
   bool steals_separator(Symbol a) const { return steals_separator_[a]; }
   bool tokens_conflict(Symbol a, Symbol b) const { return steals(a, b) || steals(b, a); }

@@ -5,7 +5,8 @@
 // no new reduce/reduce overlap, no lookahead that meets a shift in only one
 // of the two, and no admissible token that could change how the other
 // state's tokens are lexed. The result stays close to LALR size while
-// parsing exactly as the canonical automaton does on valid input.
+// parsing exactly as the canonical automaton does on valid input. States
+// that only reduce one child to a hidden symbol are then skipped over.
 #include "parse_table.h"
 
 #include <algorithm>
@@ -93,6 +94,57 @@ class Builder {
                       std::to_string(p.dynamic_precedence);
       for (auto &st : p.steps) k += "|" + st.alias + (st.alias_named ? "!" : "") + ":" + st.field;
       reduce_key_.push_back(keys.emplace(k, int(keys.size())).first->second);
+    }
+    compute_unit_productions();
+  }
+
+  // Productions whose reduction leaves no trace the runtime shows: one
+  // child, no alias, field or dynamic precedence, for a hidden symbol that
+  // is neither the start rule, a supertype, an extra, nor aliased anywhere.
+  // A hidden child with fields gives the production a field map. When the
+  // child is a visible node with fields of its own and the hidden symbol
+  // passes fields up to its parents, those parents' field lookups would
+  // reach the child's fields without the hidden node in between: kept too.
+  void compute_unit_productions() {
+    const size_t n = g_.variables.size();
+    std::vector<char> hidden(n, 0);
+    for (size_t v = 1; v < n; ++v) {
+      auto k = g_.variables[v].kind;
+      hidden[v] = (k == VarKind::Hidden || k == VarKind::Auxiliary) && !g_.variables[v].supertype;
+    }
+    for (Symbol s : g_.supertypes) hidden[nt_index(s)] = 0;
+    for (Symbol s : g_.extra_symbols)
+      if (is_nt(s)) hidden[nt_index(s)] = 0;
+    for (auto &p : prods_)
+      for (auto &st : p.steps)
+        if (!st.alias.empty() && is_nt(st.symbol)) hidden[nt_index(st.symbol)] = 0;
+    // Which non-terminals carry fields, directly or through hidden children.
+    std::vector<char> fields_below(n, 0);
+    for (auto &p : g_.productions)
+      for (auto &st : p.steps)
+        if (!st.field.empty()) fields_below[nt_index(p.lhs)] = 1;
+    auto inherits = [&](const Step &st) {
+      if (!is_nt(st.symbol) || !st.alias.empty()) return false;
+      auto k = g_.variable(st.symbol).kind;
+      return k == VarKind::Hidden || k == VarKind::Auxiliary;
+    };
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (auto &p : g_.productions)
+        for (auto &st : p.steps)
+          if (inherits(st) && fields_below[nt_index(st.symbol)] && !fields_below[nt_index(p.lhs)])
+            fields_below[nt_index(p.lhs)] = changed = true;
+    }
+    unit_production_.assign(prods_.size(), 0);
+    for (size_t i = 0; i < g_.productions.size(); ++i) {
+      auto &p = g_.productions[i];
+      if (p.steps.size() != 1 || p.dynamic_precedence != 0 || !hidden[nt_index(p.lhs)]) continue;
+      const Step &st = p.steps[0];
+      if (!st.alias.empty() || !st.field.empty()) continue;
+      if (is_nt(st.symbol) && fields_below[nt_index(st.symbol)] &&
+          (inherits(st) || fields_below[nt_index(p.lhs)]))
+        continue;
+      unit_production_[i] = 1;
     }
   }
 
@@ -646,6 +698,24 @@ class Builder {
         }
         return true;
       };
+      // A keyword that joins a state where its word token is admissible
+      // takes its own text from the word there. That changes no valid input
+      // only if the state's action on the word is the same reductions as
+      // the keyword's (the token goes on as the word once it has no action)
+      // or the keyword is reserved there anyway.
+      auto keyword_joins = [&](Symbol t, const std::vector<ParseAction> &acts, int into) {
+        if (!g_.word_token || !lex_.is_keyword(t)) return true;
+        auto w = cur[into].actions.find(*g_.word_token);
+        if (w == cur[into].actions.end()) return true;
+        if (!g_.reserved_sets.empty()) {
+          auto &words = g_.reserved_sets[cur_context[into]].second;
+          if (std::find(words.begin(), words.end(), t) != words.end()) return true;
+        }
+        if (!same_actions(acts, w->second)) return false;
+        for (auto &a : acts)
+          if (a.kind != ParseAction::Reduce) return false;
+        return true;
+      };
       auto compatible = [&](int x, int y) {
         const ParseState &a = cur[x], &b = cur[y];
         if (cur_context[x] != cur_context[y]) return false;
@@ -656,10 +726,10 @@ class Builder {
         auto ia = a.actions.begin(), ib = b.actions.begin();
         while (ia != a.actions.end() || ib != b.actions.end()) {
           if (ib == b.actions.end() || (ia != a.actions.end() && ia->first < ib->first)) {
-            if (!can_admit(ia->first, cur_valid[y])) return false;
+            if (!can_admit(ia->first, cur_valid[y]) || !keyword_joins(ia->first, ia->second, y)) return false;
             ++ia;
           } else if (ia == a.actions.end() || ib->first < ia->first) {
-            if (!can_admit(ib->first, cur_valid[x])) return false;
+            if (!can_admit(ib->first, cur_valid[x]) || !keyword_joins(ib->first, ib->second, x)) return false;
             ++ib;
           } else {
             if (!same_actions(ia->second, ib->second)) return false;
@@ -704,11 +774,100 @@ class Builder {
       return groups.size() < m;
     };
 
+    // Unit-reduction elimination: a state whose every action reduces one
+    // child to the same hidden symbol S (a node the runtime never shows)
+    // is skipped: whoever goes to it goes straight to its own goto on S.
+    // Such chains of invisible reductions cost parse time and states, and
+    // during error recovery the runtime follows only a few of them.
+    auto eliminate_unit_reductions = [&]() {
+      const size_t m = cur.size();
+      std::vector<int> unit(m, -1);
+      for (size_t id = 0; id < m; ++id) {
+        const ParseState &ps = cur[id];
+        if (!ps.gotos.empty() || int(id) == cur_start) continue;
+        int lhs = -1;
+        bool only_units = true;
+        for (auto &[t, acts] : ps.actions) {
+          if (acts.size() == 1 && acts[0].kind == ParseAction::ShiftExtra) continue;
+          if (acts.size() != 1 || acts[0].kind != ParseAction::Reduce || !unit_production_[acts[0].production] ||
+              (lhs >= 0 && lhs != prods_[acts[0].production].lhs)) {
+            only_units = false;
+            break;
+          }
+          lhs = prods_[acts[0].production].lhs;
+        }
+        if (only_units && lhs >= 0) unit[id] = lhs;
+      }
+      bool changed = false;
+      for (auto &ps : cur) {
+        auto skip = [&](int target) {
+          for (size_t n = 0; n < m && unit[target] >= 0; ++n) {
+            auto it = ps.gotos.find(Symbol(unit[target]));
+            if (it == ps.gotos.end() || it->second == target) break;
+            target = it->second;
+          }
+          return target;
+        };
+        std::map<Symbol, int> gotos;
+        for (auto &[sym, target] : ps.gotos) gotos[sym] = skip(target);
+        for (auto &[sym, acts] : ps.actions)
+          for (auto &a : acts)
+            if (a.kind == ParseAction::Shift) {
+              int to = skip(a.state);
+              changed |= to != a.state;
+              a.state = to;
+            }
+        for (auto &[sym, target] : gotos) changed |= ps.gotos[sym] != target;
+        ps.gotos = std::move(gotos);
+      }
+      if (!changed) return false;
+      // Drop the states nothing leads to any more.
+      std::vector<int> keep{cur_start}, dense(m, -1);
+      dense[cur_start] = 0;
+      for (size_t i = 0; i < keep.size(); ++i) {
+        auto visit = [&](int target) {
+          if (dense[target] < 0) {
+            dense[target] = int(keep.size());
+            keep.push_back(target);
+          }
+        };
+        const ParseState &ps = cur[keep[i]];
+        for (auto &[sym, acts] : ps.actions)
+          for (auto &a : acts)
+            if (a.kind == ParseAction::Shift) visit(a.state);
+        for (auto &[sym, target] : ps.gotos) visit(target);
+      }
+      std::vector<ParseState> next;
+      std::vector<std::vector<Symbol>> next_valid;
+      std::vector<int> next_context;
+      for (int id : keep) {
+        ParseState ps = std::move(cur[id]);
+        for (auto &[sym, acts] : ps.actions)
+          for (auto &a : acts)
+            if (a.kind == ParseAction::Shift) a.state = dense[a.state];
+        for (auto &[sym, target] : ps.gotos) target = dense[target];
+        next.push_back(std::move(ps));
+        next_valid.push_back(std::move(cur_valid[id]));
+        next_context.push_back(cur_context[id]);
+      }
+      cur = std::move(next);
+      cur_valid = std::move(next_valid);
+      cur_context = std::move(next_context);
+      cur_start = 0;
+      return true;
+    };
+
     for (int round = 0; round < 4; ++round) {
       bool a = merge_equivalent();
       bool b = merge_compatible();
       if (!a && !b) break;
     }
+    if (eliminate_unit_reductions())
+      for (int round = 0; round < 4; ++round) {
+        bool a = merge_equivalent();
+        bool b = merge_compatible();
+        if (!a && !b) break;
+      }
     size_t classes = cur.size();
     std::vector<int> cls(classes), representative_of(classes);
     for (size_t i = 0; i < classes; ++i) cls[i] = representative_of[i] = int(i);
@@ -734,8 +893,12 @@ class Builder {
       for (auto &[sym, target] : ps.gotos) visit(target);
     }
     table.states.resize(order.size() + 1);
+    // Error recovery lexes every token except those that can match the
+    // empty string: an empty token read where nothing expects it would be
+    // skipped without moving on, again and again.
     std::vector<Symbol> all;
-    for (Symbol t = 0; t < T_; ++t) all.push_back(t);
+    for (Symbol t = 0; t < T_; ++t)
+      if (!lex_.matches_empty(t)) all.push_back(t);
     for (Symbol t = 0; t < T_; ++t) table.states[0].actions[t] = {ParseAction{ParseAction::Recover}};
     for (Symbol e : g_.extra_symbols) table.states[0].actions[e] = {ParseAction{ParseAction::ShiftExtra}};
     table.states[0].lex_state = lex_.start_state_for(all);
@@ -793,13 +956,10 @@ class Builder {
     for (Symbol u : valid) {
       if (u == kEndSymbol || u == t) continue;
       Symbol b = lexed_as(u);
-      if (a == b) {
-        // A keyword joins a state that lexes its word token only to find
-        // other keywords; where the word itself is admissible, the keyword
-        // would take its text.
-        if (a != t && u == b) return false;
-        continue;
-      }
+      // A keyword and its word token are lexed alike: the keyword's text
+      // is the word's unless the keyword has an action. Where the word
+      // itself is admissible, the merge checks what the keyword does there.
+      if (a == b) continue;
       if (blocks_[a * T_ + b]) return false;
     }
     return true;
@@ -824,6 +984,7 @@ class Builder {
   std::deque<int> queue_;
   std::unordered_map<std::string, int> by_key_;
   std::vector<int> reduce_key_;
+  std::vector<char> unit_production_;  // by production: its reduction can be skipped
   std::vector<CharSet> following_first_;
   std::vector<bool> blocks_;  // [a * T + b]: admitting a may take text from b
   size_t lookahead_words_ = 0;
