@@ -313,8 +313,23 @@ TEST(Document, ResetDropsCountsOnOtherDocuments) {
         auto& held = doc->make<OperatorExpression>();
         held.set_instantiated_type(held, &type);
         EXPECT_EQ(library->use_count(), 2);
+
+        // A result typing into the library holds one count, however often it
+        // is stored, and gives it back when cleared; a local type holds none.
+        auto& typed = doc->make<Expression>();
+        auto word = reinterpret_cast<std::uintptr_t>(&type);
+        typed.set_result_typing(word);
+        typed.set_result_typing(word | 1);
+        EXPECT_EQ(library->use_count(), 3);
+        typed.set_result_typing(reinterpret_cast<std::uintptr_t>(&doc->make<Type>()));
+        EXPECT_EQ(library->use_count(), 2);
+        typed.set_result_typing(word);
+        EXPECT_EQ(library->use_count(), 3);
+        typed.clear_result_typing();
+        EXPECT_EQ(library->use_count(), 2);
+        typed.set_result_typing(word);
     }
-    EXPECT_EQ(library->use_count(), 1);
+    EXPECT_EQ(library->use_count(), 1) << "destroying the document drops every count it held";
 }
 
 TEST(DocumentDeathTest, DoubleReleaseAndForeignElementsStopTheProcess) {

@@ -93,6 +93,10 @@ TEST(Element, MatchesQualifiedName) {
     EXPECT_FALSE(a.matches_qualified_name(partial));
     EXPECT_TRUE(doc->root()->matches_qualified_name({}));
     EXPECT_FALSE(p.matches_qualified_name({}));
+    StringID interned[] = {StringID("P"), StringID("A")};
+    std::string owned[] = {"P", "B"};
+    EXPECT_TRUE(a.matches_qualified_name(std::span<const StringID>(interned)));
+    EXPECT_FALSE(a.matches_qualified_name(std::span<const std::string>(owned)));
 }
 
 TEST(Element, IsLibraryElementFollowsOwners) {

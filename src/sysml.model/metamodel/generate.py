@@ -443,7 +443,9 @@ def member_accessors(m, in_mixin=False):
         out.append(f"void set_{n}(Element& holder, Type* type) noexcept;")
     elif t == "result_typing":
         out.append(f"std::uintptr_t {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"void set_{n}(std::uintptr_t word) noexcept {{ {n}_ = word; }}")
+        out.append(f"/// Stores the tagged word; a type of another document is held by one count on it.")
+        out.append(f"void set_{n}(std::uintptr_t word) noexcept;")
+        out.append(f"void clear_{n}() noexcept {{ set_{n}(0); }}")
     return out
 
 
@@ -462,7 +464,7 @@ def member_reset(m, owner):
     if t == "type_ref":
         return [f"detail::drop_type_reference(*this, {n}_);"]
     if t == "result_typing":
-        return [f"{n}_ = 0;"]
+        return [f"set_{n}(0);"]
     if t == "redefinition_map_ptr":
         return [f"detail::give_back_redefinition_map(*this, {n}_);"]
     if t == "name_index_ptr":

@@ -68,7 +68,9 @@ void Element::revive() noexcept {
 }
 
 void Element::take_ownership(Element& parent, Element& child, Element* owner) {
-    RADUDE_MODEL_EXPECTS(parent.is_alive(), "Invalid owner - must be alive!");
+    if (!parent.is_alive()) [[unlikely]]
+        detail::contract_failure("Precondition failed: detail::RelatedElements::check_valid_owner(parent)",
+                                 "Invalid owner - must be alive!");
     if (child.parent() != nullptr && child.parent() != &parent) [[unlikely]]
         detail::contract_failure("Precondition failed: child.parent().is_none() || child.parent() == parent",
                                  "Cannot steal ownership!");
@@ -163,11 +165,36 @@ bool Element::is_library_element() const noexcept {
     return false;
 }
 
+namespace {
+/// Matches the segments, last to first, against the element and its owning
+/// namespaces; what remains must be a document root.
+template <class Segment>
+bool match_segments(const Element& element, std::span<const Segment> segments) noexcept {
+    const Element* current = is<Namespace>(element) ? &element : nullptr;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (current == nullptr) return false;
+        std::string_view segment{*it};
+        if (current->name().value_or(empty_name()).view() != segment &&
+            current->short_name().value_or(empty_name()).view() != segment)
+            return false;
+        current = is<Namespace>(current->owner_link()) ? current->owner_link() : nullptr;
+    }
+    return current != nullptr && current->parent() == nullptr;
+}
+}  // namespace
+
 bool Element::matches_qualified_name(std::span<const std::string_view> segments) const noexcept {
+    return match_segments(*this, segments);
+}
+bool Element::matches_qualified_name(std::span<const std::string> segments) const noexcept {
+    return match_segments(*this, segments);
+}
+bool Element::matches_qualified_name(std::span<const StringID> segments) const noexcept {
+    // Interned texts: equal handles are equal names.
     const Element* current = is<Namespace>(this) ? this : nullptr;
     for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
         if (current == nullptr) return false;
-        if (current->name_.view() != *it && current->short_name_.view() != *it) return false;
+        if (current->name_ != *it && current->short_name_ != *it) return false;
         current = is<Namespace>(current->owner_) ? current->owner_ : nullptr;
     }
     return current != nullptr && current->parent() == nullptr;

@@ -1,6 +1,7 @@
 // Feature flags kept in the element header and the properties derived from
 // them and from where the feature is owned.
 
+#include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 
 namespace radude::sysml {
@@ -162,6 +163,29 @@ Feature* Feature::referenced_feature() const noexcept {
     for (std::uint32_t i = 0; i < list.size(); ++i)
         if (list.relationship_types()[i] == Types::ReferenceSubsetting) return as<Feature>(list.elements()[i]);
     return nullptr;
+}
+
+}  // namespace radude::sysml
+
+namespace radude::sysml {
+
+namespace {
+Type* typed_type(std::uintptr_t word) noexcept { return reinterpret_cast<Type*>(word & ~std::uintptr_t{7}); }
+
+/// The document of `type` when it is not `holder`'s own, else null.
+GeneratedDocument* foreign_document(const Element& holder, const Type* type) noexcept {
+    if (type == nullptr || &type->document_ref() == &holder.document_ref()) return nullptr;
+    return &type->document_ref();
+}
+}  // namespace
+
+// The count on the new type's document is taken before the old one is
+// dropped, so storing the same foreign type again never lets its document go.
+void Expression::set_result_typing(std::uintptr_t word) noexcept {
+    if (GeneratedDocument* fresh = foreign_document(*this, typed_type(word))) fresh->inc_ref();
+    GeneratedDocument* old = foreign_document(*this, typed_type(result_typing_));
+    result_typing_ = word;
+    if (old != nullptr && old->dec_ref()) delete old;
 }
 
 }  // namespace radude::sysml

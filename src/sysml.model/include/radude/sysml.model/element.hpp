@@ -17,7 +17,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
-#include <cstdint>
+#include <initializer_list>
 #include <memory_resource>
 #include <optional>
 #include <span>
@@ -234,11 +234,20 @@ public:
     void set_declared_short_name(StringID value);
     void set_name(StringID value);
     void set_short_name(StringID value);
+    /// The same with an optional value: none stands for the empty name.
+    void set_declared_name(const std::optional<StringID>& value) { set_declared_name(value.value_or(empty_name())); }
+    void set_declared_short_name(const std::optional<StringID>& value) {
+        set_declared_short_name(value.value_or(empty_name()));
+    }
+    void set_name(const std::optional<StringID>& value) { set_name(value.value_or(empty_name())); }
+    void set_short_name(const std::optional<StringID>& value) { set_short_name(value.value_or(empty_name())); }
 
     // Identity.
     /// The element id, computed on first request and cached.
     [[nodiscard]] ElementId element_id() const;
     void set_element_id(const ElementId& id) noexcept;
+    /// Alias ids are not kept: always an empty list.
+    [[nodiscard]] std::vector<std::string> alias_ids() const { return {}; }
 
     // Ownership and derived properties.
     [[nodiscard]] Element* owner_link() const noexcept { return owner_; }
@@ -250,6 +259,11 @@ public:
     /// True when the segments, last to first, name this element and its
     /// owning namespaces up to a document root.
     [[nodiscard]] bool matches_qualified_name(std::span<const std::string_view> segments) const noexcept;
+    [[nodiscard]] bool matches_qualified_name(std::span<const StringID> segments) const noexcept;
+    [[nodiscard]] bool matches_qualified_name(std::span<const std::string> segments) const noexcept;
+    [[nodiscard]] bool matches_qualified_name(std::initializer_list<std::string_view> segments) const noexcept {
+        return matches_qualified_name(std::span<const std::string_view>(segments.begin(), segments.size()));
+    }
 
 private:
     friend class GeneratedDocument;
