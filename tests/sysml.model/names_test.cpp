@@ -151,6 +151,11 @@ TEST_F(PathsTest, LabelsFallBackToTheOtherNameThenThePath) {
     EXPECT_EQ(format_element_label(nameless, LabelMode::Name), "P::(anonymous PartUsage)");
     EXPECT_EQ(format_element_label(m.owning_membership_of(a), LabelMode::Name), "A/owningMembership");
     EXPECT_EQ(format_element_label(a), "P::A");
+
+    // The formatter picks the label mode from its spec, for any element class.
+    EXPECT_EQ(fmt::format("{} {:n} {:s}", a, a, a), "P::A A a1");
+    EXPECT_EQ(fmt::format("{:n}", static_cast<const Element&>(short_only)), "s1");
+    EXPECT_EQ(fmt::format("{}", path(a)), "P::A");
 }
 
 std::vector<std::string> texts(const std::optional<QualifiedName>& q) {

@@ -396,4 +396,34 @@ TEST(MemberNames, AliasesAndVisibilityDefaults) {
     EXPECT_EQ(visibility(expose), VisibilityKind::Protected);
 }
 
+TEST(MemberNames, InitialNodesIdsAndImportedEnds) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own(p, Types::ActionUsage, "a");
+    auto& owning = static_cast<OwningMembership&>(*a.parent());
+    auto& first = m.alias(p, a);
+
+    // Only an unnamed plain membership with the flag is an initial node.
+    set_is_initial_node(first, true);
+    set_is_initial_node(owning, true);
+    EXPECT_TRUE(is_initial_node(first));
+    EXPECT_FALSE(is_initial_node(owning));
+    first.set_declared_name(StringID("named"));
+    EXPECT_FALSE(is_initial_node(first));
+
+    EXPECT_EQ(member_element_id(first), a.element_id());
+    EXPECT_EQ(owned_member_element_id(owning), a.element_id());
+    EXPECT_EQ(owned_member_element(owning), &a);
+    EXPECT_EQ(owned_member_name(owning)->str(), "a");
+    auto& empty = m.doc->make<Membership>();
+    EXPECT_EQ(member_element_id(empty), ElementId{});
+
+    auto& membership_import = static_cast<MembershipImport&>(m.import(p, first, Types::MembershipImport));
+    auto& namespace_import = static_cast<NamespaceImport&>(m.import(p, p));
+    EXPECT_EQ(imported_membership(membership_import), &first);
+    EXPECT_EQ(imported_namespace(namespace_import), &p);
+    auto& wrong = static_cast<NamespaceImport&>(m.import(p, first));
+    EXPECT_EQ(imported_namespace(wrong), nullptr);
+}
+
 }  // namespace

@@ -50,6 +50,43 @@ Namespace* membership_owning_namespace(const Membership& membership) noexcept {
     return as<Namespace>(membership.owner_link());
 }
 
+ElementId member_element_id(const Membership& membership) {
+    const Element* member = membership.member_element();
+    return member != nullptr ? member->element_id() : ElementId{};
+}
+
+bool is_initial_node(const Membership& membership) noexcept {
+    return membership.type_id() == Types::Membership && !membership.name() && !membership.short_name() &&
+           membership.get_header(header::membership_flag) != 0;
+}
+
+void set_is_initial_node(Membership& membership, bool value) noexcept {
+    membership.set_header(header::membership_flag, value ? 1u : 0u);
+}
+
+Element* owned_member_element(const OwningMembership& membership) noexcept { return membership.member_element(); }
+ElementId owned_member_element_id(const OwningMembership& membership) { return member_element_id(membership); }
+std::optional<StringID> owned_member_name(const OwningMembership& membership) noexcept {
+    return member_name(membership);
+}
+std::optional<StringID> owned_member_short_name(const OwningMembership& membership) noexcept {
+    return member_short_name(membership);
+}
+
+Feature* owned_member_parameter(const ParameterMembership& membership) noexcept {
+    return as<Feature>(membership.member_element());
+}
+
+RequirementUsage* owned_objective_requirement(const ObjectiveMembership& membership) noexcept {
+    return as<RequirementUsage>(membership.member_element());
+}
+
+Membership* imported_membership(const MembershipImport& import) noexcept {
+    return as<Membership>(import.imported_element());
+}
+
+Namespace* imported_namespace(const NamespaceImport& import) noexcept { return as<Namespace>(import.imported_element()); }
+
 Membership* find_member(const Namespace& ns, const StringID& name) noexcept {
     const NameIndex* index = ns.name_index();
     if (index == nullptr || name.view().empty()) return nullptr;

@@ -288,6 +288,10 @@ std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept {
     return details;
 }
 
+std::optional<ReferenceDetails> member_element_reference_metadata(const Membership& membership) noexcept {
+    return link_details(membership.member_element_link());
+}
+
 ReferenceResult apply_reference_to(Relationship& relationship, Element& referent,
                                    std::optional<std::uint32_t> index_hint, ReferenceDetails details,
                                    bool overwrite) {
@@ -354,13 +358,19 @@ ResetReferenceResult reset_reference(Relationship& relationship, Element& expect
                                             "{} holds no references", kind_name(kind));
 }
 
+std::string format_reference_error(const WrongKind& error) {
+    return fmt::format("Expected {} element but found {} ({})", kind_name(error.expected),
+                       kind_name(error.found->type_id()), format_element_path(*error.found));
+}
+
+std::string format_reference_error(const AlreadySet& error) {
+    return fmt::format("Cannot set reference to {}, reference is already set to {}",
+                       format_element_path(*error.offered), format_element_path(*error.existing));
+}
+
 std::string format_reference_error(const ReferenceResult& result) {
-    if (const auto* w = result.wrong_kind())
-        return fmt::format("Expected {} element but found {} ({})", kind_name(w->expected),
-                           kind_name(w->found->type_id()), format_element_path(*w->found));
-    if (const auto* a = result.already_set())
-        return fmt::format("Cannot set reference to {}, reference is already set to {}",
-                           format_element_path(*a->offered), format_element_path(*a->existing));
+    if (const auto* w = result.wrong_kind()) return format_reference_error(*w);
+    if (const auto* a = result.already_set()) return format_reference_error(*a);
     return {};
 }
 

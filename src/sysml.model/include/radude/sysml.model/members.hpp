@@ -24,6 +24,30 @@ std::optional<StringID> member_short_name(const Membership& membership) noexcept
 /// The owner of a membership when it is a namespace.
 Namespace* membership_owning_namespace(const Membership& membership) noexcept;
 
+/// The element id of the member element; all zero when there is none.
+ElementId member_element_id(const Membership& membership);
+
+/// The initial node of an action body: a plain, unnamed membership flagged by
+/// the builder. The setter stores the flag whatever the kind and names.
+bool is_initial_node(const Membership& membership) noexcept;
+void set_is_initial_node(Membership& membership, bool value) noexcept;
+
+/// An owning membership's member element is its owned member element; these
+/// are the membership forms under that name.
+Element* owned_member_element(const OwningMembership& membership) noexcept;
+ElementId owned_member_element_id(const OwningMembership& membership);
+std::optional<StringID> owned_member_name(const OwningMembership& membership) noexcept;
+std::optional<StringID> owned_member_short_name(const OwningMembership& membership) noexcept;
+/// The owned member of a parameter membership, when it is a feature.
+Feature* owned_member_parameter(const ParameterMembership& membership) noexcept;
+/// The member element of an objective membership when it is a requirement usage.
+RequirementUsage* owned_objective_requirement(const ObjectiveMembership& membership) noexcept;
+
+/// The imported element of the import when it is a membership, respectively
+/// a namespace; none otherwise.
+Membership* imported_membership(const MembershipImport& import) noexcept;
+Namespace* imported_namespace(const NamespaceImport& import) noexcept;
+
 /// True for `Import`, `NamespaceImport`, `MembershipImport` and the expose kinds.
 bool is_import_kind(Types kind) noexcept;
 bool is_expose_kind(Types kind) noexcept;

@@ -6,6 +6,10 @@
 
 #include "radude/sysml.model/element.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include <cstdint>
@@ -59,3 +63,38 @@ void walk_element_paths(const Element& root,
 std::variant<ElementId, std::string_view> standard_library_element_id(const Element& element);
 
 }  // namespace radude::sysml
+
+/// Formats an element (or any class below it) by its label: an empty spec
+/// writes the display path, "n" the name and "s" the short name.
+template <class T>
+struct fmt::formatter<T, char, std::enable_if_t<std::is_base_of_v<radude::sysml::Element, T>>> {
+    radude::sysml::LabelMode mode = radude::sysml::LabelMode::Path;
+
+    constexpr auto parse(fmt::format_parse_context& ctx) {
+        auto it = ctx.begin();
+        if (it != ctx.end() && *it == 'n') {
+            mode = radude::sysml::LabelMode::Name;
+            ++it;
+        } else if (it != ctx.end() && *it == 's') {
+            mode = radude::sysml::LabelMode::ShortName;
+            ++it;
+        }
+        if (it != ctx.end() && *it != '}') throw fmt::format_error("invalid element format spec");
+        return it;
+    }
+    template <class Context>
+    auto format(const T& element, Context& ctx) const {
+        std::string out;
+        radude::sysml::append_element_label(mode, out, element);
+        return std::copy(out.begin(), out.end(), ctx.out());
+    }
+};
+
+/// Formats an element path in its text form.
+template <>
+struct fmt::formatter<radude::sysml::Path> : fmt::formatter<std::string_view> {
+    template <class Context>
+    auto format(const radude::sysml::Path& path, Context& ctx) const {
+        return fmt::formatter<std::string_view>::format(radude::sysml::format_path(path), ctx);
+    }
+};

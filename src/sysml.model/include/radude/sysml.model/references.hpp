@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace radude::sysml {
@@ -31,6 +32,9 @@ struct ReferenceDetails {
 
 /// The reference id and name stored in a link word; none for an empty link.
 std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept;
+/// What the link word of the membership's member element carries; none for
+/// an owned member element and for a link without metadata.
+std::optional<ReferenceDetails> member_element_reference_metadata(const Membership& membership) noexcept;
 
 struct ReferenceOk {
     Element* element;
@@ -107,6 +111,31 @@ ResetReferenceResult reset_reference(Relationship& relationship, Element& expect
 ResetReferenceResult reset_reference_on(Membership& membership, Element& expected);
 
 std::string format_reference_error(const ReferenceResult& result);
+std::string format_reference_error(const WrongKind& error);
+std::string format_reference_error(const AlreadySet& error);
 std::string format_reset_failure(const ResetReferenceResult& result);
 
 }  // namespace radude::sysml
+
+/// Reference errors, each alternative alone, the not-chainable error and a
+/// failed reset format as their messages.
+template <class T>
+struct fmt::formatter<T, char,
+                      std::enable_if_t<std::is_same_v<T, radude::sysml::WrongKind> ||
+                                       std::is_same_v<T, radude::sysml::AlreadySet> ||
+                                       std::is_same_v<T, radude::sysml::ReferenceResult> ||
+                                       std::is_same_v<T, radude::sysml::NotChainableError> ||
+                                       std::is_same_v<T, radude::sysml::ResetReferenceResult>>>
+    : fmt::formatter<std::string_view> {
+    template <class Context>
+    auto format(const T& value, Context& ctx) const {
+        std::string text;
+        if constexpr (std::is_same_v<T, radude::sysml::NotChainableError>)
+            text = radude::sysml::format_not_chainable(value);
+        else if constexpr (std::is_same_v<T, radude::sysml::ResetReferenceResult>)
+            text = radude::sysml::format_reset_failure(value);
+        else
+            text = radude::sysml::format_reference_error(value);
+        return fmt::formatter<std::string_view>::format(text, ctx);
+    }
+};
