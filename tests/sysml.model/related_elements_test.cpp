@@ -345,6 +345,59 @@ TEST(ReferencedElements, VanishedEndsHoldPlaceholdersInRelationshipAndList) {
     dependency.suppliers().push_back(target);
     dependency.do_update_reference_link(target, 1, std::nullopt);
     EXPECT_EQ(dependency.supplier().size(), 0u) << "a dependency drops the end";
+
+    // A declaration relationship of a type points at the feature placeholder,
+    // whatever the kind of the vanished type.
+    auto& classifier = doc->make<Classifier>();
+    auto intersecting = RelatedElements::create_owned_relationship(
+        {&feature, &feature.type_relationships()}, {&classifier, std::nullopt, Types::Intersecting});
+    intersecting.relationship->do_update_reference_link(classifier, 1, std::nullopt);
+    EXPECT_EQ(intersecting.relationship->related_element(), &placeholder_feature_reference());
+    EXPECT_EQ(feature.type_relationships().elements().back(), &placeholder_feature_reference());
+}
+
+TEST(ReferencedElements, TypeRelationshipsOutsideATypeDropVanishedEnds) {
+    auto doc = make_document({});
+    auto& specific = doc->make<Classifier>();
+    auto& general = doc->make<Classifier>();
+    auto& specialization = cast<detail::TypeRelationship>(doc->make_element(Types::Specialization));
+    ASSERT_NE(specialization.try_set(false, specific, 1, std::nullopt), nullptr);
+    ASSERT_NE(specialization.try_set(true, general, 1, std::nullopt), nullptr);
+    specialization.do_update_reference_link(general, 1, std::nullopt);
+    EXPECT_EQ(specialization.target_element(), nullptr);
+    EXPECT_EQ(specialization.source_element(), &specific);
+}
+
+TEST(Annotations, AnAnnotationOwnedByItsAnnotatedElementKeepsItAsTarget) {
+    auto doc = make_document({});
+    Namespace& package = cast<Namespace>(doc->make_element(Types::Package));
+    Element& other = doc->make_element(Types::Package);
+    auto& annotation = doc->make<Annotation>();
+    Element::take_ownership(package, annotation);
+    EXPECT_FALSE(annotation.try_set_annotated_element(other, 1, std::nullopt));
+    annotation.set_related_element(other, std::nullopt, {0, 1});
+    EXPECT_EQ(annotation.annotated_element(), &package) << "a referenced element is refused";
+    EXPECT_EQ(annotation.owning_annotated_element(), &package);
+
+    // Only an annotating element is owned: a package given as owned is refused too.
+    annotation.set_related_element(other, std::nullopt, {1, 1});
+    EXPECT_EQ(other.parent(), nullptr);
+    auto& comment = doc->make<Comment>();
+    annotation.set_related_element(comment, std::nullopt, {1, 1});
+    EXPECT_EQ(comment.parent(), &annotation);
+    EXPECT_EQ(comment.owner_link(), &package);
+    EXPECT_EQ(annotation.annotating_element(), &comment);
+}
+
+TEST(DeclarationRelationshipDeathTest, TargetsAreTypesAndOwnedOnesPlainFeatures) {
+    auto doc = make_document({});
+    auto& unioning = doc->make<Unioning>();
+    EXPECT_EXIT(unioning.set_related_element(doc->make_element(Types::Package), std::nullopt, {0, 1}),
+                testing::ExitedWithCode(1), "Expected a Type related element!");
+    EXPECT_EXIT(unioning.set_related_element(doc->make_element(Types::PartUsage), std::nullopt, {1, 1}),
+                testing::ExitedWithCode(1), "Owned declaration relationship types can only be Features!");
+    unioning.set_related_element(doc->make_element(Types::PartUsage), std::nullopt, {0, 1});
+    EXPECT_EQ(unioning.related_element()->type_id(), Types::PartUsage) << "a referenced usage is accepted";
 }
 
 TEST(Dependency, EndListsOfNameReferences) {

@@ -17,6 +17,17 @@ std::uint64_t link_metadata(ReferenceInfo reference, std::uint8_t name_id) {
     return id | (std::uint64_t{name_id} << 32);
 }
 
+/// A released relationship refuses new related elements.
+void expect_alive(const Element& self, std::source_location where = std::source_location::current()) {
+    if (!self.is_alive()) [[unlikely]]
+        detail::contract_failure("Precondition failed: detail::RelatedElements::check_valid_owner(*this)",
+                                 "Invalid referent - must be alive!", where);
+}
+
+bool is_annotating(const Element* e) {
+    return e != nullptr && is_any<AnnotatingElement, MetadataFeature, MetadataUsage>(*e);
+}
+
 /// Records `element` in `slot`: owned (the relationship becomes its parent)
 /// or referenced through `link`.
 void hold(Relationship& self, Element*& slot, ReferenceLink* link, Element& element, ReferenceInfo reference,
@@ -79,14 +90,39 @@ void Import::do_update_reference_link(Element& node, std::uint8_t name_id, std::
 void Annotation::do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) {
     follow_reference(*this, annotated_element_, &annotated_element_link_, node, Types::Element, name_id, link);
 }
+// A type or declaration relationship owned by a type is part of that type's
+// declaration: a vanished end is replaced by a placeholder there (for a type
+// relationship the placeholder of its first expected target kind, for a
+// declaration relationship the feature placeholder). Elsewhere the end is
+// only dropped.
 void detail::TypeRelationship::do_update_reference_link(Element& node, std::uint8_t name_id,
                                                         std::optional<ReferenceLink> link) {
-    follow_reference(*this, source_element_, &source_element_link_, node, node.type_id(), name_id, link);
-    follow_reference(*this, target_element_, &target_element_link_, node, node.type_id(), name_id, link);
+    if (!link && !is<Type>(parent())) {
+        for (auto [slot, slot_link] : {std::pair{&source_element_, &source_element_link_},
+                                       std::pair{&target_element_, &target_element_link_}}) {
+            if (*slot != &node) continue;
+            detail::unlink_reference(*this, *slot, *slot_link);
+            *slot = nullptr;
+            *slot_link = ReferenceLink{};
+            return;
+        }
+        return;
+    }
+    auto expected = relationship_target_types(type_id());
+    Types kind = expected.empty() ? node.type_id() : expected.front();
+    follow_reference(*this, source_element_, &source_element_link_, node, kind, name_id, link);
+    follow_reference(*this, target_element_, &target_element_link_, node, kind, name_id, link);
 }
 void detail::DeclarationRelationship::do_update_reference_link(Element& node, std::uint8_t name_id,
                                                                std::optional<ReferenceLink> link) {
-    follow_reference(*this, target_element_, &target_element_link_, node, node.type_id(), name_id, link);
+    if (!link && !is<Type>(parent())) {
+        if (target_element_ != &node) return;
+        detail::unlink_reference(*this, target_element_, target_element_link_);
+        target_element_ = nullptr;
+        target_element_link_ = ReferenceLink{};
+        return;
+    }
+    follow_reference(*this, target_element_, &target_element_link_, node, Types::Feature, name_id, link);
 }
 // A dependency drops an end whose element vanished.
 void Dependency::do_update_reference_link(Element& node, std::uint8_t, std::optional<ReferenceLink> link) {
@@ -121,7 +157,9 @@ std::uint64_t DependencyEndsAccessor::link_for(std::uint8_t name_id, ReferenceIn
 }
 
 void DependencyEndsAccessor::push_back(Element& element, std::uint8_t name_id, ReferenceInfo reference) {
-    RADUDE_MODEL_EXPECTS(owner_->is_alive(), "Invalid referent - must be alive!");
+    if (!owner_->is_alive()) [[unlikely]]
+        detail::contract_failure("Precondition failed: detail::RelatedElements::check_valid_owner(owner_)",
+                                 "Invalid referent - must be alive!");
     list_->push_back(element, detail::link_reference(*owner_, element, link_for(name_id, reference)),
                      memory_resource_of(owner_->document_ref()));
 }
@@ -146,7 +184,10 @@ void DependencyEndsAccessor::clear() {
 
 Element* DependencyEndsAccessor::replace_at(std::uint32_t index, Element& element, std::uint8_t name_id,
                                             ReferenceInfo reference) {
-    RADUDE_MODEL_EXPECTS(index < size(), "Index {} is out of bounds for size {}", index, size());
+    if (index >= size()) [[unlikely]]
+        detail::contract_violation_with_message("Precondition failed: index < related_elements.size()",
+                                                std::source_location::current(),
+                                                "Index {} is out of bounds for size {}", index, size());
     Element* old = list_->elements()[index];
     detail::unlink_reference(*owner_, old, list_->links()[index]);
     list_->set_element(index, element);
@@ -165,7 +206,7 @@ std::optional<std::uint32_t> DependencyEndsAccessor::reference_id(std::uint32_t 
 void Membership::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
     bool owns = is<OwningMembership>(*this);
     if (!owns)
-        RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+        expect_alive(*this);
     hold(*this, member_element_, &member_element_link_, element, reference, options, owns);
 }
 void Membership::reset_relationship(bool keep_element) {
@@ -181,7 +222,7 @@ void Import::set_related_element(Element& element, ReferenceInfo reference, Rela
         hold(*this, imported_element_, &imported_element_link_, element, reference, options, true);
         return;
     }
-    RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+    expect_alive(*this);
     if (!is_any<Namespace, Membership>(element)) [[unlikely]]
         detail::contract_violation_with_message("Postcondition failed: is_any<T...>()", std::source_location::current(),
                                                 "Cannot cast {} to any of {}", element.type_id(), "Namespace, Membership");
@@ -211,10 +252,13 @@ Namespace* Import::import_owning_namespace() const noexcept { return as<Namespac
 // the annotated element's body); a referenced one is the annotated element.
 // Whichever end is not stored is the annotation's parent.
 void Annotation::set_related_element(Element& element, ReferenceInfo reference, RelatedElementOptions options) {
-    if (options.owned != 0)
+    if (options.owned != 0 && is_annotating(&element)) {
         hold(*this, owned_annotating_element_, nullptr, element, reference, options, true);
-    else
-        hold(*this, annotated_element_, &annotated_element_link_, element, reference, options, false);
+        return;
+    }
+    // An annotation owned by the element it annotates keeps its parent as
+    // target and refuses another one.
+    try_set_annotated_element(element, options.name_id, reference);
 }
 void Annotation::reset_relationship(bool keep_element) {
     if (owned_annotating_element_ != nullptr && owned_annotating_element_->parent() == this)
@@ -228,12 +272,6 @@ Element* Annotation::related_element() const noexcept {
     return annotated_element_;
 }
 Element* Annotation::owning_related_element() const noexcept { return parent(); }
-
-namespace {
-bool is_annotating(const Element* e) {
-    return e != nullptr && is_any<AnnotatingElement, MetadataFeature, MetadataUsage>(*e);
-}
-}  // namespace
 
 Element* Annotation::annotated_element() const noexcept {
     if (annotated_element_ != nullptr) return annotated_element_;
@@ -252,7 +290,7 @@ Element* Annotation::owning_annotating_element() const noexcept {
 bool Annotation::try_set_annotated_element(Element& element, std::uint8_t name_id, ReferenceInfo reference) {
     if (parent() == nullptr || !is_annotating(parent())) return false;
     drop(*this, annotated_element_, &annotated_element_link_, false);
-    RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+    expect_alive(*this);
     hold(*this, annotated_element_, &annotated_element_link_, element, reference, {0, name_id}, false);
     return true;
 }
@@ -265,7 +303,7 @@ void detail::TypeRelationship::set_related_element(Element& element, ReferenceIn
     if (!is<Type>(element)) [[unlikely]]
         detail::contract_violation_with_message("Postcondition failed: target", std::source_location::current(),
                                                 "Can only specialize Types! {} is not a Type", element.type_id());
-    if (options.owned == 0) RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+    if (options.owned == 0) expect_alive(*this);
     hold(*this, target_element_, &target_element_link_, element, reference, options, options.owned != 0);
 }
 
@@ -285,7 +323,7 @@ Element* detail::TypeRelationship::try_set(bool target_slot, Element& type, std:
     Element*& slot = target_slot ? target_element_ : source_element_;
     ReferenceLink& link = target_slot ? target_element_link_ : source_element_link_;
     drop(*this, slot, &link, false);
-    RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+    expect_alive(*this);
     hold(*this, slot, &link, type, reference, {0, name_id}, false);
     return &type;
 }
@@ -298,11 +336,13 @@ Feature* detail::TypeRelationship::set_node_chain(bool target_slot, std::span<Fe
     if (slot != nullptr && slot->parent() == this) {
         // The slot already owns a chain: keep the feature, replace its chainings.
         chain = as<Feature>(slot);
-        RADUDE_MODEL_EXPECTS(chain != nullptr, "Owned related feature must be a Feature");
+        if (chain == nullptr) [[unlikely]]
+            detail::contract_failure("Postcondition failed: chaining != nullptr",
+                                     "Owned related feature must be a Feature");
         RelatedElements::clear(*chain, chain->type_relationships());
     } else {
         drop(*this, slot, &link, false);
-        RADUDE_MODEL_EXPECTS(is_alive(), "Invalid referent - must be alive!");
+        expect_alive(*this);
         chain = &document_ref().make<Feature>();
         Element::take_ownership(*this, *chain);
         link = ReferenceLink{};
@@ -342,6 +382,12 @@ Element* detail::TypeRelationship::related_element() const noexcept { return tar
 
 void detail::DeclarationRelationship::set_related_element(Element& element, ReferenceInfo reference,
                                                           RelatedElementOptions options) {
+    if (!is<Type>(element)) [[unlikely]]
+        detail::contract_failure("Postcondition failed: target", "Expected a Type related element!");
+    if (options.owned != 0 && element.type_id() != Types::Feature) [[unlikely]]
+        detail::contract_failure("Postcondition failed: target->type_id() == Types::Feature",
+                                 "Owned declaration relationship types can only be Features!");
+    if (options.owned == 0) expect_alive(*this);
     hold(*this, target_element_, &target_element_link_, element, reference, options, options.owned != 0);
 }
 void detail::DeclarationRelationship::reset_relationship(bool keep_element) {
