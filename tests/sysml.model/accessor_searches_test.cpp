@@ -45,6 +45,37 @@ TEST(AccessorSearches, AnnotationsAndAnnotatedElements) {
     RelatedElements::link_related_element(annotated, owning, metadata, std::nullopt, {1, 1});
     EXPECT_EQ(annotations(metadata), (std::vector<Annotation*>{&owning}));
     EXPECT_TRUE(annotations(plain).empty());
+
+    auto relationships = owned_annotating_relationship(comment);
+    EXPECT_EQ(std::vector<Element*>(relationships.begin(), relationships.end()),
+              (std::vector<Element*>{&about_a, &about_b}));
+    EXPECT_TRUE(owned_annotating_relationship(a).empty());
+    EXPECT_EQ(owning_annotating_relationship(metadata), &owning);
+    EXPECT_EQ(owning_annotating_relationship(comment), nullptr);
+}
+
+TEST(AccessorSearches, SettingAConjugatedPortDefinition) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& port = m.own<PortDefinition>(p, Types::PortDefinition, "Port");
+    auto* built = port.conjugated_port_definition();
+    ASSERT_NE(built, nullptr);
+
+    // A definition read from elsewhere gets its conjugation and replaces the built one.
+    auto& membership = m.doc->make<OwningMembership>();
+    auto& conjugated = m.doc->make<ConjugatedPortDefinition>();
+    EXPECT_TRUE(set_conjugated_port_definition(port, membership, conjugated));
+    EXPECT_EQ(port.conjugated_port_definition_member(), &membership);
+    EXPECT_EQ(port.conjugated_port_definition(), &conjugated);
+    EXPECT_EQ(conjugated.owner_link(), &port);
+    ASSERT_EQ(conjugated.heritage().size(), 1u);
+    EXPECT_EQ(conjugated.heritage().relationship_types()[0], Types::PortConjugation);
+    EXPECT_EQ(conjugated.heritage().element_at(0), &port);
+
+    // Setting it again adds no second conjugation; a conjugated definition refuses.
+    EXPECT_TRUE(set_conjugated_port_definition(port, membership, conjugated));
+    EXPECT_EQ(conjugated.heritage().size(), 1u);
+    EXPECT_FALSE(set_conjugated_port_definition(conjugated, membership, conjugated));
 }
 
 TEST(AccessorSearches, MultiplicityBounds) {

@@ -63,6 +63,17 @@ TEST(FeatureWalks, BinaryAssociationsAndConnectors) {
     EXPECT_TRUE(is_binary(connector));
 }
 
+TEST(FeatureWalks, OwnedFeatureKinds) {
+    int count = 0;
+    for (int k = 0; k < 175; ++k) count += is_owned_feature_kind(static_cast<Types>(k)) ? 1 : 0;
+    EXPECT_EQ(count, 77);
+    EXPECT_TRUE(is_owned_feature_kind(Types::PartUsage));
+    EXPECT_TRUE(is_owned_feature_kind(Types::Feature));
+    for (Types kind : {Types::MultiplicityRange, Types::MetadataUsage, Types::BindingConnectorAsUsage,
+                       Types::PartDefinition, Types::FeatureMembership})
+        EXPECT_FALSE(is_owned_feature_kind(kind)) << kind_name(kind);
+}
+
 TEST(FeatureWalks, FunctionResultsAreOwnOrInherited) {
     Model m;
     auto& p = m.own<Namespace>(m.root(), Types::Package, "P");

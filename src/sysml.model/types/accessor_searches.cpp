@@ -5,6 +5,8 @@
 #include "radude/sysml.model/action_slots.hpp"
 #include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.model/heritage_stream.hpp"
+#include "radude/sysml.model/member_accessor.hpp"
+#include "radude/sysml.model/related_elements.hpp"
 
 #include <array>
 #include <string_view>
@@ -34,6 +36,40 @@ bool is_participants_kind(const Element& element) noexcept {
 }
 
 }  // namespace
+
+std::span<Element* const> owned_annotating_relationship(const Element& annotating) noexcept {
+    if (const auto* about = about_list(annotating)) return about->relationships();
+    return {};
+}
+
+Annotation* owning_annotating_relationship(const Element& annotating) noexcept {
+    return as<Annotation>(annotating.parent());
+}
+
+bool set_conjugated_port_definition(PortDefinition& port, OwningMembership& membership,
+                                    ConjugatedPortDefinition& conjugated) {
+    if (port.type_id() != Types::PortDefinition) return false;
+    if (port.conjugated_port_definition() != &conjugated) {
+        const auto& heritage = conjugated.heritage();
+        bool conjugates = false;
+        for (std::uint32_t i = 0; i < heritage.size() && !conjugates; ++i)
+            conjugates = heritage.relationship_types()[i] == Types::PortConjugation && heritage.element_at(i) == &port;
+        if (!conjugates)
+            detail::RelatedElements::create_owned_relationship(
+                {&conjugated, &conjugated.heritage()},
+                {&port, std::nullopt, Types::PortConjugation, detail::Ownership::Auto, 1});
+    }
+    Element*& slot = port.conjugated_port_definition_member_slot();
+    if (slot != &membership) {
+        if (slot != nullptr) detail::SlotOperations::remove(port, slot);
+        slot = &membership;
+        detail::RelatedElements::link_related_element(port, membership, conjugated, std::nullopt, {1, 1});
+    } else if (membership.member_element() != &conjugated) {
+        detail::RelatedElements::remove_relationship(port, membership, membership.member_element(), true, false);
+        detail::RelatedElements::link_related_element(port, membership, conjugated, std::nullopt, {1, 1});
+    }
+    return true;
+}
 
 std::vector<Annotation*> annotations(const Element& annotating) {
     std::vector<Annotation*> out;

@@ -27,6 +27,18 @@ bool has_owned_end_features(const Namespace& ns, std::size_t n) {
     return count == n;
 }
 
+bool is_owned_feature_kind(Types kind) noexcept {
+    switch (kind) {
+    case Types::Multiplicity:
+    case Types::MultiplicityRange:
+    case Types::MetadataFeature:
+    case Types::MetadataUsage:
+    case Types::BindingConnector:
+    case Types::BindingConnectorAsUsage: return false;
+    default: return is_subtype_kind(kind, Types::Feature);
+    }
+}
+
 bool is_binary(const Element& element) {
     switch (element.type_id()) {
     case Types::Association:

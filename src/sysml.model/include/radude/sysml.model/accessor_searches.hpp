@@ -6,6 +6,7 @@
 #include "radude/sysml.model/accessor_views.hpp"
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,19 @@ std::vector<Annotation*> annotations(const Element& annotating);
 /// The elements of the `about` list (not for documentation and textual
 /// representations); else the owner when it is a namespace or relationship.
 std::vector<Element*> annotated_elements(const Element& annotating);
+
+/// The relationship column of the element's `about` list (empty for elements
+/// without one).
+std::span<Element* const> owned_annotating_relationship(const Element& annotating) noexcept;
+/// The element's parent when it is an annotation, else none.
+Annotation* owning_annotating_relationship(const Element& annotating) noexcept;
+
+/// Stores `membership`, owning `conjugated`, in the port definition's
+/// conjugated-port-definition slot, first making sure the conjugated
+/// definition's heritage holds a port conjugation targeting the port
+/// definition. A conjugated port definition refuses (false).
+bool set_conjugated_port_definition(PortDefinition& port, OwningMembership& membership,
+                                    ConjugatedPortDefinition& conjugated);
 
 /// The bounds of a range: a range operator's first two arguments (one
 /// argument is the upper bound alone), any other expression is the upper

@@ -20,6 +20,11 @@ namespace radude::sysml {
 /// membership whose feature is an end.
 bool has_owned_end_features(const Namespace& ns, std::size_t n);
 
+/// The feature kinds that may stand as an owned feature picked from a list's
+/// first plain owning membership: every feature kind except the
+/// multiplicities, the metadata features and the binding connectors.
+bool is_owned_feature_kind(Types kind) noexcept;
+
 /// Associations (and their definition kinds) with exactly two end features;
 /// connectors with k declared ends (k < 3) and 2 - k owned end features.
 bool is_binary(const Element& element);
