@@ -217,6 +217,17 @@ TEST_F(ReferencesTest, DependencyEndsByIndexReferenceIdOrAppended) {
     EXPECT_EQ(format_reset_failure(reset_reference(dependency, p)), "No matching reference to reset: P");
 }
 
+TEST_F(ReferencesTest, UnioningsReadTheirTypeFromTheOwner) {
+    auto r = RelatedElements::create_owned_relationship(
+        {&a, &a.type_relationships()}, {&placeholder_feature_reference(), std::nullopt, Types::Unioning,
+                                        Ownership::Referenced});
+    auto& unioning = static_cast<Unioning&>(*r.relationship);
+    EXPECT_EQ(unioning.type_unioned(), &a);
+    ASSERT_TRUE(apply_reference_to(unioning, b, std::nullopt, {}).ok());
+    EXPECT_EQ(unioning.unioning_type(), &b);
+    EXPECT_EQ(m.doc->make<Unioning>().type_unioned(), nullptr);
+}
+
 TEST_F(ReferencesTest, MemberRelationshipEntryPointChecksTheSlotClass) {
     auto& featuring = m.doc->make<TypeFeaturing>();
     auto& f = m.own<Feature>(p, Types::Feature, "f");
