@@ -68,4 +68,14 @@ TEST(Cursors, VectorCursorReadsRelationshipTargets) {
     list.clear();
 }
 
+TEST(CursorsDeathTest, RowsPastTheEndAreContractFailures) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    m.own(p, Types::PartDefinition, "A");
+    EXPECT_DEATH(checked_row(p.owned_relationship_list(), 1),
+                 "Precondition failed: i < self\\(\\).size\\(\\).*Index 1 is out of bounds for size 1");
+    ElementKindList empty;
+    EXPECT_DEATH(checked_entry(empty, 0), "Precondition failed: i < size\\(\\).*Index 0 is out of bounds for size 0");
+}
+
 }  // namespace

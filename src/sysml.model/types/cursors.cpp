@@ -5,12 +5,17 @@
 namespace radude::sysml {
 
 RelatedElement checked_row(const GenericRelatedElements& list, std::uint32_t i) {
-    RADUDE_MODEL_EXPECTS(i < list.size(), "Index {} is out of bounds for size {}", i, list.size());
+    if (i >= list.size()) [[unlikely]]
+        detail::contract_violation_with_message("Precondition failed: i < self().size()",
+                                                std::source_location::current(), "Index {} is out of bounds for size {}",
+                                                i, list.size());
     return {list.relationship_types()[i], list.element_types()[i], list.relationship_at(i), list.element_at(i)};
 }
 
 Element* checked_entry(const ElementKindList& list, std::uint32_t i) {
-    RADUDE_MODEL_EXPECTS(i < list.size(), "Index {} is out of bounds for size {}", i, list.size());
+    if (i >= list.size()) [[unlikely]]
+        detail::contract_violation_with_message("Precondition failed: i < size()", std::source_location::current(),
+                                                "Index {} is out of bounds for size {}", i, list.size());
     return list.elements()[i];
 }
 
