@@ -296,6 +296,76 @@ TEST(OwnedSlots, ReferencingSlotsLeaveTheirElementAlive) {
     EXPECT_EQ(expression.result_expression()->owner_link(), &expression);
 }
 
+TEST(OwnedSlots, TransitionSlotsMarkTheirMembershipAndAssigningNoneEmpties) {
+    auto doc = make_document({});
+    auto& transition = doc->make<TransitionUsage>();
+    struct Case {
+        detail::related_element_t made;
+        TransitionFeatureKind kind;
+    };
+    const Case cases[] = {
+        {transition.trigger_action_member_accessor().add_member_element(), TransitionFeatureKind::Trigger},
+        {transition.guard_expression_member_accessor().add_member_element(), TransitionFeatureKind::Guard},
+        {transition.effect_action_member_accessor().set_member_element(Types::AcceptActionUsage),
+         TransitionFeatureKind::Effect},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.made.relationship_kind, Types::TransitionFeatureMembership);
+        EXPECT_EQ(cast<TransitionFeatureMembership>(*c.made.relationship).kind(), c.kind);
+    }
+    EXPECT_EQ(cases[1].made.element_kind, Types::Expression);
+
+    auto guard = transition.guard_expression_member_accessor();
+    Element* old = cases[1].made.element;
+    EXPECT_EQ(guard.assign_member_element(nullptr), std::nullopt);
+    EXPECT_FALSE(guard.has_value());
+    EXPECT_FALSE(old->is_alive());
+    auto& expression = doc->make<Expression>();
+    EXPECT_EQ(guard.assign_member_element(&expression)->element, &expression);
+
+    // An existing relationship takes the place of the one in the slot.
+    auto& membership = doc->make<TransitionFeatureMembership>();
+    Relationship* replaced = guard.membership();
+    auto& other = doc->make<Expression>();
+    auto set = guard.set_member_element(membership, other);
+    EXPECT_EQ(set.relationship, &membership);
+    EXPECT_EQ(membership.kind(), TransitionFeatureKind::Guard);
+    EXPECT_FALSE(replaced->is_alive());
+    EXPECT_FALSE(expression.is_alive());
+}
+
+TEST(RelatedElements, ReplacingARelationshipEndRelinksTheSameRelationship) {
+    auto doc = make_document({});
+    Namespace& root = *doc->root();
+    Element& a = doc->make_element(Types::Package);
+    Element& b = doc->make_element(Types::Package);
+    auto alias = RelatedElements::create_owned_relationship({&root, &root.owned_relationship_list()},
+                                                            {&a, std::nullopt, Types::Membership});
+    auto& membership = cast<Membership>(*alias.relationship);
+    detail::ReplaceRelationshipEndArgs args{&root, &root.owned_relationship_list(), &membership, &b, 7u, &b};
+    EXPECT_EQ(RelatedElements::replace_relationship_end(args, std::nullopt, {0, 1}, false), std::nullopt)
+        << "the entry holds another element than expected";
+    args.expected = &a;
+    EXPECT_EQ(RelatedElements::replace_relationship_end(args, std::nullopt, {0, 1}, false), &a);
+    EXPECT_EQ(membership.member_element(), &b);
+    EXPECT_EQ(root.owned_relationship_list().elements()[0], &b);
+    EXPECT_TRUE(membership.is_alive());
+    EXPECT_TRUE(a.is_alive()) << "a referenced element stays";
+
+    // The element forms at a position, the filter-package import and the unchecked erase.
+    RelatedElements::create_owned_element_at({&root, &root.owned_relationship_list(), 0}, Types::Comment,
+                                             Types::OwningMembership);
+    EXPECT_EQ(root.owned_relationship_list().element_types()[0], Types::Comment);
+    auto filter = RelatedElements::create_filter_package_import({&root, &root.owned_relationship_list()});
+    EXPECT_EQ(filter.relationship_kind, Types::NamespaceImport);
+    EXPECT_EQ(filter.element->parent(), filter.relationship);
+    auto replaced = RelatedElements::replace_owned_element_at({&root, &root.owned_relationship_list(), 0},
+                                                              Types::Package, Types::OwningMembership, false);
+    EXPECT_EQ(root.owned_relationship_list().elements()[0], replaced.element);
+    EXPECT_EQ(RelatedElements::erase_at_unchecked(root, root.owned_relationship_list(), 0, true), replaced.element);
+    EXPECT_EQ(replaced.element->parent(), nullptr);
+}
+
 TEST(Imports, TargetsAndFlags) {
     auto doc = make_document({});
     Namespace& root = *doc->root();

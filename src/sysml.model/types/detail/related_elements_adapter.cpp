@@ -23,6 +23,14 @@ Relationship& make_relationship(GeneratedDocument& document, Types kind) {
 
 }  // namespace
 
+bool RelatedElements::check_valid_relationship_type(Types relationship, const Config& config) noexcept {
+    return in_row(*config.relationships, relationship);
+}
+
+bool RelatedElements::check_valid_target_type(Types element, const Config& config) noexcept {
+    return in_row(*config.targets, element);
+}
+
 bool RelatedElements::is_owning_kind(Types kind) noexcept {
     return kind == Types::Annotation || is_subtype_kind(kind, Types::OwningMembership);
 }
@@ -130,15 +138,129 @@ related_element_t RelatedElements::replace_owned_relationship_at(RelatedElements
 }
 
 Element* RelatedElements::erase_at(RelatedElementsAdapter adapter, std::uint32_t index, bool keep_element) {
-    auto entry = adapter.list->entry_at(index);
-    if (!entry) return nullptr;
-    Element* element = entry->element;
-    bool owned = element->parent() == entry->relationship;
-    bool released_by_kind = !owned && element->parent() != nullptr && is_releasing_kind(entry->relationship_kind);
-    remove_relationship(*adapter.owner, *entry->relationship, element, false, keep_element);
-    adapter.list->erase_at(index);
+    if (index >= adapter.list->size()) return nullptr;
+    return erase_at_unchecked(*adapter.owner, *adapter.list, index, keep_element);
+}
+
+Element* RelatedElements::erase_at_unchecked(Element& owner, GenericRelatedElements& list, std::uint32_t index,
+                                             bool keep_element) {
+    RelatedEntry entry = *list.entry_at(index);
+    Element* element = entry.element;
+    bool owned = element->parent() == entry.relationship;
+    bool released_by_kind = !owned && element->parent() != nullptr && is_releasing_kind(entry.relationship_kind);
+    remove_relationship(owner, *entry.relationship, element, false, keep_element);
+    list.erase_at(index);
     if (keep_element) return element;
     return (owned || released_by_kind) ? nullptr : element;
+}
+
+void RelatedElements::reserve(Element& owner, GenericRelatedElements& list, std::uint32_t capacity) {
+    list.reserve(capacity, &owner.document_ref().memory_resource());
+}
+
+related_element_t RelatedElements::create_owned_relationship_at(const Config& config, RelatedElementsAdapter adapter,
+                                                                const RelatedElementArgs& args) {
+    assert_related_element_types(args.relationship, config, args.element->type_id(), args.ownership, false);
+    return create_owned_relationship_at(adapter, args);
+}
+
+related_element_t RelatedElements::create_owned_element(const Config& config, RelatedElementsAdapter adapter,
+                                                        Types element_kind, Types relationship_kind) {
+    assert_related_element_types(relationship_kind, config, element_kind, Ownership::Owned, true);
+    return create_owned_element(adapter, element_kind, relationship_kind);
+}
+
+related_element_t RelatedElements::create_owned_element_at(RelatedElementsAdapter adapter, Types element_kind,
+                                                           Types relationship_kind) {
+    Element& element = adapter.owner->document_ref().make_element(element_kind);
+    return create_owned_relationship_at(adapter, {&element, std::nullopt, relationship_kind, Ownership::Owned, 1});
+}
+
+related_element_t RelatedElements::create_owned_element_at(const Config& config, RelatedElementsAdapter adapter,
+                                                           Types element_kind, Types relationship_kind) {
+    assert_related_element_types(relationship_kind, config, element_kind, Ownership::Owned, true);
+    return create_owned_element_at(adapter, element_kind, relationship_kind);
+}
+
+related_element_t RelatedElements::replace_owned_relationship_at(const Config& config, RelatedElementsAdapter adapter,
+                                                                 const RelatedElementArgs& args, bool keep_old) {
+    assert_related_element_types(args.relationship, config, args.element->type_id(), args.ownership, false);
+    return replace_owned_relationship_at(adapter, args, keep_old);
+}
+
+related_element_t RelatedElements::replace_owned_element_at(RelatedElementsAdapter adapter, Types element_kind,
+                                                            Types relationship_kind, bool keep_old) {
+    Element& element = adapter.owner->document_ref().make_element(element_kind);
+    return replace_owned_relationship_at(adapter, {&element, std::nullopt, relationship_kind, Ownership::Owned, 1},
+                                         keep_old);
+}
+
+related_element_t RelatedElements::replace_owned_element_at(const Config& config, RelatedElementsAdapter adapter,
+                                                            Types element_kind, Types relationship_kind,
+                                                            bool keep_old) {
+    assert_related_element_types(relationship_kind, config, element_kind, Ownership::Owned, true);
+    return replace_owned_element_at(adapter, element_kind, relationship_kind, keep_old);
+}
+
+related_element_t RelatedElements::push_back(Element& owner, GenericRelatedElements& list,
+                                             Relationship& relationship, Element& element, ReferenceInfo reference,
+                                             RelatedElementOptions options) {
+    list.push_back_checked(relationship, element, &owner.document_ref().memory_resource());
+    link_related_element(owner, relationship, element, reference, options);
+    return {relationship.type_id(), element.type_id(), &relationship, &element};
+}
+
+related_element_t RelatedElements::push_back(const Config& config, Element& owner, GenericRelatedElements& list,
+                                             Relationship& relationship, Element& element, ReferenceInfo reference,
+                                             RelatedElementOptions options) {
+    bool owned = options.owned != 0;
+    assert_related_element_types(relationship.type_id(), config, element.type_id(),
+                                 owned ? Ownership::Owned : Ownership::Referenced, owned);
+    return push_back(owner, list, relationship, element, reference, options);
+}
+
+related_element_t RelatedElements::create_filter_package_import(RelatedElementsAdapter adapter) {
+    Element& package = adapter.owner->document_ref().make_element(Types::Package);
+    return create_owned_relationship(adapter, {&package, std::nullopt, Types::NamespaceImport, Ownership::Owned, 1});
+}
+
+std::optional<Element*> RelatedElements::replace_relationship_end_non_notifying(
+    const ReplaceRelationshipEndArgs& args) {
+    return args.list->runtime_replace_relationship_end_non_notifying(*args.relationship, *args.element,
+                                                                     args.index_hint, args.expected);
+}
+
+std::optional<Element*> RelatedElements::replace_relationship_end_non_notifying(
+    const Config& config, const ReplaceRelationshipEndArgs& args, Ownership ownership) {
+    assert_related_element_types(args.relationship->type_id(), config, args.element->type_id(), ownership, false);
+    return replace_relationship_end_non_notifying(args);
+}
+
+std::optional<Element*> RelatedElements::replace_relationship_end(const ReplaceRelationshipEndArgs& args,
+                                                                  ReferenceInfo reference,
+                                                                  RelatedElementOptions options, bool keep_old) {
+    auto old = replace_relationship_end_non_notifying(args);
+    if (!old) return std::nullopt;
+    relink_related_element(*args.owner, *args.relationship, *old, *args.element, reference, options, keep_old);
+    return old;
+}
+
+std::optional<Element*> RelatedElements::replace_relationship_end(const Config& config,
+                                                                  const ReplaceRelationshipEndArgs& args,
+                                                                  ReferenceInfo reference,
+                                                                  RelatedElementOptions options, bool keep_old) {
+    bool owned = options.owned != 0;
+    assert_related_element_types(args.relationship->type_id(), config, args.element->type_id(),
+                                 owned ? Ownership::Owned : Ownership::Referenced, owned);
+    return replace_relationship_end(args, reference, options, keep_old);
+}
+
+void RelatedElements::relink_related_element(Element& owner, Relationship& relationship, Element* old_element,
+                                             Element& new_element, ReferenceInfo reference,
+                                             RelatedElementOptions options, bool keep_old) {
+    if (old_element == &new_element) return;
+    remove_relationship(owner, relationship, old_element, true, keep_old);
+    link_related_element(owner, relationship, new_element, reference, options);
 }
 
 Element* RelatedElements::erase_element(RelatedElementsAdapter adapter, const Element& element, bool keep_element) {
@@ -173,6 +295,11 @@ related_element_t RelatedElements::push_back_chain(RelatedElementsAdapter adapte
     if (!is_chaining_allowed(relationship_kind)) [[unlikely]]
         contract_violation_with_message("Precondition failed: is_chaining_allowed(args.relationship)", std::source_location::current(),
                                         "{} cannot be chained", relationship_kind);
+    return push_back_chain_unchecked(adapter, relationship_kind, features);
+}
+
+related_element_t RelatedElements::push_back_chain_unchecked(RelatedElementsAdapter adapter, Types relationship_kind,
+                                                             std::span<Feature* const> features) {
     Feature& chain = make_feature_chain(*adapter.owner, features);
     return create_owned_relationship(adapter, {&chain, std::nullopt, relationship_kind, Ownership::Owned, 1});
 }
