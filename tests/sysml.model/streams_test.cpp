@@ -94,6 +94,18 @@ TEST_F(HeritageTest, ImpliedRelationshipsAndConjugations) {
     m.specialize(x, y, Types::Conjugation, true);
     m.specialize(y, z, Types::Conjugation);
     EXPECT_EQ(walk(heritage_stream(x, {true, false, true})), (Names{"Y@1~", "Z@2"}));
+
+    // A conjugation to a type reached before ends that branch, not the walk.
+    auto& r = def("R");
+    auto& u = def("U");
+    auto& v = def("V");
+    auto& w = def("W");
+    m.specialize(r, u);
+    m.specialize(r, v);
+    m.specialize(r, w);
+    m.specialize(u, z, Types::Conjugation);
+    m.specialize(v, z, Types::Conjugation);
+    EXPECT_EQ(walk(heritage_stream(r)), (Names{"U@1", "Z@2~", "V@1", "W@1"}));
 }
 
 TEST_F(HeritageTest, ConformsAndQualifiedNames) {
@@ -115,6 +127,13 @@ TEST_F(HeritageTest, ConformsAndQualifiedNames) {
     real.set_declared_short_name(StringID("R"));
     std::array<std::string_view, 2> p_r{"P", "R"};
     EXPECT_TRUE(conforms(a, p_r));
+    // The same test with interned and owned segments.
+    std::array<StringID, 2> interned{StringID("P"), StringID("R")};
+    std::array<std::string, 2> owned{"P", "Real"};
+    std::array<std::string, 2> wrong{"Q", "Real"};
+    EXPECT_TRUE(specializes(a, std::span<const StringID>(interned)));
+    EXPECT_TRUE(conforms(a, std::span<const std::string>(owned)));
+    EXPECT_FALSE(conforms(a, std::span<const std::string>(wrong)));
 }
 
 TEST_F(HeritageTest, DirectionsThroughConjugation) {

@@ -4,6 +4,9 @@
 
 #include "radude/sysml.model/document.hpp"
 
+#include <string>
+#include <type_traits>
+
 namespace radude::sysml {
 
 namespace {
@@ -32,13 +35,19 @@ std::optional<FeatureDirectionKind> own_direction(const Feature& feature) noexce
 
 /// The type is a namespace whose names, walking owners upwards, are the
 /// segments from last to first, ending directly in a root namespace.
-bool has_qualified_name(const Element& type, std::span<const std::string_view> segments) {
+template <class Segment>
+bool has_qualified_name(const Element& type, std::span<const Segment> segments) {
     const Element* e = &type;
     if (!is<Namespace>(*e)) return false;
     for (std::size_t i = segments.size(); i-- > 0;) {
         auto name = e->declared_name();
         auto short_name = e->declared_short_name();
-        bool match = (name && *name == segments[i]) || (short_name && *short_name == segments[i]);
+        bool match;
+        if constexpr (std::is_same_v<Segment, StringID>)
+            match = (name && *name == segments[i]) || (short_name && *short_name == segments[i]);
+        else
+            match = (name && name->view() == std::string_view(segments[i])) ||
+                    (short_name && short_name->view() == std::string_view(segments[i]));
         if (!match) return false;
         e = e->owner_link();
         if (e == nullptr || !is<Namespace>(*e)) return false;
@@ -99,14 +108,22 @@ std::optional<Supertype> HeritageStream::next() {
         const auto& list = entry.type->heritage();
         auto kinds = list.relationship_types();
         if (entry.next_index == 0) {
+            bool conjugated = false;
+            std::optional<Supertype> yielded;
             for (std::size_t i = 0; i < kinds.size(); ++i) {
                 if (!is_conjugation_kind(kinds[i])) continue;
                 entry.expand = false;
+                conjugated = true;
                 auto* relationship = list.relationship_at(static_cast<std::uint32_t>(i));
                 Element* target = unwrap(*relationship, list.element_at(static_cast<std::uint32_t>(i)));
                 RADUDE_MODEL_EXPECTS(target != nullptr, "Conjugation without a target");
-                return push(*relationship, *target, true);
+                yielded = push(*relationship, *target, true);
+                break;
             }
+            // A conjugated type reached before yields nothing; the walk goes
+            // on with the rest of the stack.
+            if (yielded) return yielded;
+            if (conjugated) continue;
         }
         while (entry.next_index < kinds.size()) {
             std::uint32_t i = entry.next_index;
@@ -156,6 +173,22 @@ bool conforms(const Type& type, std::span<const std::string_view> name) {
 }
 
 bool specializes(const Type& type, std::span<const std::string_view> name) {
+    return search(type, {false, true, true}, [&](const Type& t) { return has_qualified_name(t, name); });
+}
+
+bool conforms(const Type& type, std::span<const StringID> name) {
+    return search(type, {true, true, true}, [&](const Type& t) { return has_qualified_name(t, name); });
+}
+
+bool specializes(const Type& type, std::span<const StringID> name) {
+    return search(type, {false, true, true}, [&](const Type& t) { return has_qualified_name(t, name); });
+}
+
+bool conforms(const Type& type, std::span<const std::string> name) {
+    return search(type, {true, true, true}, [&](const Type& t) { return has_qualified_name(t, name); });
+}
+
+bool specializes(const Type& type, std::span<const std::string> name) {
     return search(type, {false, true, true}, [&](const Type& t) { return has_qualified_name(t, name); });
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,10 @@ bool specializes(const Type& type, const Type& other);
 /// naming an element directly in a root namespace.
 bool conforms(const Type& type, std::span<const std::string_view> qualified_name);
 bool specializes(const Type& type, std::span<const std::string_view> qualified_name);
+bool conforms(const Type& type, std::span<const StringID> qualified_name);
+bool specializes(const Type& type, std::span<const StringID> qualified_name);
+bool conforms(const Type& type, std::span<const std::string> qualified_name);
+bool specializes(const Type& type, std::span<const std::string> qualified_name);
 
 /// The direction a feature has in the type: its own direction, reversed when
 /// the type reaches the feature's owning type through an odd number of
