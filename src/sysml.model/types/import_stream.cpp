@@ -11,7 +11,10 @@ namespace {
 
 Element* import_target(const Relationship& import) {
     Element* target = static_cast<const Import&>(import).imported_element();
-    RADUDE_MODEL_EXPECTS((target != nullptr && is_any<Namespace, Membership>(*target)), "Invalid related element cast!");
+    if (target == nullptr || !is_any<Namespace, Membership>(*target)) [[unlikely]]
+        detail::contract_violation_with_message(
+            "Postcondition failed: make_reference_t<T>::valid_subtypes.has(related_type)",
+            std::source_location::current(), "{}", "Invalid related element cast!");
     return target;
 }
 
@@ -151,9 +154,10 @@ std::optional<ImportItem> ImportStream::step() {
         if (inner == nullptr) return std::nullopt;
         if (impl.options.collect_filters) collect_conditions(package);
         Element* target = inner->imported_element();
-        RADUDE_MODEL_EXPECTS((target != nullptr && is_any<Namespace, Membership>(*target)),
-                             "Cannot cast {} to any of [Namespace, Membership]",
-                             target ? kind_name(target->type_id()) : std::string_view("none"));
+        if (target == nullptr || !is_any<Namespace, Membership>(*target)) [[unlikely]]
+            detail::contract_violation_with_message(
+                "Postcondition failed: is_any<T...>()", std::source_location::current(), "Cannot cast {} to any of {}",
+                target ? kind_name(target->type_id()) : std::string_view("none"), "[Namespace, Membership]");
         node = {target,
                 target->type_id(),
                 inner->get_header(header::is_recursive) != 0,
