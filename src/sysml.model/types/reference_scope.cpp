@@ -74,8 +74,9 @@ Namespace* owning_namespace_of(const Element& element) noexcept {
 ReferenceScope owning_namespace_scope(const Element& element) {
     const Element* e = &element;
     ReferenceScope result = candidate(*e);
-    if (e->type_id() == Types::FeatureValue)
-        RADUDE_MODEL_EXPECTS(result.scope != nullptr, "A feature value must sit in a namespace");
+    if (e->type_id() == Types::FeatureValue && result.scope == nullptr) [[unlikely]]
+        detail::contract_violation_with_message("Postcondition failed: self", std::source_location::current(), "{}",
+                                                "A feature value must sit in a namespace");
     while (result.scope != nullptr &&
            (result.scope->type_id() == Types::FeatureReferenceExpression || is_instantiation(result.scope))) {
         const Element* next = as<OwningMembership>(result.scope->parent());
