@@ -7,6 +7,7 @@
 #include "radude/sysml.model/import_stream.hpp"
 #include "radude/sysml.model/members.hpp"
 #include "radude/sysml.model/membership_walk.hpp"
+#include "radude/sysml.model/namespace_lists.hpp"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,28 @@ TEST(NameIndex, AliasesShortNamesAndRenaming) {
     // A reset namespace forgets its index.
     p.reset();
     EXPECT_EQ(p.name_index(), nullptr);
+}
+
+TEST(NamespaceListsDeathTest, ChildrenAndPrefixesAdmitTheirRelationshipKinds) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own(p, Types::PartDefinition, "A");
+    auto& alias = m.doc->make<Membership>();
+    auto& import = m.doc->make<NamespaceImport>();
+    auto size = p.owned_relationship_list().size();
+    EXPECT_EQ(runtime_push_back(p, NamespaceList::Children, alias, a), size);
+    EXPECT_EQ(runtime_push_back(p, NamespaceList::Children, import, p), size + 1);
+    EXPECT_EQ(runtime_replace_at(p, NamespaceList::Children, size, alias, p), &a);
+    p.owned_relationship_list().erase_at(size + 1);
+    p.owned_relationship_list().erase_at(size);
+
+    EXPECT_TRUE(admits_relationship(NamespaceList::Prefixes, Types::FeatureMembership));
+    EXPECT_FALSE(admits_relationship(NamespaceList::Prefixes, Types::Membership));
+    EXPECT_TRUE(admits_relationship(NamespaceList::Children, Types::MembershipExpose));
+    auto& typing = m.doc->make<FeatureTyping>();
+    EXPECT_DEATH(runtime_push_back(p, NamespaceList::Children, typing, a),
+                 "valid_subtypes.has\\(relationship.type_id\\(\\)\\).*Invalid relationship type FeatureTyping");
+    EXPECT_DEATH(runtime_push_back(p, NamespaceList::Prefixes, alias, a), "Invalid relationship type Membership");
 }
 
 TEST(MemberNames, AliasesAndVisibilityDefaults) {
