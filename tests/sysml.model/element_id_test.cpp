@@ -107,11 +107,14 @@ TEST(ElementId, ShortNameStandsInForTheTopName) {
 
 TEST(ElementId, StoredIdsStayAndRevivedElementsGetFreshOnes) {
     auto m = package_p_with_a({.url = boost::urls::url("file:///r.sysml"), .language = StringID("sysml")});
+    EXPECT_FALSE(m.a->has_element_id());
     ElementId stored{};
     stored[0] = 42;
     m.a->set_element_id(stored);
+    EXPECT_TRUE(m.a->has_element_id());
     m.a->set_declared_name(StringID("Renamed"));
     EXPECT_EQ(m.a->element_id(), stored);
     m.a->revive();
+    EXPECT_FALSE(m.a->has_element_id());
     EXPECT_EQ(text(m.a->element_id()), text(v5(parse(m.top->element_id()), "P::Renamed")));
 }

@@ -145,6 +145,15 @@ void Element::set_element_id(const ElementId& id) noexcept {
     id_ = id;
 }
 
+bool Element::has_element_id() const noexcept {
+    ElementId copy;
+    {
+        IdLock lock(id_lock_);
+        copy = id_;
+    }
+    return copy != zero_id;
+}
+
 Namespace* Element::owning_namespace() const noexcept { return as<Namespace>(owner_); }
 
 Relationship* Element::owning_relationship() const noexcept {

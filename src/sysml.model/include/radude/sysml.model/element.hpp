@@ -246,6 +246,8 @@ public:
     /// The element id, computed on first request and cached.
     [[nodiscard]] ElementId element_id() const;
     void set_element_id(const ElementId& id) noexcept;
+    /// True when the element id was computed or set (it is not all zero).
+    [[nodiscard]] bool has_element_id() const noexcept;
     /// Alias ids are not kept: always an empty list.
     [[nodiscard]] std::vector<std::string> alias_ids() const { return {}; }
 
