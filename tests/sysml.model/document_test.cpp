@@ -134,6 +134,13 @@ TEST(Document, NewDocumentHoldsOnlyItsRoot) {
     int elements = 0;
     doc->for_each_of_subtype(Types::Element, [&](Element&) { ++elements; });
     EXPECT_EQ(elements, 1);
+
+    // The factory without options: the default language and increasing ids.
+    auto first = GeneratedDocument::create();
+    auto second = GeneratedDocument::create();
+    EXPECT_EQ(first->language().view(), "plaintext");
+    EXPECT_LT(first->document_id(), second->document_id());
+    EXPECT_NE(second->root(), nullptr);
 }
 
 TEST(Document, PoolsGrowInBlocksAndReuseTheLowestSlotFirst) {

@@ -1,4 +1,5 @@
 #include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/element_views.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/related_elements.hpp"
 
@@ -81,6 +82,24 @@ TEST(Element, AnnotationHasNoOwnerNorOwningRelationship) {
     EXPECT_EQ(owned.annotating_element(), &doc_comment);
     EXPECT_EQ(doc_comment.owner_link(), &pkg) << "owned through an annotation: the owner is the annotated element";
     EXPECT_FALSE(owned.try_set_annotated_element(other, 1, std::nullopt));
+}
+
+TEST(Element, ViewsOfOwnedRelationshipsAnnotationsAndDocumentation) {
+    auto doc = make_document({});
+    auto& package = static_cast<Namespace&>(add_owned(*doc->root(), Types::Package, "P"));
+    auto prefix = RelatedElements::create_owned_element({&package, &package.prefixes()}, Types::MetadataUsage,
+                                                        Types::Annotation);
+    Element& doc_comment = add_owned(package, Types::Documentation, nullptr);
+    Element& text = add_owned(package, Types::TextualRepresentation, nullptr);
+    add_owned(package, Types::Comment, nullptr);
+
+    EXPECT_EQ(owned_annotation(package).to_vector(), std::vector<Annotation*>{&cast<Annotation>(*prefix.relationship)});
+    EXPECT_EQ(documentation(package).to_vector(), std::vector<Documentation*>{&cast<Documentation>(doc_comment)});
+    EXPECT_EQ(textual_representation(package).to_vector(),
+              std::vector<TextualRepresentation*>{&cast<TextualRepresentation>(text)});
+    EXPECT_EQ(owned_relationship(package).size(), 4u);
+    EXPECT_EQ(owned_relationship(*package.parent()).size(), 0u) << "an owning membership owns no relationship";
+    EXPECT_EQ(owned_annotation(*prefix.element).size(), 0u) << "an annotating element owns no annotation";
 }
 
 TEST(Element, MatchesQualifiedName) {

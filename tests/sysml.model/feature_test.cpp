@@ -1,4 +1,6 @@
+#include "radude/sysml.model/derived_properties.hpp"
 #include "radude/sysml.model/document.hpp"
+#include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/related_elements.hpp"
 
@@ -103,4 +105,69 @@ TEST(Feature, ChainsAndReferenceSubsetting) {
     EXPECT_EQ(&chained.feature_target(), chain[1]);
     EXPECT_EQ(f.owned_reference_subsetting(), r.relationship);
     EXPECT_EQ(f.referenced_feature(), &chained);
+}
+
+TEST(Feature, CrossFeaturesTypingsAndRelationshipViews) {
+    auto doc = make_document({});
+    auto heritage = [](Feature& f, Element& target, Types kind) {
+        return RelatedElements::create_owned_relationship({&f, &f.heritage()}, {&target, std::nullopt, kind});
+    };
+
+    // The cross feature is the second feature of the crossed chain.
+    auto& end = doc->make<Feature>();
+    Feature* two[] = {&doc->make<Feature>(), &doc->make<Feature>()};
+    auto crossing = RelatedElements::push_back_chain({&end, &end.heritage()}, Types::CrossSubsetting, two);
+    EXPECT_EQ(owned_cross_subsetting(end), crossing.relationship);
+    EXPECT_EQ(cross_feature(end), two[1]);
+    auto& short_end = doc->make<Feature>();
+    Feature* one[] = {&doc->make<Feature>()};
+    RelatedElements::push_back_chain({&short_end, &short_end.heritage()}, Types::CrossSubsetting, one);
+    EXPECT_EQ(cross_feature(short_end), nullptr) << "a chain of one feature has no second";
+    EXPECT_EQ(cross_feature(doc->make<Feature>()), nullptr);
+
+    // The cross feature or member: the owned slot first, else the first owning
+    // membership of a feature that can cross.
+    auto& member_end = doc->make<Feature>();
+    owned_feature(member_end, Types::Multiplicity, Types::OwningMembership);
+    EXPECT_EQ(cross_feature_or_member(member_end), nullptr);
+    Feature& crosser = owned_feature(member_end, Types::Feature, Types::OwningMembership);
+    EXPECT_EQ(cross_feature_or_member(member_end), &crosser);
+    auto slot = member_end.owned_cross_feature_member_accessor().add_member_element();
+    EXPECT_EQ(cross_feature_or_member(member_end), slot.element);
+
+    // The first typing is found through redefinitions, not through cross subsettings.
+    auto& typed = doc->make<Feature>();
+    auto& type = doc->make<Classifier>();
+    heritage(typed, type, Types::FeatureTyping);
+    auto& redefining = doc->make<Feature>();
+    heritage(redefining, *two[0], Types::CrossSubsetting);
+    auto redefinition = heritage(redefining, typed, Types::Redefinition);
+    EXPECT_EQ(first_typing(redefining), &type);
+    EXPECT_EQ(first_typing(doc->make<Feature>()), nullptr);
+    auto& crossed_only = doc->make<Feature>();
+    heritage(crossed_only, typed, Types::CrossSubsetting);
+    EXPECT_EQ(first_typing(crossed_only), nullptr);
+
+    // The relationship views keep their kind: a redefinition is a subsetting.
+    EXPECT_EQ(accessors::owned_redefinition(redefining).to_vector(),
+              std::vector<Redefinition*>{&cast<Redefinition>(*redefinition.relationship)});
+    EXPECT_EQ(accessors::owned_subsetting(redefining).size(), 2u);
+    EXPECT_EQ(accessors::owned_typing(typed).size(), 1u);
+    EXPECT_EQ(accessors::chaining_feature(cast<Feature>(*crossing.element)).to_vector(),
+              (std::vector<Feature*>{two[0], two[1]}));
+    EXPECT_EQ(accessors::owned_feature_chaining(cast<Feature>(*crossing.element)).size(), 2u);
+}
+
+TEST(Feature, ValuesBoundToParameterRows) {
+    auto doc = make_document({});
+    auto& invocation = doc->make<InvocationExpression>();
+    Feature& parameter = owned_feature(invocation, Types::Feature, Types::ParameterMembership);
+    Feature& plain = owned_feature(invocation, Types::Feature, Types::FeatureMembership);
+    EXPECT_EQ(value_expression_opt(parameter), std::nullopt);
+    auto value = parameter.feature_value_member_accessor().add_member_element();
+    plain.feature_value_member_accessor().add_member_element();
+    EXPECT_EQ(value_expression_opt(parameter), value.element);
+    const auto& body = invocation.owned_relationship_list();
+    EXPECT_EQ(parameter_row_argument(*body.entry_at(0)), value.element);
+    EXPECT_EQ(parameter_row_argument(*body.entry_at(1)), std::nullopt) << "only parameter rows bind arguments";
 }

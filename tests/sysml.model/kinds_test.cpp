@@ -166,3 +166,35 @@ TEST(RelationshipEnds, TargetsSourcesAndChaining) {
     ASSERT_EQ(actor_sources.size(), 4u);
     EXPECT_EQ(actor_sources[0], Types::RequirementUsage);
 }
+
+TEST(RelatedElementStorage, ExtractRemovesTheFirstMatchAndKeepsTheOrder) {
+    auto doc = make_document({});
+    auto& owner = doc->make<Feature>();
+    GenericRelatedElements& list = owner.heritage();
+    EXPECT_EQ(list.extract(0), std::nullopt) << "a list that never held an entry";
+    auto& a = doc->make<Feature>();
+    auto& b = doc->make<Feature>();
+    auto& c = doc->make<Feature>();
+    auto& typing = doc->make<Subsetting>();
+    auto& other = doc->make<Subsetting>();
+    for (auto [relationship, element] : {std::pair<Relationship*, Element*>{&typing, &a}, {&other, &b},
+                                         {&typing, &c}, {&other, &a}})
+        list.push_back_checked(*relationship, *element, &doc->memory_resource());
+
+    EXPECT_EQ(list.extract_with_relationship(typing), &a);
+    EXPECT_EQ(list.extract_element(a), &a) << "the second entry of a";
+    EXPECT_EQ(list.extract(5), std::nullopt);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.elements()[0], &b);
+    EXPECT_EQ(list.elements()[1], &c);
+    EXPECT_EQ(list.relationships()[1], &typing);
+    EXPECT_EQ(list.extract_element(a), std::nullopt);
+}
+
+TEST(RelationshipEndsDeathTest, AssertionsNameKindsAndExpectedLists) {
+    assert_relationship_source_type(Types::FeatureTyping, Types::PartUsage);
+    EXPECT_EXIT(assert_relationship_source_type(Types::FeatureTyping, Types::Package), testing::ExitedWithCode(1),
+                "Invalid source type Package for relationship FeatureTyping, expected one of \\[Feature\\]\\.");
+    EXPECT_EXIT(assert_relationship_target_type(Types::ActorMembership, Types::Package), testing::ExitedWithCode(1),
+                "Invalid target type Package for relationship ActorMembership, expected one of \\[PartUsage\\]\\.");
+}

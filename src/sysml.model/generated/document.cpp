@@ -372,6 +372,9 @@ Ref<GeneratedDocument> make_document(DocumentOptions options) {
     return ref;
 }
 
+Ref<GeneratedDocument> GeneratedDocument::create(DocumentOptions options) { return make_document(std::move(options)); }
+Ref<GeneratedDocument> GeneratedDocument::create() { return make_document(default_document_options()); }
+
 Ref<ProtectedDocument> make_protected_document(DocumentOptions options) {
     return Ref<ProtectedDocument>::adopt(new ProtectedDocument(std::move(options)));
 }

@@ -1,6 +1,7 @@
 #include "radude/sysml.model/derived_properties.hpp"
 
 #include "radude/sysml.model/detail/contract.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/heritage_stream.hpp"
 #include "radude/sysml.model/members.hpp"
 #include "radude/sysml.model/type_operations.hpp"
@@ -100,6 +101,116 @@ void ElementFilterMembership::on_owner_changed(Element* old_parent, Element* new
                                                Element* new_owner) {
     OwningMembership::on_owner_changed(old_parent, new_parent, old_owner, new_owner);
     make_private_in_filter_package(*this, new_parent);
+}
+
+namespace {
+/// A feature that can stand as the cross feature of an end.
+bool is_cross_capable_kind(Types kind) noexcept {
+    switch (kind) {
+    case Types::Multiplicity:
+    case Types::MultiplicityRange:
+    case Types::MetadataFeature:
+    case Types::MetadataUsage:
+    case Types::BindingConnector:
+    case Types::BindingConnectorAsUsage: return false;
+    default: return is_subtype_kind(kind, Types::Feature);
+    }
+}
+
+/// The relationship of the first row of `kind` in the list, as T.
+template <class T>
+T* first_relationship_of(const GenericRelatedElements& list, Types kind) {
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == kind) return &cast<T>(*list.relationships()[i]);
+    return nullptr;
+}
+}  // namespace
+
+CrossSubsetting* owned_cross_subsetting(const Feature& feature) {
+    return first_relationship_of<CrossSubsetting>(feature.heritage(), Types::CrossSubsetting);
+}
+
+Feature* cross_feature(const Feature& feature) {
+    const GenericRelatedElements& heritage = feature.heritage();
+    auto kinds = heritage.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != Types::CrossSubsetting) continue;
+        Element* crossed = heritage.elements()[i];
+        if (crossed == nullptr) std::terminate();
+        const GenericRelatedElements& chain = cast<Feature>(*crossed).type_relationships();
+        auto chain_kinds = chain.relationship_types();
+        int seen = 0;
+        for (std::uint32_t j = 0; j < chain_kinds.size(); ++j) {
+            if (chain_kinds[j] != Types::FeatureChaining || ++seen < 2) continue;
+            Element* second = chain.elements()[j];
+            if (second == nullptr) std::terminate();
+            return &cast<Feature>(*second);
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+Feature* cross_feature_or_member(const Feature& feature) noexcept {
+    if (Feature* owned = feature.owned_cross_feature()) return owned;
+    const GenericRelatedElements& body = feature.owned_relationship_list();
+    auto kinds = body.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != Types::OwningMembership || !is_cross_capable_kind(body.element_types()[i])) continue;
+        return unchecked_as<Feature>(body.elements()[i]);
+    }
+    return nullptr;
+}
+
+Feature* referenced_feature_target(const Feature& feature) noexcept {
+    Feature* referenced = feature.referenced_feature();
+    return referenced != nullptr ? &referenced->feature_target() : nullptr;
+}
+
+Type* first_typing(HeritageStream& stream) {
+    while (auto supertype = stream.next()) {
+        switch (supertype->relationship_kind) {
+        case Types::FeatureTyping:
+        case Types::ConjugatedPortTyping:
+            stream.prune();
+            return supertype->target;
+        case Types::Subsetting:
+        case Types::Redefinition:
+        case Types::ReferenceSubsetting:
+        case Types::FeatureChaining:
+        case Types::Conjugation:
+        case Types::PortConjugation:
+            if (!is<Feature>(supertype->target)) stream.prune();
+            break;
+        case Types::Specialization:
+            if (supertype->relationship == nullptr || !supertype->relationship->is_implied() ||
+                !is<Feature>(supertype->target))
+                stream.prune();
+            break;
+        default:
+            // Cross subsettings and every other relationship are passed over.
+            stream.prune();
+            break;
+        }
+    }
+    return nullptr;
+}
+
+Type* first_typing(const Feature& feature) {
+    HeritageStream stream = heritage_stream(feature, HeritageOptions{true, true, true});
+    return first_typing(stream);
+}
+
+std::optional<Expression*> value_expression_opt(const Feature& feature) noexcept {
+    if (Expression* value = feature.value_expression()) return value;
+    return std::nullopt;
+}
+
+std::optional<Expression*> parameter_row_argument(const RelatedEntry& row) noexcept {
+    if (row.relationship_kind != Types::ParameterMembership) return std::nullopt;
+    const auto* parameter = as<Feature>(row.element);
+    return parameter != nullptr ? value_expression_opt(*parameter) : std::nullopt;
 }
 
 }  // namespace radude::sysml

@@ -5,15 +5,24 @@
 
 namespace radude::sysml {
 
-namespace {
-
-void assert_target(Types relationship, Types target) {
+void assert_relationship_target_type(Types relationship, Types target) {
     if (!is_valid_relationship_target(relationship, target)) [[unlikely]]
         detail::contract_violation_with_message(
             "Postcondition failed: is_valid_relationship_target(relationship, target)", std::source_location::current(),
             "Invalid target type {} for relationship {}, expected one of [{}].", target, relationship,
             fmt::join(relationship_target_types(relationship), ", "));
 }
+
+void assert_relationship_source_type(Types relationship, Types source) {
+    if (!is_valid_relationship_source(relationship, source)) [[unlikely]]
+        detail::contract_violation_with_message(
+            "Postcondition failed: is_valid_relationship_source(relationship, source)", std::source_location::current(),
+            "Invalid source type {} for relationship {}, expected one of [{}].", source, relationship,
+            fmt::join(relationship_source_types(relationship), ", "));
+}
+
+namespace {
+void assert_target(Types relationship, Types target) { assert_relationship_target_type(relationship, target); }
 }  // namespace
 
 std::optional<RelatedEntry> GenericRelatedElements::entry_at(std::uint32_t i) const noexcept {
@@ -66,6 +75,23 @@ Relationship* GenericRelatedElements::erase_at(std::uint32_t index) {
     auto* relationship = static_cast<Relationship*>(list_.column<2>()[index]);
     list_.erase(index);
     return relationship;
+}
+
+std::optional<Element*> GenericRelatedElements::extract(std::uint32_t index) {
+    if (index >= size()) return std::nullopt;
+    Element* element = list_.column<3>()[index];
+    list_.erase(index);
+    return element;
+}
+
+std::optional<Element*> GenericRelatedElements::extract_with_relationship(const Element& relationship) {
+    auto index = index_of_relationship(relationship);
+    return index ? extract(*index) : std::nullopt;
+}
+
+std::optional<Element*> GenericRelatedElements::extract_element(const Element& element) {
+    auto index = index_of_element(element);
+    return index ? extract(*index) : std::nullopt;
 }
 
 std::optional<std::uint32_t> GenericRelatedElements::index_of_relationship(const Element& relationship) const noexcept {

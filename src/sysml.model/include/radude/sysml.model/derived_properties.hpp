@@ -5,7 +5,11 @@
 
 #include "radude/sysml.model/element.hpp"
 
+#include <optional>
+
 namespace radude::sysml {
+
+class HeritageStream;
 
 /// True when the usage's declared-end list is not empty and starts with a row
 /// that is not an end feature membership: the usage declares messages.
@@ -43,5 +47,35 @@ ConcernUsage* owned_concern(const FramedConcernMembership& membership) noexcept;
 /// The concern the owned concern refers to through its reference subsetting
 /// when that is exactly a concern usage; none without reference.
 ConcernUsage* referenced_concern(const FramedConcernMembership& membership) noexcept;
+
+/// The feature's first owned cross subsetting (a wrong relationship in its
+/// entry is a contract failure).
+CrossSubsetting* owned_cross_subsetting(const Feature& feature);
+/// The crossing feature of an end: the second chaining feature of the feature
+/// its cross subsetting crosses; none without a cross subsetting or when that
+/// chain has fewer than two features.
+Feature* cross_feature(const Feature& feature);
+/// The feature held by the owned cross-feature membership, else the element
+/// of the first body row that is exactly an owning membership of a feature
+/// able to cross (no multiplicity, metadata or binding connector).
+Feature* cross_feature_or_member(const Feature& feature) noexcept;
+/// The end of the chain of the feature the feature's reference subsetting
+/// references; none without a reference subsetting to a feature.
+Feature* referenced_feature_target(const Feature& feature) noexcept;
+
+/// The first type reached through a typing along an open heritage stream:
+/// typings end the walk, subsettings, redefinitions, reference subsettings,
+/// chainings, conjugations and implied specializations of features are
+/// followed depth first, everything else is passed over without expanding.
+Type* first_typing(HeritageStream& stream);
+/// The same on a stream the call opens over the feature, implied
+/// relationships included.
+Type* first_typing(const Feature& feature);
+
+/// The feature's value expression, engaged exactly when there is one.
+std::optional<Expression*> value_expression_opt(const Feature& feature) noexcept;
+/// The argument a body row binds: for a parameter membership row, the value
+/// expression of its feature; none for any other row.
+std::optional<Expression*> parameter_row_argument(const RelatedEntry& row) noexcept;
 
 }  // namespace radude::sysml

@@ -137,6 +137,11 @@ public:
 
     [[nodiscard]] const std::type_info& model_type() const noexcept override;
 
+    /// A new plain model document with its root namespace (`make_document`);
+    /// without options, with the default ones and a fresh document id.
+    static Ref<GeneratedDocument> create(DocumentOptions options);
+    static Ref<GeneratedDocument> create();
+
     // Root and exported names.
     [[nodiscard]] Namespace* root() const noexcept { return root_; }
     void ensure_root();

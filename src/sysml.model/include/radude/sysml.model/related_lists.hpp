@@ -63,6 +63,13 @@ public:
     Element* replace_at_unchecked(std::uint32_t index, Relationship& relationship, Element& element);
     /// Removes entry `index`; returns its relationship, none past the end.
     Relationship* erase_at(std::uint32_t index);
+    /// Removes entry `index` (the others keep their order); returns its
+    /// element, none past the end.
+    std::optional<Element*> extract(std::uint32_t index);
+    /// Removes the first entry of `relationship`; returns its element.
+    std::optional<Element*> extract_with_relationship(const Element& relationship);
+    /// Removes the first entry of `element`; returns it.
+    std::optional<Element*> extract_element(const Element& element);
     /// Finds the relationship's entry (at the hint when it is there, else by a
     /// scan) and puts `element` in it without notifying anyone; none when the
     /// relationship is absent or the entry holds another element than `expected`.
@@ -78,6 +85,11 @@ public:
 private:
     detail::SoaList<Types, Types, Element*, Element*> list_;
 };
+
+/// The end checks as contract failures: the source, or the target, must be
+/// of a kind the relationship kind admits there.
+void assert_relationship_source_type(Types relationship, Types source);
+void assert_relationship_target_type(Types relationship, Types target);
 
 class ElementKindList {
 public:
