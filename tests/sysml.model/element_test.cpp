@@ -241,6 +241,51 @@ TEST(RelationshipEnds, TypeRelationshipsTakeTheirOwnerAsSource) {
     EXPECT_EQ(free.owning_type(), nullptr);
 }
 
+TEST(RelationshipEnds, SourceAndTargetOfEachFamily) {
+    auto doc = make_document({});
+    Namespace& root = *doc->root();
+    auto& feature = doc->make<Feature>();
+    auto& general = doc->make<Classifier>();
+    auto& package = static_cast<Namespace&>(add_owned(root, Types::Package, "P"));
+    auto ends = [](const Relationship& r) {
+        auto s = r.source(), t = r.target();
+        return std::pair{std::vector<Element*>(s.begin(), s.end()), std::vector<Element*>(t.begin(), t.end())};
+    };
+    using Ends = std::pair<std::vector<Element*>, std::vector<Element*>>;
+
+    auto typing = RelatedElements::create_owned_relationship({&feature, &feature.heritage()},
+                                                             {&general, std::nullopt, Types::FeatureTyping});
+    EXPECT_EQ(ends(*typing.relationship), (Ends{{&feature}, {&general}}));
+    auto chaining = RelatedElements::create_owned_relationship({&feature, &feature.type_relationships()},
+                                                               {&feature, std::nullopt, Types::FeatureChaining});
+    EXPECT_EQ(ends(*chaining.relationship), (Ends{{&feature}, {&feature}}));
+    Relationship& membership = *package.owning_membership();
+    EXPECT_EQ(ends(membership), (Ends{{&root}, {&package}}));
+    auto import = RelatedElements::create_owned_relationship({&root, &root.owned_relationship_list()},
+                                                             {&package, std::nullopt, Types::NamespaceImport,
+                                                              detail::Ownership::Referenced});
+    EXPECT_EQ(ends(*import.relationship), (Ends{{&root}, {&package}}));
+
+    auto& dependency = doc->make<Dependency>();
+    EXPECT_EQ(ends(dependency), (Ends{{}, {}}));
+    dependency.clients().push_back(package);
+    dependency.clients().push_back(general);
+    dependency.suppliers().push_back(feature);
+    auto copy = dependency.source();
+    EXPECT_EQ(std::vector<Element*>(copy.begin(), copy.end()), (std::vector<Element*>{&package, &general}));
+    EXPECT_EQ(ends(dependency).second, std::vector<Element*>{&feature});
+
+    // An annotation takes whichever end it does not store from its parent.
+    auto& comment = doc->make<Comment>();
+    auto about = RelatedElements::create_owned_relationship(
+        {&comment, &comment.about()}, {&package, std::nullopt, Types::Annotation, detail::Ownership::Referenced});
+    EXPECT_EQ(ends(*about.relationship), (Ends{{&comment}, {&package}}));
+    auto prefix = RelatedElements::create_owned_element({&package, &package.prefixes()}, Types::MetadataUsage,
+                                                        Types::Annotation);
+    EXPECT_EQ(ends(*prefix.relationship), (Ends{{prefix.element}, {&package}}));
+    EXPECT_EQ(ends(doc->make<Annotation>()), (Ends{{}, {}}));
+}
+
 TEST(RelationshipEndsDeathTest, OnlyTypesCanBeSpecialised) {
     auto doc = make_document({});
     auto& feature = doc->make<Feature>();

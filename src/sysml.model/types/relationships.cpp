@@ -395,6 +395,24 @@ void detail::DeclarationRelationship::reset_relationship(bool keep_element) {
 }
 Element* detail::DeclarationRelationship::related_element() const noexcept { return target_element_; }
 
+RelationshipEnd Relationship::source() const noexcept {
+    Element* owner = parent();
+    if (const auto* dependency = as<Dependency>(this)) return RelationshipEnd(dependency->client().elements());
+    if (is<Membership>(this)) return RelationshipEnd(is<Namespace>(owner) ? owner : nullptr);
+    if (const auto* relationship = as<detail::TypeRelationship>(this))
+        return RelationshipEnd(relationship->source_or_owner());
+    if (const auto* annotation = as<Annotation>(this)) return RelationshipEnd(annotation->annotating_element());
+    return RelationshipEnd(owner);  // imports and declaration relationships
+}
+
+RelationshipEnd Relationship::target() const noexcept {
+    if (const auto* dependency = as<Dependency>(this)) return RelationshipEnd(dependency->supplier().elements());
+    if (const auto* annotation = as<Annotation>(this)) return RelationshipEnd(annotation->annotated_element());
+    if (const auto* relationship = as<detail::TypeRelationship>(this))
+        return RelationshipEnd(relationship->target_element());
+    return RelationshipEnd(related_element());
+}
+
 void InstantiationMixin::set_instantiated_type(Element& holder, Type* type) noexcept {
     detail::drop_type_reference(holder, instantiated_type_);
     if (type != nullptr && &type->document_ref() != &holder.document_ref()) type->document_ref().inc_ref();

@@ -279,6 +279,29 @@ private:
     StringID short_name_;
 };
 
+/// The elements at one end of a relationship: a list's column, or zero or one
+/// element kept in the value itself (so copies stay valid).
+class RelationshipEnd {
+public:
+    RelationshipEnd() = default;
+    explicit RelationshipEnd(Element* one) noexcept : one_(one), size_(one != nullptr ? 1 : 0) {}
+    explicit RelationshipEnd(std::span<Element* const> many) noexcept : many_(many.data()), size_(many.size()) {}
+
+    [[nodiscard]] std::span<Element* const> elements() const noexcept {
+        return many_ != nullptr ? std::span<Element* const>(many_, size_) : std::span<Element* const>(&one_, size_);
+    }
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    [[nodiscard]] Element* operator[](std::size_t i) const noexcept { return elements()[i]; }
+    [[nodiscard]] auto begin() const noexcept { return elements().begin(); }
+    [[nodiscard]] auto end() const noexcept { return elements().end(); }
+
+private:
+    Element* one_ = nullptr;
+    Element* const* many_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 /// The relationship base: its virtual operations decide how a related element
 /// is held (owned, or referenced through a link).
 class Relationship : public Element {
@@ -304,6 +327,16 @@ public:
 
     [[nodiscard]] bool is_implied() const noexcept { return get_header(header::is_implied) != 0; }
     void set_is_implied(bool value) noexcept { set_header(header::is_implied, value ? 1u : 0u); }
+
+    /// The elements at the source end and at the target end, by family:
+    /// a membership goes from its owning namespace to its member, an import
+    /// from its parent to the imported element, a dependency from its clients
+    /// to its suppliers, a type relationship from its source (its owning type
+    /// when none is stored) to its target, a declaration relationship from its
+    /// parent to its target, an annotation from its annotating element to
+    /// the annotated one (either standing in its parent when not stored).
+    [[nodiscard]] RelationshipEnd source() const noexcept;
+    [[nodiscard]] RelationshipEnd target() const noexcept;
 };
 
 namespace detail {
