@@ -268,3 +268,15 @@ TEST(DerivedProperties, FiltersOfImportFilterPackagesArePrivate) {
 }
 
 }  // namespace
+
+TEST(DerivedProperties, CalculationDefinitionIsTheFirstFunctionTypingTheUsage) {
+    Model m;
+    auto& usage = m.doc->make<CalculationUsage>();
+    EXPECT_EQ(calculation_definition(usage), nullptr);
+    auto& attribute = m.doc->make<AttributeDefinition>();
+    auto& calculation = m.doc->make<CalculationDefinition>();
+    for (Type* type : {static_cast<Type*>(&attribute), static_cast<Type*>(&calculation)})
+        RelatedElements::create_owned_relationship({&usage, &usage.heritage()},
+                                                   {type, std::nullopt, Types::FeatureTyping, Ownership::Referenced});
+    EXPECT_EQ(calculation_definition(usage), &calculation);
+}

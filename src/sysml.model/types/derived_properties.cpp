@@ -1,6 +1,7 @@
 #include "radude/sysml.model/derived_properties.hpp"
 
 #include "radude/sysml.model/detail/contract.hpp"
+#include "radude/sysml.model/feature_walks.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/heritage_stream.hpp"
 #include "radude/sysml.model/members.hpp"
@@ -126,6 +127,8 @@ T* first_relationship_of(const GenericRelatedElements& list, Types kind) {
     return nullptr;
 }
 }  // namespace
+
+Type* calculation_definition(const CalculationUsage& usage) { return function_of_feature(usage); }
 
 CrossSubsetting* owned_cross_subsetting(const Feature& feature) {
     return first_relationship_of<CrossSubsetting>(feature.heritage(), Types::CrossSubsetting);

@@ -48,6 +48,10 @@ ConcernUsage* owned_concern(const FramedConcernMembership& membership) noexcept;
 /// when that is exactly a concern usage; none without reference.
 ConcernUsage* referenced_concern(const FramedConcernMembership& membership) noexcept;
 
+/// The function that types the calculation usage (its first typing by a
+/// function or calculation definition).
+Type* calculation_definition(const CalculationUsage& usage);
+
 /// The feature's first owned cross subsetting (a wrong relationship in its
 /// entry is a contract failure).
 CrossSubsetting* owned_cross_subsetting(const Feature& feature);
