@@ -3,6 +3,7 @@
 #include "model_fixture.hpp"
 
 #include "radude/sysml.model/derived_properties.hpp"
+#include "radude/sysml.model/owned_feature_member.hpp"
 #include "radude/sysml.model/reference_accessor.hpp"
 #include "radude/sysml.model/relationship_children.hpp"
 #include "radude/sysml.model/related_elements.hpp"
@@ -279,4 +280,44 @@ TEST(DerivedProperties, CalculationDefinitionIsTheFirstFunctionTypingTheUsage) {
         RelatedElements::create_owned_relationship({&usage, &usage.heritage()},
                                                    {type, std::nullopt, Types::FeatureTyping, Ownership::Referenced});
     EXPECT_EQ(calculation_definition(usage), &calculation);
+}
+
+TEST(OwnedFeatureMember, FindsReplacesInPlaceAndChains) {
+    Model m;
+    auto& expression = m.doc->make<FeatureReferenceExpression>();
+    OwnedFeatureMemberAccessor member(expression);
+    EXPECT_FALSE(member.has_value());
+    EXPECT_FALSE(member.erase());
+
+    // A parameter comes first in the body; the member row is found after it.
+    auto parameter = RelatedElements::create_owned_element({&expression, &expression.owned_relationship_list()},
+                                                           Types::Feature, Types::ParameterMembership);
+    auto& named = m.doc->make<Feature>();
+    auto alias = member.set(named);
+    EXPECT_EQ(alias.relationship_kind, Types::Membership);
+    EXPECT_EQ(member.index(), 1u);
+    EXPECT_EQ(member.element(), &named);
+    EXPECT_EQ(referent(expression), &named);
+    EXPECT_EQ(named.parent(), nullptr) << "an alias only names its feature";
+
+    auto owned = member.make_expression(Types::LiteralInteger);
+    EXPECT_EQ(owned.relationship_kind, Types::FeatureMembership);
+    EXPECT_EQ(member.index(), 1u) << "the row keeps its place";
+    EXPECT_EQ(owned.element->parent(), owned.relationship);
+
+    Feature* path[] = {&m.doc->make<Feature>(), &m.doc->make<Feature>()};
+    auto chain = member.set_chain(path);
+    EXPECT_EQ(chain.element->type_id(), Types::Feature);
+    EXPECT_EQ(&cast<Feature>(*chain.element).feature_target(), path[1]);
+    Feature* other[] = {path[1]};
+    EXPECT_EQ(member.set_chain(other).element, chain.element) << "an owned chain is reused";
+    EXPECT_EQ(cast<Feature>(*chain.element).first_chaining_feature(), path[1]);
+
+    Feature* taken = member.take();
+    EXPECT_EQ(taken, chain.element);
+    EXPECT_EQ(taken->parent(), nullptr);
+    EXPECT_TRUE(taken->is_alive());
+    EXPECT_FALSE(member.has_value());
+    EXPECT_EQ(expression.owned_relationship_list().size(), 1u);
+    EXPECT_EQ(expression.owned_relationship_list().elements()[0], parameter.element);
 }
