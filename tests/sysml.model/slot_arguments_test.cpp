@@ -7,6 +7,7 @@
 #include "radude/sysml.model/accessor_searches.hpp"
 #include "radude/sysml.model/action_slots.hpp"
 #include "radude/sysml.model/generated/accessors.hpp"
+#include "radude/sysml.model/slot_accessors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,58 @@ TEST_F(SlotArgumentsTest, SmallGeneratedAccessors) {
     EXPECT_EQ(req_id(requirement), std::optional<StringID>(StringID("R1")));
 }
 
+TEST_F(SlotArgumentsTest, ParameterSlotsBindAndUnbindArguments) {
+    auto& accept = m.own<AcceptActionUsage>(p, Types::AcceptActionUsage, "accept");
+    ParameterAccessor payload = accept.payload_member_accessor();
+    EXPECT_EQ(payload.set_argument(nullptr), std::nullopt);
+    EXPECT_FALSE(payload.has_value()) << "nothing to bind makes no parameter";
+    EXPECT_EQ(payload.argument(), nullptr);
+
+    auto& literal = m.doc->make<LiteralInteger>();
+    auto bound = payload.set_argument(&literal);
+    ASSERT_TRUE(bound.has_value());
+    EXPECT_EQ(bound->relationship_kind, Types::FeatureValue);
+    EXPECT_EQ(payload.member_element()->type_id(), Types::ReferenceUsage);
+    EXPECT_EQ(payload.argument(), &literal);
+    EXPECT_EQ(payload_argument(accept), &literal);
+
+    EXPECT_EQ(payload.extract_argument(true), &literal);
+    EXPECT_TRUE(literal.is_alive());
+    EXPECT_EQ(literal.parent(), nullptr);
+    auto made = payload.set_argument(Types::LiteralBoolean);
+    EXPECT_EQ(made.element_kind, Types::LiteralBoolean);
+    payload.remove_argument();
+    EXPECT_FALSE(made.element->is_alive());
+    EXPECT_TRUE(payload.has_value()) << "the parameter stays";
+}
+
+TEST_F(SlotArgumentsTest, FeatureMemberSlotsNameChainsThroughOneOwnedFeature) {
+    auto& assignment = m.own<AssignmentActionUsage>(p, Types::AssignmentActionUsage, "assign");
+    ChainedMemberAccessor referent = assignment.referent_member_accessor();
+    Feature* path[] = {&m.doc->make<Feature>(), &m.doc->make<Feature>()};
+    auto chain = referent.set_member_element_chain(path);
+    EXPECT_EQ(chain.relationship_kind, Types::OwningMembership);
+    EXPECT_EQ(chain.element->parent(), chain.relationship);
+    EXPECT_EQ(&cast<Feature>(*chain.element).feature_target(), path[1]);
+    Feature* shorter[] = {path[0]};
+    auto again = referent.set_member_element_chain(shorter);
+    EXPECT_EQ(again.element, chain.element) << "the owned chain feature is reused";
+    EXPECT_EQ(&cast<Feature>(*chain.element).feature_target(), path[0]);
+
+    auto& own = m.doc->make<Feature>();
+    referent.set_owned_member_element(own);
+    EXPECT_EQ(own.parent(), referent.membership());
+    EXPECT_FALSE(chain.element->is_alive()) << "the chain feature it replaced is released";
+}
+
 using SlotArgumentsDeathTest = SlotArgumentsTest;
+
+TEST_F(SlotArgumentsDeathTest, AnArgumentKindMustBeAnExpression) {
+    auto& accept = m.own<AcceptActionUsage>(p, Types::AcceptActionUsage, "accept");
+    ParameterAccessor receiver = accept.receiver_member_accessor();
+    EXPECT_EXIT(receiver.set_argument(Types::PartUsage), testing::ExitedWithCode(1),
+                "Cannot cast PartUsage to Expression");
+}
 
 TEST_F(SlotArgumentsDeathTest, AParameterSlotHoldingNoReferenceUsageBreaksTheModel) {
     auto& accept = m.own<AcceptActionUsage>(p, Types::AcceptActionUsage, "accept");

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] E* member_element() const noexcept { return related_as<E>(*slot_); }
     [[nodiscard]] bool has_value() const noexcept { return *slot_ != nullptr; }
     [[nodiscard]] Element& owner() const noexcept { return *owner_; }
+    /// The owner's slot itself.
+    [[nodiscard]] Element*& slot() const noexcept { return *slot_; }
 
     detail::related_element_t set_member_element(E& element, std::uint8_t name_id = 1, ReferenceInfo reference = {}) {
         return detail::SlotOperations::set(*owner_, *slot_, ClassInfo<R>::kind, element, name_id, reference,
