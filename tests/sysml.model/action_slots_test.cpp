@@ -85,9 +85,13 @@ TEST_F(SlotsTest, TransitionTargetIsTheSecondReferencedEnd) {
     end(succession, succession.declared_ends(), to);
     EXPECT_EQ(transition_target(transition), &to);
 
-    transition.source_member_accessor().set_member_element(from);
+    Membership& source = set_transition_source(transition, from, 0, 5u);
+    EXPECT_EQ(transition.source_member(), &source);
     EXPECT_EQ(transition_source_element(transition), &from);
     EXPECT_FALSE(has_neither_source_nor_guard(transition));
+    // A second source keeps the membership and replaces what it refers to.
+    EXPECT_EQ(&set_transition_source(transition, to), &source);
+    EXPECT_EQ(transition_source(transition), &to);
 }
 
 TEST_F(SlotsTest, SatisfyingFeatureFromTheSubjectOrABindingConnector) {

@@ -208,6 +208,14 @@ TEST_F(PathsTest, PathWalkVisitsEveryElementDepthFirst) {
     std::vector<std::string> seen;
     walk_element_paths(p, [&](const Element&, std::string_view text) { seen.emplace_back(text); });
     EXPECT_EQ(seen, (std::vector<std::string>{"P", "P::A/owningMembership", "P::A", "P::A/1", "P::A/1/1"}));
+
+    // From the document: the root node's path is empty, then its members follow.
+    seen.clear();
+    walk_element_paths(*m.doc, [&](const Element&, std::string_view text) { seen.emplace_back(text); });
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "");
+    EXPECT_EQ(seen[1], "P/owningMembership");
+    EXPECT_EQ(seen[2], "P");
 }
 
 TEST_F(PathsTest, OnlyStandardLibraryElementsHaveLibraryIds) {

@@ -105,6 +105,13 @@ Element* transition_source_element(const TransitionUsage& transition) noexcept {
     return membership != nullptr ? membership->member_element() : nullptr;
 }
 
+Membership& set_transition_source(TransitionUsage& transition, Element& source, std::uint8_t name_id,
+                                  std::optional<std::uint32_t> reference) {
+    auto pair = detail::SlotOperations::set(transition, transition.source_member_slot(), Types::Membership, source,
+                                            name_id, reference);
+    return static_cast<Membership&>(*pair.relationship);
+}
+
 bool has_neither_source_nor_guard(const TransitionUsage& transition) noexcept {
     return transition.source_member() == nullptr && transition.guard_expression_member() == nullptr;
 }

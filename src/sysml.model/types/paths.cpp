@@ -260,6 +260,11 @@ void walk_element_paths(const Element& root,
     }
 }
 
+void walk_element_paths(const GeneratedDocument& document,
+                        const std::function<void(const Element&, std::string_view)>& callback) {
+    if (const Namespace* root = document.root()) walk_element_paths(*root, callback);
+}
+
 std::variant<ElementId, std::string_view> standard_library_element_id(const Element& element) {
     if (element.document_ref().document_tier() != DocumentTier::StandardLibrary)
         return std::string_view("Element is not a standard library element!");

@@ -7,6 +7,8 @@
 #include "radude/sysml.model/element.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 
 namespace radude::sysml {
@@ -44,6 +46,11 @@ ActionUsage* transition_source(const TransitionUsage& transition) noexcept;
 /// The source membership's member element, without the chain reduction.
 Element* transition_source_element(const TransitionUsage& transition) noexcept;
 bool has_neither_source_nor_guard(const TransitionUsage& transition) noexcept;
+/// Makes the source slot's membership refer to `source` (with the name id and
+/// reference id of the reference that named it), creating the membership
+/// when the slot is empty; returns the membership.
+Membership& set_transition_source(TransitionUsage& transition, Element& source, std::uint8_t name_id = 1,
+                                  std::optional<std::uint32_t> reference = std::nullopt);
 /// The feature referenced by the second end of the transition's succession
 /// that references one, when it is an action usage.
 ActionUsage* transition_target(const TransitionUsage& transition) noexcept;

@@ -57,6 +57,9 @@ std::string format_path(const Path& path);
 /// recursion), handing the callback each element with its element path text.
 void walk_element_paths(const Element& root,
                         const std::function<void(const Element&, std::string_view)>& callback);
+/// The same from the document's root node; nothing when it has none.
+void walk_element_paths(const GeneratedDocument& document,
+                        const std::function<void(const Element&, std::string_view)>& callback);
 
 /// The element id of a standard-library element, or the error text for an
 /// element of any other document.
