@@ -102,6 +102,20 @@ TEST(Element, ViewsOfOwnedRelationshipsAnnotationsAndDocumentation) {
     EXPECT_EQ(owned_annotation(*prefix.element).size(), 0u) << "an annotating element owns no annotation";
 }
 
+TEST(Element, CommentLocaleAndDocumentedElement) {
+    auto doc = make_document({});
+    auto& package = static_cast<Namespace&>(add_owned(*doc->root(), Types::Package, "P"));
+    auto& documentation = cast<Documentation>(add_owned(package, Types::Documentation, nullptr));
+    EXPECT_EQ(documentation.documented_element(), &package);
+    EXPECT_EQ(documentation.locale(), std::nullopt);
+    documentation.set_locale("");
+    EXPECT_EQ(documentation.locale(), std::nullopt) << "an empty locale is none";
+    documentation.set_locale("en_US");
+    EXPECT_EQ(documentation.locale(), std::optional<std::string_view>("en_US"));
+    documentation.set_locale(std::nullopt);
+    EXPECT_EQ(documentation.locale(), std::nullopt);
+}
+
 TEST(Element, MatchesQualifiedName) {
     auto doc = make_document({});
     auto& p = static_cast<Namespace&>(add_owned(*doc->root(), Types::Package, "P"));
