@@ -146,6 +146,19 @@ TEST(AccessorSearches, SubjectParameters) {
     m.specialize(a, b);
     m.specialize(b, a);
     EXPECT_EQ(subject_parameter(a), nullptr);
+
+    // The general types are searched depth first, in heritage order: the
+    // subject of the first general's own general wins over a later general's.
+    auto& deep = m.own<Type>(p, Types::RequirementDefinition, "Deep");
+    auto& deep_subject = m.own(deep, Types::ReferenceUsage, "d", Types::SubjectMembership);
+    auto& first = m.own<Type>(p, Types::RequirementDefinition, "First");
+    auto& second = m.own<Type>(p, Types::RequirementDefinition, "Second");
+    m.own(second, Types::ReferenceUsage, "later", Types::SubjectMembership);
+    auto& usage = m.own<Type>(p, Types::RequirementUsage, "u");
+    m.specialize(first, deep);
+    m.specialize(usage, first, Types::FeatureTyping);
+    m.specialize(usage, second, Types::FeatureTyping);
+    EXPECT_EQ(subject_parameter(usage), &deep_subject);
 }
 
 TEST(AccessorSearches, RequirementTextAndViewpointStakeholders) {

@@ -11,7 +11,6 @@
 #include <array>
 #include <string_view>
 
-#include <unordered_set>
 
 namespace radude::sysml {
 
@@ -139,20 +138,14 @@ Usage* subject_parameter(const Element& element) {
         return unchecked_as<Usage>(found);
     };
     if (Element* own = own_subject(*ns)) return checked(own);
-    // Breadth-first over the general types, each visited once, so that a
-    // specialization cycle ends.
-    std::vector<const Element*> queue{&element};
-    std::unordered_set<const Element*> seen{&element};
-    for (std::size_t next = 0; next < queue.size(); ++next) {
-        const auto* type = as<Type>(queue[next]);
-        if (type == nullptr) continue;
-        const auto& heritage = type->heritage();
-        for (std::uint32_t i = 0; i < heritage.size(); ++i) {
-            Element* general = heritage.element_at(i);
-            if (general == nullptr || !is_participants_kind(*general) || !seen.insert(general).second) continue;
-            if (Element* found = own_subject(*unchecked_as<Namespace>(general))) return checked(found);
-            queue.push_back(general);
-        }
+    // The general types in the order the heritage walk (implied
+    // relationships included, each type once) yields them.
+    const auto* type = as<Type>(&element);
+    if (type == nullptr) return nullptr;
+    auto stream = heritage_stream(*type, {true, true, true});
+    while (auto general = stream.next()) {
+        if (!is_participants_kind(*general->target)) continue;
+        if (Element* found = own_subject(*general->target)) return checked(found);
     }
     return nullptr;
 }
