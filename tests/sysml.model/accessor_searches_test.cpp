@@ -231,6 +231,13 @@ TEST(AccessorSearches, CaseVerifiedRequirementsAndDeclaredMultiplicity) {
     m.own(objective, Types::RequirementUsage, "plain", Types::FeatureMembership);
     EXPECT_EQ(case_verified_requirements(verification),
               (std::vector<RequirementUsage*>{static_cast<RequirementUsage*>(&verified)}));
+    // Those the objective inherits from its requirement definition follow its own.
+    auto& definition = m.own<Type>(p, Types::RequirementDefinition, "Req");
+    auto& inherited = m.own(definition, Types::RequirementUsage, "i", Types::RequirementVerificationMembership);
+    m.specialize(static_cast<Type&>(objective), definition, Types::FeatureTyping);
+    EXPECT_EQ(case_verified_requirements(verification),
+              (std::vector<RequirementUsage*>{static_cast<RequirementUsage*>(&verified),
+                                              static_cast<RequirementUsage*>(&inherited)}));
 
     auto& with_range = m.own<Type>(p, Types::PartUsage, "x");
     EXPECT_EQ(declared_multiplicity(with_range), nullptr);

@@ -188,7 +188,7 @@ std::vector<RequirementUsage*> case_verified_requirements(const Namespace& verif
     std::vector<RequirementUsage*> out;
     RequirementUsage* objective = accessors::objective_requirement(verification_case);
     if (objective == nullptr) return out;
-    Visitable<RequirementVerificationMembership, RequirementUsage>(*objective, 0x2).for_each([&](RequirementUsage* r) {
+    Visitable<RequirementVerificationMembership, RequirementUsage>(*objective, 0x103).for_each([&](RequirementUsage* r) {
         out.push_back(r);
         return false;
     });
