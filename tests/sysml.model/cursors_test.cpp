@@ -74,6 +74,11 @@ TEST(CursorsDeathTest, RowsPastTheEndAreContractFailures) {
     m.own(p, Types::PartDefinition, "A");
     EXPECT_DEATH(checked_row(p.owned_relationship_list(), 1),
                  "Precondition failed: i < self\\(\\).size\\(\\).*Index 1 is out of bounds for size 1");
+    auto row = checked_row(p.owned_relationship_list(), 0);
+    auto typed = row.cast<OwningMembership, PartDefinition>();
+    EXPECT_EQ(typed.element, row.element);
+    EXPECT_DEATH(((void)row.cast<Import, Element>()), "Invalid relationship cast!");
+    EXPECT_DEATH(((void)row.cast<Membership, Feature>()), "Invalid related element cast!");
     ElementKindList empty;
     EXPECT_DEATH(checked_entry(empty, 0), "Precondition failed: i < size\\(\\).*Index 0 is out of bounds for size 0");
 }

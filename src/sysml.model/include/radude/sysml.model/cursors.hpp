@@ -12,12 +12,36 @@
 
 namespace radude::sysml {
 
+/// A pair narrowed to a relationship class and an element class.
+template <class R, class T>
+struct TypedRelatedElement {
+    Types relationship_kind;
+    Types element_kind;
+    R* relationship;
+    T* element;
+};
+
 struct RelatedElement {
     Types relationship_kind;
     Types element_kind;
     Relationship* relationship;
     Element* element;
     friend bool operator==(const RelatedElement&, const RelatedElement&) = default;
+
+    /// Narrows the pair; a relationship (then an element) of another class is
+    /// a contract failure.
+    template <class R, class T>
+    [[nodiscard]] TypedRelatedElement<R, T> cast() const {
+        if (!detail::in_row(ClassInfo<R>::row, relationship_kind)) [[unlikely]]
+            detail::contract_violation_with_message(
+                "Postcondition failed: make_reference_t<R>::valid_subtypes.has(relationship_type)",
+                std::source_location::current(), "{}", "Invalid relationship cast!");
+        if (!detail::in_row(ClassInfo<T>::row, element_kind)) [[unlikely]]
+            detail::contract_violation_with_message(
+                "Postcondition failed: make_reference_t<T>::valid_subtypes.has(related_type)",
+                std::source_location::current(), "{}", "Invalid related element cast!");
+        return {relationship_kind, element_kind, static_cast<R*>(relationship), static_cast<T*>(element)};
+    }
 };
 
 /// Row `i` of a list; an index at or past the size is a contract failure.
