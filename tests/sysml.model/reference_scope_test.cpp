@@ -69,3 +69,21 @@ TEST_F(ScopeTest, ImportsAnnotationsAndTypingsResolveLexically) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResultTyping, TagAndTypeTravelInOneWord) {
+    Model m;
+    auto& a = m.own<Type>(m.root(), Types::PartDefinition, "A");
+    auto& b = m.own<Type>(m.root(), Types::PartDefinition, "B");
+    auto tagged = ResultTyping::make(&a, 1);
+    EXPECT_EQ(tagged.unpack(), (std::pair<Type*, unsigned>{&a, 1u}));
+    auto combined = ResultTyping::combine(tagged, ResultTyping::make(&b));
+    EXPECT_EQ(combined.get(), &b);
+    EXPECT_EQ(combined.tag(), 1u);
+    combined.clear();
+    EXPECT_EQ(combined.get(), nullptr);
+    EXPECT_EQ(combined.tag(), 0u);
+}
+
+}  // namespace

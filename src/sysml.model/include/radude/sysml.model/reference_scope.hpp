@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace radude::sysml {
 
@@ -30,6 +31,13 @@ struct ResultTyping {
     static ResultTyping make(const Type* type, unsigned tag = 0) noexcept {
         return {reinterpret_cast<std::uintptr_t>(type) | (tag & 7)};
     }
+    /// The type and the tag apart.
+    [[nodiscard]] std::pair<Type*, unsigned> unpack() const noexcept { return {get(), tag()}; }
+    /// The tag of `tagged` with the type of `typed`.
+    static ResultTyping combine(ResultTyping tagged, ResultTyping typed) noexcept {
+        return {(typed.word & ~std::uintptr_t{7}) | (tagged.word & 7)};
+    }
+    void clear() noexcept { word = 0; }
 };
 
 /// The first namespace above the element along owner links (never the element itself).
