@@ -468,4 +468,30 @@ TEST(MemberNames, InitialNodesIdsAndImportedEnds) {
     EXPECT_EQ(imported_namespace(wrong), nullptr);
 }
 
+TEST(MemberNames, RelationshipEndsByFamily) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& a = m.own<Type>(p, Types::PartDefinition, "A");
+    auto& b = m.own<Type>(p, Types::PartDefinition, "B");
+    auto& owning = static_cast<Relationship&>(*a.parent());
+    EXPECT_EQ(first_source(owning), &p);
+    EXPECT_EQ(first_target(owning), &a);
+    auto& detached = m.doc->make<Membership>();
+    EXPECT_EQ(first_source(detached), nullptr);
+    EXPECT_TRUE(related_elements_of(detached).empty());
+
+    auto& import = m.import(p, p);
+    EXPECT_EQ(related_elements_of(import), (std::vector<Element*>{&p, &p}));
+    auto& subclassification = m.specialize(a, b);
+    EXPECT_EQ(related_elements_of(subclassification), (std::vector<Element*>{&a, &b}));
+
+    // Every source comes before every target.
+    auto& dependency = m.doc->make<Dependency>();
+    dependency.clients().push_back(a);
+    dependency.clients().push_back(b);
+    dependency.suppliers().push_back(p);
+    EXPECT_EQ(related_elements_of(dependency), (std::vector<Element*>{&a, &b, &p}));
+    EXPECT_EQ(first_target(dependency), &p);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "radude/sysml.model/generated/classes.hpp"
 
 #include <optional>
+#include <vector>
 
 namespace radude::sysml {
 
@@ -47,6 +48,19 @@ RequirementUsage* owned_objective_requirement(const ObjectiveMembership& members
 /// a namespace; none otherwise.
 Membership* imported_membership(const MembershipImport& import) noexcept;
 Namespace* imported_namespace(const NamespaceImport& import) noexcept;
+
+/// The ends of a relationship, by family: a membership's owning namespace
+/// and member element; an import's owning namespace and imported element; a
+/// type relationship's source (its owning type while unset) and target; a
+/// declared relationship's owning type and target; an annotation's
+/// annotating and annotated element; a dependency's clients and suppliers.
+std::vector<Element*> relationship_sources(const Relationship& relationship);
+std::vector<Element*> relationship_targets(const Relationship& relationship);
+/// The first source, respectively target; null when there is none.
+Element* first_source(const Relationship& relationship);
+Element* first_target(const Relationship& relationship);
+/// Every source, then every target.
+std::vector<Element*> related_elements_of(const Relationship& relationship);
 
 /// True for `Import`, `NamespaceImport`, `MembershipImport` and the expose kinds.
 bool is_import_kind(Types kind) noexcept;
