@@ -34,7 +34,9 @@ TEST(RedefinitionMap, MultimapOperations) {
 TEST(RedefinitionMap, TypesTakeTheirMapFromTheDocumentAndGiveItBack) {
     auto doc = make_document({});
     auto& type = doc->make<Type>();
-    RedefinitionMap& map = type.redefinition_map();
+    EXPECT_EQ(type.redefined_names(), nullptr) << "no record until one is asked for";
+    RedefinitionMap& map = type.redefined_names_mut();
+    EXPECT_EQ(type.redefined_names(), &map);
     EXPECT_EQ(&type.redefinition_map(), &map);
     map.insert(StringID("x"), &type);
     doc->release_element(type);
