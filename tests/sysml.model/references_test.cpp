@@ -225,6 +225,11 @@ TEST_F(ReferencesTest, UnioningsReadTheirTypeFromTheOwner) {
     EXPECT_EQ(unioning.type_unioned(), &a);
     ASSERT_TRUE(apply_reference_to(unioning, b, std::nullopt, {}).ok());
     EXPECT_EQ(unioning.unioning_type(), &b);
+    // A set end is reported before the kind of the new referent is looked at.
+    EXPECT_NE(apply_reference_to(unioning, p, std::nullopt, {}).already_set(), nullptr);
+    auto refused = apply_reference_to(unioning, p, std::nullopt, {}, true);
+    ASSERT_NE(refused.wrong_kind(), nullptr);
+    EXPECT_EQ(unioning.unioning_type(), &b);
     EXPECT_EQ(m.doc->make<Unioning>().type_unioned(), nullptr);
 }
 

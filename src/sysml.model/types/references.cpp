@@ -320,8 +320,13 @@ ReferenceResult apply_reference_to(Relationship& relationship, Element& referent
         if (is<Type>(relationship.parent())) return apply_declared(relationship, referent, index_hint, details, overwrite);
         return apply_member_form(static_cast<detail::TypeRelationship&>(relationship), referent, details, overwrite);
     }
-    if (is<detail::DeclarationRelationship>(relationship))
+    if (is<detail::DeclarationRelationship>(relationship)) {
+        // Feature chainings, intersectings, unionings and differencings test
+        // an end that is already set before the referent's kind.
+        if (Element* existing = relationship.related_element(); !overwrite && is_set(existing))
+            return {AlreadySet{existing, &unwrap(referent)}};
         return apply_declared(relationship, referent, index_hint, details, overwrite);
+    }
     detail::contract_violation_with_message("Unreachable", std::source_location::current(),
                                             "{} holds no references", kind_name(kind));
 }
