@@ -66,6 +66,17 @@ TEST(Cursors, VectorCursorReadsRelationshipTargets) {
     CursorFilter imports{&ClassInfo<Import>::row, &ClassInfo<Namespace>::row, VisibilityKind::Public, true};
     EXPECT_EQ(drain(FilteredVectorCursor(list, imports)), std::vector<Element*>{});
     list.clear();
+
+    // With a context, a feature met twice counts once.
+    auto& d = m.own<Type>(p, Types::PartDefinition, "D");
+    auto& f = m.own<Feature>(d, Types::PartUsage, "f", Types::FeatureMembership);
+    list.push_back(*f.parent(), resource);
+    list.push_back(*f.parent(), resource);
+    CursorFilter features{&ClassInfo<FeatureMembership>::row, &ClassInfo<Feature>::row, std::nullopt, true};
+    EXPECT_EQ(drain(FilteredVectorCursor(list, features)), (std::vector<Element*>{&f, &f}));
+    ReferenceContext context;
+    EXPECT_EQ(drain(FilteredVectorCursor(list, features, &context)), (std::vector<Element*>{&f}));
+    list.clear();
 }
 
 TEST(CursorsDeathTest, RowsPastTheEndAreContractFailures) {

@@ -40,8 +40,11 @@ std::optional<RelatedElement> FilteredVectorCursor::next() {
         Element* item = checked_entry(*list_, position_++);
         if (item == nullptr || !detail::in_row(*filter_.relationships, item->type_id())) continue;
         auto& relationship = static_cast<Relationship&>(*item);
-        if (!matches_visit_filter(relationship, filter_.minimum_visibility, filter_.include_implied)) continue;
         Element* element = relationship.related_element();
+        if (context_ != nullptr && is<FeatureMembership>(relationship) && is<Feature>(element) &&
+            !context_->record(static_cast<const Feature&>(*element)))
+            continue;
+        if (!matches_visit_filter(relationship, filter_.minimum_visibility, filter_.include_implied)) continue;
         if (element == nullptr || !detail::in_row(*filter_.elements, element->type_id())) continue;
         return RelatedElement{relationship.type_id(), element->type_id(), &relationship, element};
     }

@@ -76,15 +76,20 @@ private:
 };
 
 /// Over a relationship's own element list, each entry read as a relationship
-/// whose referenced element (its first target) is the pair's element.
+/// whose referenced element (its first target) is the pair's element. With a
+/// reference context, a feature membership's feature counts only the first
+/// time the context meets it, as for the related-elements cursor.
 class FilteredVectorCursor {
 public:
-    FilteredVectorCursor(const ElementKindList& list, CursorFilter filter) noexcept : list_(&list), filter_(filter) {}
+    FilteredVectorCursor(const ElementKindList& list, CursorFilter filter,
+                         ReferenceContext* context = nullptr) noexcept
+        : list_(&list), filter_(filter), context_(context) {}
     std::optional<RelatedElement> next();
 
 private:
     const ElementKindList* list_;
     CursorFilter filter_;
+    ReferenceContext* context_;
     std::uint32_t position_ = 0;
 };
 
