@@ -300,6 +300,27 @@ TEST(RelationshipEnds, SourceAndTargetOfEachFamily) {
     EXPECT_EQ(ends(doc->make<Annotation>()), (Ends{{}, {}}));
 }
 
+TEST(RelationshipEnds, DeclarationOwnersAndThePortDefinitionOfAConjugatedTyping) {
+    auto doc = make_document({});
+    auto& type = doc->make<Classifier>();
+    auto& other = doc->make<Classifier>();
+    for (Types kind : {Types::Intersecting, Types::Differencing, Types::Unioning}) {
+        auto r = RelatedElements::create_owned_relationship({&type, &type.type_relationships()},
+                                                            {&other, std::nullopt, kind});
+        Type* owner = kind == Types::Intersecting    ? cast<Intersecting>(*r.relationship).type_intersected()
+                      : kind == Types::Differencing ? cast<Differencing>(*r.relationship).type_differenced()
+                                                    : cast<Unioning>(*r.relationship).type_unioned();
+        EXPECT_EQ(owner, &type) << kind_name(kind);
+    }
+
+    auto& port = doc->make<PortDefinition>();
+    auto& usage = doc->make<PortUsage>();
+    auto typing = RelatedElements::create_owned_relationship(
+        {&usage, &usage.heritage()}, {port.conjugated_port_definition(), std::nullopt, Types::ConjugatedPortTyping});
+    EXPECT_EQ(cast<ConjugatedPortTyping>(*typing.relationship).port_definition(), &port);
+    EXPECT_EQ(doc->make<ConjugatedPortTyping>().port_definition(), nullptr);
+}
+
 TEST(RelationshipEndsDeathTest, OnlyTypesCanBeSpecialised) {
     auto doc = make_document({});
     auto& feature = doc->make<Feature>();
