@@ -384,6 +384,20 @@ TEST(Imports, TargetsAndFlags) {
     EXPECT_FALSE(expose.set_is_import_all(false));
     EXPECT_TRUE(expose.is_import_all());
 
+    // The reference ids the ends were resolved from.
+    auto named = RelatedElements::create_owned_relationship(
+        {&root, &root.owned_relationship_list()}, {imported.element, 7u, Types::NamespaceImport, Ownership::Auto});
+    EXPECT_EQ(cast<NamespaceImport>(*named.relationship).reference_id(), 7u);
+    EXPECT_EQ(import.reference_id(), std::nullopt);
+    auto& comment = doc->make<Comment>();
+    auto about = RelatedElements::create_owned_relationship({&comment, &comment.about()},
+                                                            {&root, 3u, Types::Annotation, Ownership::Referenced});
+    EXPECT_EQ(cast<Annotation>(*about.relationship).annotated_element_reference_id(), 3u);
+    auto& type = doc->make<Classifier>();
+    auto unioning = RelatedElements::create_owned_relationship({&type, &type.type_relationships()},
+                                                               {&doc->make<Classifier>(), 9u, Types::Unioning});
+    EXPECT_EQ(cast<Unioning>(*unioning.relationship).reference_id(), 9u);
+
     // A filter package is owned by its namespace import.
     auto filter = RelatedElements::create_owned_element({&root, &root.owned_relationship_list()}, Types::Package,
                                                         Types::NamespaceImport);

@@ -27,6 +27,18 @@ using radude::ReferenceLink;
 /// element given directly.
 using ReferenceInfo = std::optional<std::uint32_t>;
 
+namespace detail {
+/// The reference id a link word records (bits 0-31 of its metadata); none
+/// for an empty link or the all-ones id.
+inline std::optional<std::uint32_t> link_reference_id(ReferenceLink link) noexcept {
+    auto metadata = link.metadata();
+    if (!metadata) return std::nullopt;
+    auto id = static_cast<std::uint32_t>(*metadata & 0xFFFFFFFFu);
+    if (id == 0xFFFFFFFFu) return std::nullopt;
+    return id;
+}
+}  // namespace detail
+
 /// One entry of a relationship list.
 struct RelatedEntry {
     Types relationship_kind;
