@@ -2,6 +2,7 @@
 
 #include "model_fixture.hpp"
 
+#include "radude/sysml.model/placeholders.hpp"
 #include "radude/sysml.model/reference_scope.hpp"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,22 @@ TEST(ResultTyping, TagAndTypeTravelInOneWord) {
     combined.clear();
     EXPECT_EQ(combined.get(), nullptr);
     EXPECT_EQ(combined.tag(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ValueScopes, AFeatureValueIsResolvedAroundItsFeature) {
+    Model m;
+    auto& p = m.own<Namespace>(m.root(), Types::Package, "P");
+    auto& d = m.own<Type>(p, Types::PartDefinition, "D");
+    auto& a = m.own<Feature>(d, Types::AttributeUsage, "a", Types::FeatureMembership);
+    auto& value = static_cast<Namespace&>(
+        *a.feature_value_member_accessor().set_member_element(Types::FeatureReferenceExpression).element);
+    auto& name = m.alias(value, placeholder_feature_reference());
+    // The name in `a = name` is looked up from D, not among a's own members.
+    EXPECT_EQ(reference_scope(name), (ReferenceScope{&d, 0}));
 }
 
 }  // namespace

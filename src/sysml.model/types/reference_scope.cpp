@@ -72,13 +72,19 @@ Namespace* owning_namespace_of(const Element& element) noexcept {
 }
 
 ReferenceScope owning_namespace_scope(const Element& element) {
+    // Climb while the candidate is an expression that only forwards its
+    // scope; a feature value always climbs once more, so that a value is
+    // resolved around the feature it belongs to, not inside it.
     const Element* e = &element;
     ReferenceScope result = candidate(*e);
-    if (e->type_id() == Types::FeatureValue && result.scope == nullptr) [[unlikely]]
-        detail::contract_violation_with_message("Postcondition failed: self", std::source_location::current(), "{}",
-                                                "A feature value must sit in a namespace");
-    while (result.scope != nullptr &&
-           (result.scope->type_id() == Types::FeatureReferenceExpression || is_instantiation(result.scope))) {
+    for (;;) {
+        bool feature_value = e->type_id() == Types::FeatureValue;
+        if (feature_value && result.scope == nullptr) [[unlikely]]
+            detail::contract_violation_with_message("Postcondition failed: self", std::source_location::current(),
+                                                    "{}", "A feature value must sit in a namespace");
+        if (!feature_value && (result.scope == nullptr || (result.scope->type_id() != Types::FeatureReferenceExpression &&
+                                                           !is_instantiation(result.scope))))
+            break;
         const Element* next = as<OwningMembership>(result.scope->parent());
         if (next == nullptr) break;
         e = next;
