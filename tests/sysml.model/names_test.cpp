@@ -127,6 +127,11 @@ TEST_F(PathsTest, DisplayPathsOfNamedUnnamedAndOddlyNamedElements) {
     EXPECT_EQ(format_element_path(spaced), "P::'my 'part''");
     EXPECT_EQ(format_element_path(short_only), "P::s1");
     EXPECT_EQ(format_element_path(m.root()), "(root Namespace)");
+    std::pmr::monotonic_buffer_resource arena;
+    EXPECT_EQ(format_element_path(usage, &arena), "P::A::(anonymous PartUsage)");
+    std::string appended = "at ";
+    format_element_path_to(std::back_inserter(appended), a);
+    EXPECT_EQ(appended, "at P::A");
 }
 
 TEST_F(PathsTest, DetachedElementsAreOrphans) {

@@ -150,6 +150,11 @@ std::string format_element_path(const Element& element) {
     return out;
 }
 
+std::pmr::string format_element_path(const Element& element, std::pmr::memory_resource* resource) {
+    std::string text = format_element_path(element);
+    return std::pmr::string(text.begin(), text.end(), resource);
+}
+
 void append_element_label(LabelMode mode, std::string& out, const Element& element) {
     if (mode == LabelMode::Path) {
         append_element_path(out, element);

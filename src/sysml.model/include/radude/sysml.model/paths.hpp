@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,6 +24,15 @@ namespace radude::sysml {
 /// Appends the display path of the element, root side first.
 void append_element_path(std::string& out, const Element& element);
 std::string format_element_path(const Element& element);
+/// The same in a string from `resource`.
+std::pmr::string format_element_path(const Element& element, std::pmr::memory_resource* resource);
+/// The same appended to an output iterator; returns the iterator past it.
+template <class OutputIt>
+OutputIt format_element_path_to(OutputIt out, const Element& element) {
+    std::string text;
+    append_element_path(text, element);
+    return std::copy(text.begin(), text.end(), out);
+}
 
 enum class LabelMode : std::uint8_t { Path = 0, Name = 1, ShortName = 2 };
 /// Mode Path writes the display path; Name writes the name (else the short
