@@ -87,54 +87,21 @@ Membership* imported_membership(const MembershipImport& import) noexcept {
 
 Namespace* imported_namespace(const NamespaceImport& import) noexcept { return as<Namespace>(import.imported_element()); }
 
-namespace {
-
-void push_present(std::vector<Element*>& out, Element* element) {
-    if (element != nullptr) out.push_back(element);
+Element* first_source(const Relationship& relationship) noexcept {
+    auto source = relationship.source();
+    return source.empty() ? nullptr : source[0];
 }
 
-/// Sources (false) or targets (true) of the relationship.
-std::vector<Element*> ends_of(const Relationship& relationship, bool targets) {
-    std::vector<Element*> out;
-    if (const auto* membership = as<Membership>(&relationship)) {
-        push_present(out, targets ? membership->member_element()
-                                  : static_cast<Element*>(membership_owning_namespace(*membership)));
-    } else if (const auto* import = as<Import>(&relationship)) {
-        push_present(out, targets ? import->imported_element()
-                                  : static_cast<Element*>(import->import_owning_namespace()));
-    } else if (const auto* type_relationship = as<detail::TypeRelationship>(&relationship)) {
-        push_present(out, targets ? type_relationship->target_element() : type_relationship->source_or_owner());
-    } else if (const auto* declared = as<detail::DeclarationRelationship>(&relationship)) {
-        push_present(out, targets ? declared->related_element() : static_cast<Element*>(as<Type>(declared->parent())));
-    } else if (const auto* annotation = as<Annotation>(&relationship)) {
-        push_present(out, targets ? annotation->annotated_element() : annotation->annotating_element());
-    } else if (const auto* dependency = as<Dependency>(&relationship)) {
-        auto ends = targets ? const_cast<Dependency*>(dependency)->suppliers()
-                            : const_cast<Dependency*>(dependency)->clients();
-        out.assign(ends.elements().begin(), ends.elements().end());
-    }
-    return out;
-}
-
-}  // namespace
-
-std::vector<Element*> relationship_sources(const Relationship& relationship) { return ends_of(relationship, false); }
-std::vector<Element*> relationship_targets(const Relationship& relationship) { return ends_of(relationship, true); }
-
-Element* first_source(const Relationship& relationship) {
-    auto sources = relationship_sources(relationship);
-    return sources.empty() ? nullptr : sources.front();
-}
-
-Element* first_target(const Relationship& relationship) {
-    auto targets = relationship_targets(relationship);
-    return targets.empty() ? nullptr : targets.front();
+Element* first_target(const Relationship& relationship) noexcept {
+    auto target = relationship.target();
+    return target.empty() ? nullptr : target[0];
 }
 
 std::vector<Element*> related_elements_of(const Relationship& relationship) {
-    auto out = relationship_sources(relationship);
-    auto targets = relationship_targets(relationship);
-    out.insert(out.end(), targets.begin(), targets.end());
+    auto source = relationship.source();
+    auto target = relationship.target();
+    std::vector<Element*> out(source.begin(), source.end());
+    out.insert(out.end(), target.begin(), target.end());
     return out;
 }
 

@@ -49,16 +49,10 @@ RequirementUsage* owned_objective_requirement(const ObjectiveMembership& members
 Membership* imported_membership(const MembershipImport& import) noexcept;
 Namespace* imported_namespace(const NamespaceImport& import) noexcept;
 
-/// The ends of a relationship, by family: a membership's owning namespace
-/// and member element; an import's owning namespace and imported element; a
-/// type relationship's source (its owning type while unset) and target; a
-/// declared relationship's owning type and target; an annotation's
-/// annotating and annotated element; a dependency's clients and suppliers.
-std::vector<Element*> relationship_sources(const Relationship& relationship);
-std::vector<Element*> relationship_targets(const Relationship& relationship);
-/// The first source, respectively target; null when there is none.
-Element* first_source(const Relationship& relationship);
-Element* first_target(const Relationship& relationship);
+/// The first element of the relationship's source end, respectively target
+/// end (`Relationship::source`, `Relationship::target`); null when empty.
+Element* first_source(const Relationship& relationship) noexcept;
+Element* first_target(const Relationship& relationship) noexcept;
 /// Every source, then every target.
 std::vector<Element*> related_elements_of(const Relationship& relationship);
 
