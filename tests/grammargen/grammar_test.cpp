@@ -125,6 +125,9 @@ struct UnitGrammar {
   std::vector<Case> cases;
 };
 
+// Names the grammar when the test runner prints a parameter.
+void PrintTo(const UnitGrammar &grammar, std::ostream *out) { *out << grammar.name; }
+
 const std::vector<UnitGrammar> &unit_grammars() {
   static const std::vector<UnitGrammar> grammars = {
       {"precedence",

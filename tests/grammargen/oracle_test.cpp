@@ -40,6 +40,9 @@ struct Oracle {
   const TSLanguage *(*ours)(void);
 };
 
+// Names the grammar when the test runner prints a parameter.
+void PrintTo(const Oracle &oracle, std::ostream *out) { *out << oracle.name; }
+
 std::vector<Oracle> oracles() {
   return {
 #ifdef GG_HAVE_JSON

@@ -105,18 +105,6 @@ void ElementFilterMembership::on_owner_changed(Element* old_parent, Element* new
 }
 
 namespace {
-/// A feature that can stand as the cross feature of an end.
-bool is_cross_capable_kind(Types kind) noexcept {
-    switch (kind) {
-    case Types::Multiplicity:
-    case Types::MultiplicityRange:
-    case Types::MetadataFeature:
-    case Types::MetadataUsage:
-    case Types::BindingConnector:
-    case Types::BindingConnectorAsUsage: return false;
-    default: return is_subtype_kind(kind, Types::Feature);
-    }
-}
 
 /// The relationship of the first row of `kind` in the list, as T.
 template <class T>
@@ -160,7 +148,7 @@ Feature* cross_feature_or_member(const Feature& feature) noexcept {
     const GenericRelatedElements& body = feature.owned_relationship_list();
     auto kinds = body.relationship_types();
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
-        if (kinds[i] != Types::OwningMembership || !is_cross_capable_kind(body.element_types()[i])) continue;
+        if (kinds[i] != Types::OwningMembership || !is_owned_feature_kind(body.element_types()[i])) continue;
         return unchecked_as<Feature>(body.elements()[i]);
     }
     return nullptr;
