@@ -599,16 +599,29 @@ class Builder {
     std::vector<ParseState> cur;
     std::vector<std::vector<Symbol>> cur_valid;
     std::vector<int> cur_context;
-    for (int id : reachable) {
-      ParseState ps = std::move(resolved[id]);
-      for (auto &[sym, acts] : ps.actions)
-        for (auto &a : acts)
-          if (a.kind == ParseAction::Shift) a.state = dense[a.state];
-      for (auto &[sym, target] : ps.gotos) target = dense[target];
-      cur.push_back(std::move(ps));
-      cur_valid.push_back(std::move(valid[id]));
-      cur_context.push_back(context[id]);
-    }
+    // Moves the states `keep` lists (in that order) out of the given tables
+    // into `cur`, their shift targets and gotos renumbered through `number`.
+    auto keep_states = [&](const std::vector<int> &keep, const std::vector<int> &number,
+                           std::vector<ParseState> &states, std::vector<std::vector<Symbol>> &states_valid,
+                           const std::vector<int> &states_context) {
+      std::vector<ParseState> next;
+      std::vector<std::vector<Symbol>> next_valid;
+      std::vector<int> next_context;
+      for (int id : keep) {
+        ParseState ps = std::move(states[id]);
+        for (auto &[sym, acts] : ps.actions)
+          for (auto &a : acts)
+            if (a.kind == ParseAction::Shift) a.state = number[a.state];
+        for (auto &[sym, target] : ps.gotos) target = number[target];
+        next.push_back(std::move(ps));
+        next_valid.push_back(std::move(states_valid[id]));
+        next_context.push_back(states_context[id]);
+      }
+      cur = std::move(next);
+      cur_valid = std::move(next_valid);
+      cur_context = std::move(next_context);
+    };
+    keep_states(reachable, dense, resolved, valid, context);
     int cur_start = dense[start];
     resolved.clear();
 
@@ -837,37 +850,23 @@ class Builder {
             if (a.kind == ParseAction::Shift) visit(a.state);
         for (auto &[sym, target] : ps.gotos) visit(target);
       }
-      std::vector<ParseState> next;
-      std::vector<std::vector<Symbol>> next_valid;
-      std::vector<int> next_context;
-      for (int id : keep) {
-        ParseState ps = std::move(cur[id]);
-        for (auto &[sym, acts] : ps.actions)
-          for (auto &a : acts)
-            if (a.kind == ParseAction::Shift) a.state = dense[a.state];
-        for (auto &[sym, target] : ps.gotos) target = dense[target];
-        next.push_back(std::move(ps));
-        next_valid.push_back(std::move(cur_valid[id]));
-        next_context.push_back(cur_context[id]);
-      }
-      cur = std::move(next);
-      cur_valid = std::move(next_valid);
-      cur_context = std::move(next_context);
+      auto states = std::move(cur);
+      auto states_valid = std::move(cur_valid);
+      auto states_context = std::move(cur_context);
+      keep_states(keep, dense, states, states_valid, states_context);
       cur_start = 0;
       return true;
     };
 
-    for (int round = 0; round < 4; ++round) {
-      bool a = merge_equivalent();
-      bool b = merge_compatible();
-      if (!a && !b) break;
-    }
-    if (eliminate_unit_reductions())
+    auto merge_rounds = [&]() {
       for (int round = 0; round < 4; ++round) {
         bool a = merge_equivalent();
         bool b = merge_compatible();
         if (!a && !b) break;
       }
+    };
+    merge_rounds();
+    if (eliminate_unit_reductions()) merge_rounds();
     size_t classes = cur.size();
     std::vector<int> cls(classes), representative_of(classes);
     for (size_t i = 0; i < classes; ++i) cls[i] = representative_of[i] = int(i);
