@@ -215,6 +215,9 @@ void BasicDocument::process_messages(std::stop_token stop) {
             break;
         }
         case Kind::Unlink:
+            // The unlink of a word whose target was released: its count went
+            // with the target, only the kept back-link is freed now.
+            if (m.link.is_back_linked() && forget_released_back_link(m.link.back_link())) break;
             change_referrer_count(m.referring, false);
             if (m.link.is_back_linked()) {
                 RADUDE_PRECONDITION(m.target_node != nullptr);
@@ -278,7 +281,16 @@ BackLink& BasicDocument::add_back_link(BasicAstNode& target, BasicAstNode& refer
     return b;
 }
 
+bool BasicDocument::forget_released_back_link(const BackLink* back_link) {
+    auto it = released_index_.find(back_link);
+    if (it == released_index_.end()) return false;
+    released_back_links_.erase(it->second);
+    released_index_.erase(it);
+    return true;
+}
+
 void BasicDocument::remove_back_link(BasicAstNode* target, const BackLink* back_link) {
+    if (forget_released_back_link(back_link)) return;
     if (target == nullptr || back_link == nullptr || target->back_link_record() == nullptr) return;
     auto& links = target->back_link_record()->links;
     for (auto it = links.begin(); it != links.end(); ++it) {
@@ -293,7 +305,10 @@ void BasicDocument::remove_back_link(BasicAstNode* target, const BackLink* back_
 void BasicDocument::unlink_back_links(BasicAstNode& target) {
     BackLinkRecord* record = target.back_link_record();
     if (record == nullptr) return;
-    for (auto& b : record->links) {
+    auto& links = record->links;
+    for (auto it = links.begin(); it != links.end();) {
+        const auto current = it++;
+        BackLink& b = *current;
         BasicDocument& other = b.referring->document();
         if (&other == this) continue; // a local back-link holds nothing
         LinkMessage m;
@@ -305,9 +320,14 @@ void BasicDocument::unlink_back_links(BasicAstNode& target) {
         m.node_type = b.node_type;
         other.post_message(std::move(m));
         change_referrer_count(&other, false);
+        // The referrer's word still points at this back-link: keep it (same
+        // address) until the referrer's unlink arrives.
+        b.foreign_document = nullptr;
+        released_back_links_.splice(released_back_links_.end(), links, current);
+        released_index_.emplace(&b, current);
         if (other.dec_ref()) delete &other;
     }
-    record->links.clear();
+    links.clear();
     target.set_back_link_record(nullptr);
     back_link_records_.erase(&target);
 }

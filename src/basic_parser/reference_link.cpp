@@ -11,7 +11,9 @@ BasicDocument::LinkMessage unlink_message(BasicAstNode& target, BasicDocument& r
     BasicDocument::LinkMessage m;
     m.kind = Kind::Unlink;
     m.referring = &referring_document;
-    m.hold = OptionalRef<BasicDocument>(&referring_document);
+    // A referring document being destroyed (its words released from its
+    // destructor) cannot be held any more; the unlink needs only its address.
+    if (referring_document.use_count() > 0) m.hold = OptionalRef<BasicDocument>(&referring_document);
     m.target_node = &target;
     m.link = word;
     return m;

@@ -4,6 +4,8 @@
 #include "radude/sysml.model/redefinition_map.hpp"
 #include "radude/sysml.model/traits.hpp"
 
+#include <radude/basic_parser/reference_link.hpp>
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -229,8 +231,21 @@ void GeneratedDocument::release_element(Element& element, std::vector<Element*>&
         if (Element* cross = static_cast<Feature&>(element).owned_cross_feature_member();
             cross != nullptr && cross->parent() == &element)
             pending.push_back(cross);
+    // Referrers in other documents that keep back-links learn that the
+    // element is gone.
+    unlink_back_links(element);
     clear_node(element);
     slot_release(element);
+}
+
+ReferenceLink GeneratedDocument::make_reference_link(Element& referencing, Element& target, std::uint64_t metadata) {
+    if (&referencing.document() != this) [[unlikely]]
+        detail::contract_failure("Precondition failed: document_of(referencing) == this",
+                                 "A reference link is made by the referencing element's document!");
+    // A released element tells only referrers in other documents; one in
+    // this document drops its ends itself, so a local link is only counted.
+    if (&target.document() == this) return radude::link_node(target, *this, metadata);
+    return radude::link_node(target, referencing, *this, metadata);
 }
 
 void GeneratedDocument::release_element(Element& element) {
@@ -258,7 +273,10 @@ void GeneratedDocument::reset_elements() {
 void GeneratedDocument::clear() {
     clear_exported();
     for (std::size_t i = 0; i < concrete_kind_count; ++i) {
-        for (Element* e : pool_range(kind_of_pool(i))) clear_node(*e);
+        for (Element* e : pool_range(kind_of_pool(i))) {
+            unlink_back_links(*e);
+            clear_node(*e);
+        }
         pools_[i].release_all(detail::kind_ops[i].slots_per_block);
     }
     RADUDE_MODEL_EXPECTS(root_ != nullptr, "{}", "A document always has its root");

@@ -228,7 +228,7 @@ void give_back_redefinition_map(Element& type, RedefinitionMap*& map) noexcept {
 }
 
 ReferenceLink link_reference(Element& holder, Element& target, std::uint64_t metadata) {
-    return radude::link_node(target, holder.document(), metadata);
+    return holder.document_ref().make_reference_link(holder, target, metadata);
 }
 
 void unlink_reference(Element& holder, Element* target, ReferenceLink& link) {

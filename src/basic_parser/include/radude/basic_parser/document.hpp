@@ -263,10 +263,13 @@ public:
                             std::uint8_t node_type);
     /// Removes the back-link at `back_link` from `target`'s record, releasing
     /// its strong reference; nothing when either is null or `target` has no
-    /// record.
+    /// record. A back-link kept aside for a released target is freed.
     void remove_back_link(BasicAstNode* target, const BackLink* back_link);
-    /// Tells every referrer of `target` that the target dropped its link,
-    /// frees the back-links and the record.
+    /// Tells every referrer of `target` that the target dropped its link and
+    /// drops the record with its counts. A referrer in another document is
+    /// told through its queue and still holds a word pointing at its
+    /// back-link: that back-link is kept aside, readable, until the
+    /// referrer's unlink for it arrives (which then changes no count).
     void unlink_back_links(BasicAstNode& target);
     /// Prepares a node of this document for reuse or destruction: unlinks its
     /// back-links, resets it, clears its parent and syntax node and frees its
@@ -304,6 +307,14 @@ private:
     std::mutex queue_mutex_;
     std::deque<LinkMessage> queue_;
     boost::unordered_flat_map<const BasicAstNode*, std::unique_ptr<BackLinkRecord>> back_link_records_;
+    /// Back-links of released targets whose foreign referrers were told but
+    /// still hold words pointing at them: they stay readable until the
+    /// referrer's unlink comes back (their count and document reference are
+    /// already dropped).
+    std::pmr::list<BackLink> released_back_links_{&pool_};
+    boost::unordered_flat_map<const BackLink*, std::pmr::list<BackLink>::iterator> released_index_;
+    /// Frees `back_link` when it is a released one; false otherwise.
+    bool forget_released_back_link(const BackLink* back_link);
     std::atomic<bool> has_messages_{false};
     boost::unordered_flat_map<const BasicDocument*, std::uint64_t> referrer_counts_;
     std::atomic<DocumentTier> tier_copy_;

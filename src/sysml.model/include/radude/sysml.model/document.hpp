@@ -163,6 +163,13 @@ public:
     void release_element(Element& element, std::vector<Element*>& pending);
     /// Releases `element` and everything it owns, transitively.
     void release_element(Element& element);
+
+    /// The link word of a reference from `referencing` (an element of this
+    /// document) to `target`. `metadata` holds the reference id in bits 0-31,
+    /// the name id in bits 32-39 and the end flag in bit 40. A target in
+    /// another document that keeps back-links records `referencing`, which is
+    /// then told (`do_update_reference_link`) when the target is released.
+    ReferenceLink make_reference_link(Element& referencing, Element& target, std::uint64_t metadata);
     /// Takes a released element of this document back into use.
     void vreuse(Element& element);
     /// Resets every element in use; the slots stay in use.

@@ -376,8 +376,10 @@ constexpr KindRow union_row() noexcept {
 template <class... T>
 inline constexpr KindRow union_row_v = union_row<T...>();
 
-/// Links `holder` to `target` by reference: within one document a plain word,
-/// across documents one that holds a strong reference on `target`'s document.
+/// Links `holder` to `target` by reference through `holder`'s document
+/// (`GeneratedDocument::make_reference_link`): within one document a plain
+/// word, across documents one that holds a strong reference on `target`'s
+/// document and, when that document keeps back-links, a back-link to `holder`.
 ReferenceLink link_reference(Element& holder, Element& target, std::uint64_t metadata);
 /// Releases the link `holder` keeps to `target` (none: nothing to release)
 /// and leaves `link` detached with its reference id and name.
