@@ -229,5 +229,28 @@ TEST(ModelBackLinks, ReplacedEndsMoveTheirBackLinks) {
     f.expect_all_released();
 }
 
+// An end pointed elsewhere while its back-link was still on its way: the
+// back-link, when it arrives, finds no end and goes back, so the library
+// keeps no record, count or hold on the model for it.
+TEST(ModelBackLinks, ABackLinkArrivingAfterItsEndMovedGoesBack) {
+    Fixture f;
+    Element& local = f.model->make_element(Types::Package);
+    f.library->process_messages();
+    ASSERT_TRUE(f.import.imported_element_link().is_pending());
+    f.import.set_related_element(local, 9, {0, 1});
+    f.settle();
+    EXPECT_EQ(f.back_links_of(f.imported), 0u);
+    EXPECT_EQ(f.library->referrer_count(*f.model), 3u);
+    EXPECT_EQ(f.library->use_count(), f.library_refs + 3);
+    EXPECT_EQ(f.model->use_count(), f.model_refs + 3);
+
+    f.library->release_element(f.imported);
+    f.library->release_element(f.general);
+    f.settle();
+    EXPECT_EQ(f.import.imported_element(), &local);
+    EXPECT_EQ(f.subclassification.superclassifier(), &placeholder_classifier_reference());
+    f.expect_all_released();
+}
+
 }  // namespace
 }  // namespace radude::sysml

@@ -55,9 +55,25 @@ void Element::on_relationship_added(Relationship&, Element*) {}
 void Element::on_relationship_removed(Relationship&, Element*) {}
 void Element::on_name_changed(int, StringID, StringID) {}
 void Element::do_update_reference_link(Element&, std::uint8_t, std::optional<ReferenceLink>) {}
+namespace {
+/// Whether the relationship being told of a link took the offered word.
+thread_local bool offered_link_taken = false;
+}  // namespace
+
+void detail::note_offered_link_taken() noexcept { offered_link_taken = true; }
+
 void Element::do_update_reference_link(radude::BasicAstNode& node, radude::ReferenceMetadata metadata,
                                        std::optional<ReferenceLink> link) {
+    const bool outer = std::exchange(offered_link_taken, false);
     do_update_reference_link(static_cast<Element&>(node), static_cast<std::uint8_t>(metadata.middle & 0xFF), link);
+    // A back-link that arrives after its end was pointed elsewhere has no
+    // end to hold it: it goes back to the target's document, which then
+    // drops its record, its count and its hold on this document.
+    if (link && link->is_back_linked() && !offered_link_taken) {
+        ReferenceLink none;
+        radude::update_link_word(*this, node, none, *link);
+    }
+    offered_link_taken = outer;
 }
 GenericRelatedElements* Element::list_holding(const Element&) noexcept { return nullptr; }
 

@@ -65,7 +65,10 @@ void follow_reference(Relationship& self, Element*& slot, ReferenceLink* link, E
                       std::uint8_t name_id, std::optional<ReferenceLink> new_link) {
     if (slot != &node) return;
     if (new_link) {
-        if (link) *link = *new_link;
+        if (link) {
+            *link = *new_link;
+            detail::note_offered_link_taken();
+        }
         return;
     }
     if (link) detail::unlink_reference(self, slot, *link);
@@ -132,6 +135,7 @@ void Dependency::do_update_reference_link(Element& node, std::uint8_t, std::opti
             if (elements[i] != &node) continue;
             if (link) {
                 ends->links()[i] = *link;
+                detail::note_offered_link_taken();
             } else {
                 detail::unlink_reference(*this, elements[i], ends->links()[i]);
                 ends->erase_at(i);

@@ -114,6 +114,10 @@ protected:
 };
 
 namespace detail {
+/// Called by a relationship that stored a link its target's document offered
+/// (see `Element::do_update_reference_link`): an offer no end takes goes back.
+void note_offered_link_taken() noexcept;
+
 // The guards in front of every visit: an empty slot, or a list or vector
 // without entries, is not reported; the visitor's stop flag is returned as it is.
 inline bool visit_slot(ChildrenVisitor& visitor, Element* slot) {
