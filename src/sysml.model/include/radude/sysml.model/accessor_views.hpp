@@ -78,7 +78,7 @@ struct ReferencedOrSelf {
 /// The types of an element's typings that are of one of the classes C (or
 /// below them), read lazily on every query.
 template <class Result, class... C>
-class TypesView {
+class TypesView : public detail::ViewQueries<TypesView<Result, C...>, Result> {
 public:
     explicit TypesView(const Element& owner) noexcept : owner_(&owner) {}
     /// A view without an owner is empty.
@@ -90,22 +90,6 @@ public:
         return detail::for_each_typed(*owner_, [&](Element& typed) {
             return is_any<C...>(typed) && static_cast<bool>(f(unchecked_as<Result>(&typed)));
         });
-    }
-    [[nodiscard]] std::size_t size() const {
-        std::size_t n = 0;
-        for_each([&](Result*) { return ++n, false; });
-        return n;
-    }
-    [[nodiscard]] Result* first() const {
-        Result* found = nullptr;
-        for_each([&](Result* item) { return found = item, true; });
-        return found;
-    }
-    [[nodiscard]] bool empty() const { return first() == nullptr; }
-    [[nodiscard]] std::vector<Result*> to_vector() const {
-        std::vector<Result*> out;
-        for_each([&](Result* item) { return out.push_back(item), false; });
-        return out;
     }
 
 private:

@@ -87,9 +87,38 @@ struct OwnedElements {
 };
 }  // namespace projections
 
+namespace detail {
+/// The queries every lazy view offers, each a fresh walk through the view's
+/// own `for_each` (which hands items of type `Item*` and stops on true).
+template <class Derived, class Item>
+class ViewQueries {
+public:
+    [[nodiscard]] std::size_t size() const {
+        std::size_t n = 0;
+        self().for_each([&](Item*) { return ++n, false; });
+        return n;
+    }
+    [[nodiscard]] Item* at(std::size_t index) const {
+        Item* found = nullptr;
+        self().for_each([&](Item* item) { return index-- == 0 ? (found = item, true) : false; });
+        return found;
+    }
+    [[nodiscard]] Item* first() const { return at(0); }
+    [[nodiscard]] bool empty() const { return first() == nullptr; }
+    [[nodiscard]] std::vector<Item*> to_vector() const {
+        std::vector<Item*> out;
+        self().for_each([&](Item* item) { return out.push_back(item), false; });
+        return out;
+    }
+
+private:
+    const Derived& self() const noexcept { return static_cast<const Derived&>(*this); }
+};
+}  // namespace detail
+
 template <class R, class T, class Filter = filters::AlwaysTrue, class Projection = projections::Identity,
           class Result = T>
-class Visitable {
+class Visitable : public detail::ViewQueries<Visitable<R, T, Filter, Projection, Result>, Result> {
 public:
     Visitable(const Element& owner, std::uint32_t options, std::size_t skip = 0) noexcept
         : owner_(&owner), options_(options), skip_(skip) {}
@@ -118,23 +147,6 @@ public:
             }
         });
     }
-    [[nodiscard]] std::size_t size() const {
-        std::size_t n = 0;
-        for_each([&](Result*) { return ++n, false; });
-        return n;
-    }
-    [[nodiscard]] Result* at(std::size_t index) const {
-        Result* found = nullptr;
-        for_each([&](Result* item) { return index-- == 0 ? (found = item, true) : false; });
-        return found;
-    }
-    [[nodiscard]] Result* first() const { return at(0); }
-    [[nodiscard]] bool empty() const { return first() == nullptr; }
-    [[nodiscard]] std::vector<Result*> to_vector() const {
-        std::vector<Result*> out;
-        for_each([&](Result* item) { return out.push_back(item), false; });
-        return out;
-    }
 
 private:
     const Element* owner_;
@@ -146,7 +158,7 @@ private:
 /// reports (for a membership its owned member element, when it owns one,
 /// then its relationship children) that are `E`s and pass `Filter`.
 template <class E, class Filter = filters::NotAnnotation>
-class ElementVisitable {
+class ElementVisitable : public detail::ViewQueries<ElementVisitable<E, Filter>, E> {
 public:
     explicit ElementVisitable(const Relationship& relationship) noexcept : relationship_(&relationship) {}
 
@@ -158,23 +170,6 @@ public:
             Element* kept = Filter{}(const_cast<Relationship&>(*relationship_), e);
             return kept != nullptr && static_cast<bool>(f(static_cast<E*>(kept)));
         });
-    }
-    [[nodiscard]] std::size_t size() const {
-        std::size_t n = 0;
-        for_each([&](E*) { return ++n, false; });
-        return n;
-    }
-    [[nodiscard]] E* at(std::size_t index) const {
-        E* found = nullptr;
-        for_each([&](E* item) { return index-- == 0 ? (found = item, true) : false; });
-        return found;
-    }
-    [[nodiscard]] E* first() const { return at(0); }
-    [[nodiscard]] bool empty() const { return first() == nullptr; }
-    [[nodiscard]] std::vector<E*> to_vector() const {
-        std::vector<E*> out;
-        for_each([&](E* item) { return out.push_back(item), false; });
-        return out;
     }
 
 private:
