@@ -58,6 +58,14 @@ void check_variant_cast(const std::type_info& held, const std::type_info& reques
 std::string_view build_root() noexcept { return RADUDE_BUILD_ROOT; }
 
 std::string_view shorten_file_name(std::string_view file, std::string_view root) noexcept {
+  // A compiler cache may rewrite source paths relative to the build directory
+  // ("../src/x.cpp"); such a path is already relative to the source tree once
+  // its leading parent steps are gone.
+  if (!file.starts_with('/')) {
+    while (file.starts_with("../") || file.starts_with("./"))
+      file.remove_prefix(file.starts_with("./") ? 2 : 3);
+    return file;
+  }
   if (root.empty() || !file.starts_with(root)) return file;
   file.remove_prefix(root.size());
   if (file.starts_with('/')) file.remove_prefix(1);

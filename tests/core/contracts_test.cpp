@@ -107,6 +107,8 @@ TEST(ContractFileName, BuildRootPrefixIsCutOff) {
       {"/src/radudex/a.cpp", "x/a.cpp"},
       {"/other/radude/a.cpp", "/other/radude/a.cpp"},
       {"core/a.cpp", "core/a.cpp"},
+      {"../../core/a.cpp", "core/a.cpp"},
+      {"./core/a.cpp", "core/a.cpp"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(radude::detail::shorten_file_name(c.file, "/src/radude"), c.expected) << c.file;
