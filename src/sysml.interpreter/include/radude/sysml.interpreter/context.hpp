@@ -110,6 +110,8 @@ public:
     [[nodiscard]] const LibraryCache& library() const noexcept { return *library_; }
     [[nodiscard]] bool failed() const noexcept { return error_; }
     [[nodiscard]] bool has_runtime() const noexcept { return runtime_ != nullptr; }
+    /// Marks the evaluation failed (a runtime reporting an error itself).
+    void set_failed() noexcept { error_ = true; }
 
     /// Installs the runtime and clears the error flag; a second runtime is
     /// a contract failure ("Nested evaluation is not supported").
