@@ -155,3 +155,369 @@ TEST(CompilerTest, ExpressionTable) {
 }
 
 }  // namespace
+
+namespace {
+
+using O = Operator;
+
+std::vector<std::string> trace_messages(const radude::Diagnostic& d) {
+    std::vector<std::string> out;
+    for (auto& info : d.related_information) out.push_back(info.message);
+    return out;
+}
+
+TEST(CompilerTest, DiagnosticsCarryTheTraceOutermostFirst) {
+    ExpressionModel m;
+    auto& division = m.op(m.integer(1), O::Divide, m.integer(0));
+    auto& sum = m.op(division, O::Plus, m.integer(1));
+    Expression& e = m.place(sum);
+    Compiler compiler;
+    auto r = evaluate(compiler, e);
+    ASSERT_FALSE(r.value);
+    ASSERT_EQ(r.diagnostics.size(), 1u);
+    auto& d = r.diagnostics[0];
+    EXPECT_EQ(d.message, "Division by zero error");
+    EXPECT_EQ(d.code_text(), "value-error");
+    EXPECT_EQ(d.source, radude::StringID("radude"));
+    auto trace = trace_messages(d);
+    // The root element, the sum, then the division the diagnostic is at.
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[0], "#1 Evaluating " + element_text(e));
+    EXPECT_EQ(trace[1], "#2 Evaluating " + element_text(sum));
+    EXPECT_EQ(trace[2], "#3 Evaluating " + element_text(division));
+}
+
+TEST(CompilerTest, ModelFunctionsAndTheirLimits) {
+    ExpressionModel m;
+    auto& twice = m.function("Twice", {"x"}, [&](auto& p) -> Expression& {
+        return m.op(m.ref(*p[0]), O::Multiply, m.integer(2));
+    });
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, m.place(m.invoke(twice, {&m.integer(21)}), "a")).text(), "42");
+
+    // fact(n) = if n <= 1 ? 1 else n * fact(n - 1)
+    auto& fact = m.own<radude::sysml::Function>(m.package, Types::Function, "fact");
+    auto& n = *m.in_parameters(fact, {"n"})[0];
+    auto& recursive_call = m.invoke(fact, {&m.op(m.ref(n), O::Minus, m.integer(1))});
+    fact.result_expression_member_accessor().set_member_element(m.op(
+        O::If, {&m.op(m.ref(n), O::LessEqual, m.integer(1)), &m.integer(1),
+                &m.op(m.ref(n), O::Multiply, recursive_call)}));
+    EXPECT_EQ(evaluate(compiler, m.place(m.invoke(fact, {&m.integer(10)}), "b")).text(), "3628800");
+
+    // loop(n) = loop(n): the recursion limit, or the step limit when the
+    // depth allows more than the steps do.
+    auto& loop = m.own<radude::sysml::Function>(m.package, Types::Function, "loop");
+    auto& k = *m.in_parameters(loop, {"k"})[0];
+    loop.result_expression_member_accessor().set_member_element(m.invoke(loop, {&m.ref(k)}));
+    auto& call = m.place(m.invoke(loop, {&m.integer(1)}), "c");
+    EXPECT_EQ(evaluate(compiler, call).text(), "!recursion limit reached while evaluating expression");
+    Compiler shallow_steps(500, 100000);
+    EXPECT_EQ(evaluate(shallow_steps, call).text(),
+              "!evaluating expression took too long, likely due to infinite recursion");
+
+    // A long flat expression under a small step limit.
+    Expression* chain = &m.integer(0);
+    for (int i = 0; i < 50; ++i) chain = &m.op(*chain, O::Plus, m.integer(1));
+    auto& flat = m.place(*chain, "d");
+    EXPECT_EQ(evaluate(compiler, flat).text(), "50");
+    Compiler small(20, 1000);
+    EXPECT_EQ(evaluate(small, flat).text(),
+              "!evaluating expression took too long, try increasing the evaluation step limit unless the expression "
+              "contains infinite recursion");
+    Compiler one_step(1, 1000);
+    EXPECT_FALSE(evaluate(one_step, m.place(m.integer(1), "e")).value);
+    Compiler depth_one(100000, 1);
+    EXPECT_EQ(evaluate(depth_one, m.place(m.integer(1), "f")).text(),
+              "!recursion limit reached while evaluating expression");
+}
+
+TEST(CompilerTest, InvocationErrors) {
+    ExpressionModel m;
+    auto& f = m.function("f", {"x"}, [&](auto& p) -> Expression& { return m.ref(*p[0]); });
+    // An argument that redefines nothing.
+    auto& call = m.doc->make<InvocationExpression>();
+    ExpressionModel::refer(call, f);
+    argument_mut(call).append(m.integer(1));
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, m.place(call)).text(),
+              "!Cannot evaluate function 'P::f' invocation without parameter redefining an invoked function feature");
+
+    auto& unknown = m.doc->make<InvocationExpression>();
+    EXPECT_EQ(evaluate(compiler, m.place(unknown, "g")).text(), "!Cannot call an unknown function");
+
+    // A function value that is no function.
+    auto& not_a_function = m.call("collect", {&m.op(m.integer(1), O::Range, m.integer(3)), &m.integer(5)},
+                                  "ControlFunctions");
+    EXPECT_EQ(evaluate(compiler, m.place(not_a_function, "h")).text(), "!Value is not a function");
+
+    // Built-ins switched off.
+    EvaluationOptions options;
+    options.allow_builtin_functions = false;
+    EXPECT_EQ(evaluate(compiler, m.place(m.call("size", {&m.integer(1)}), "i"), options).text(),
+              "!Cannot call an unknown function");
+}
+
+TEST(CompilerTest, FeaturesChainsAndScopes) {
+    ExpressionModel m;
+    auto& a = m.feature(m.package, "a", &m.integer(2));
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, m.place(m.op(m.ref(a), O::Plus, m.integer(1)), "x")).text(), "3");
+
+    // A feature whose value refers to itself ends at the recursion limit.
+    auto& self_ref = m.feature(m.package, "b");
+    self_ref.feature_value_member_accessor().set_member_element(m.op(m.ref(self_ref), O::Plus, m.integer(1)));
+    EXPECT_EQ(evaluate(compiler, m.place(m.ref(self_ref), "y")).text(),
+              "!recursion limit reached while evaluating expression");
+
+    // car.mass, with the value written in the definition.
+    auto& car_def = m.own<Type>(m.package, Types::Class, "Car");
+    auto& mass = m.feature(car_def, "mass", &m.integer(1000));
+    auto& car = m.feature(m.package, "car");
+    ExpressionModel::specialize(car, car_def, Types::FeatureTyping);
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.ref(car), mass), "z")).text(), "1000");
+
+    // A feature without a value is the feature itself.
+    auto& plain = m.feature(m.package, "plain");
+    EXPECT_EQ(evaluate(compiler, m.place(m.ref(plain), "w")).text(), element_text(plain));
+    EXPECT_EQ(evaluate(compiler, plain).text(), element_text(plain));
+
+    // A feature evaluated in a scope is resolved there.
+    EvaluationOptions in_car;
+    in_car.scope = &car;
+    EXPECT_EQ(evaluate(compiler, mass, in_car).text(), "1000");
+
+    // Member access on an integer.
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.integer(1), mass), "v")).text(),
+              "!Built-in data types have no member features");
+
+    // An unresolved reference.
+    EXPECT_EQ(evaluate(compiler, m.place(m.doc->make<FeatureReferenceExpression>(), "u")).text(),
+              "!Cannot access values of an unlinked feature");
+}
+
+TEST(CompilerTest, ClassificationAndCasts) {
+    ExpressionModel m;
+    auto& t = m.own<Type>(m.package, Types::Class, "T");
+    auto& u = m.own<Type>(m.package, Types::Class, "U");
+    auto& sub = m.own<Type>(m.package, Types::Class, "Sub");
+    ExpressionModel::specialize(sub, t, Types::Subclassification);
+    auto& f = m.feature(m.package, "f");
+    ExpressionModel::specialize(f, sub, Types::FeatureTyping);
+    auto& g = m.feature(m.package, "g");
+    ExpressionModel::specialize(g, u, Types::FeatureTyping);
+    auto both = [&]() -> Expression& { return m.op(O::Comma, {&m.ref(f), &m.ref(g)}); };
+
+    struct Case {
+        Expression* e;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {&m.classify(O::IsType, &m.ref(f), t), "true"},
+        {&m.classify(O::HasType, &m.ref(f), t), "false"},
+        {&m.classify(O::HasType, &m.ref(f), sub), "true"},
+        {&m.classify(O::IsType, &both(), t), "false"},
+        {&m.classify(O::At, &both(), t), "true"},
+        {&m.classify(O::IsType, &m.null(), t), "false"},
+        {&m.classify(O::IsType, &m.integer(1), t), "false"},
+        {&m.classify(O::As, &both(), t), element_text(f)},
+        {&m.classify(O::As, &both(), sub), element_text(f)},
+        {&m.classify(O::As, &m.ref(g), t), "null"},
+    };
+    Compiler compiler;
+    int i = 0;
+    for (auto& c : cases) EXPECT_EQ(evaluate(compiler, m.place(*c.e, "c" + std::to_string(i++))).text(), c.expected);
+
+    // Without a type argument.
+    auto& missing = m.doc->make<OperatorExpression>();
+    missing.set_operator(O::IsType);
+    argument_mut(missing).append(m.integer(1));
+    EXPECT_EQ(evaluate(compiler, m.place(missing, "m")).text(),
+              "!Invalid classification expression - missing type argument");
+}
+
+TEST(CompilerTest, ScalarTypesFromTheLibraryCache) {
+    ExpressionModel m;
+    LibraryCache library;
+    auto& scalars = ExpressionModel::own<Namespace>(*m.library->root(), Types::Package, "ScalarValues");
+    auto& real = ExpressionModel::own<Type>(scalars, Types::DataType, "Real");
+    auto& integer = ExpressionModel::own<Type>(scalars, Types::DataType, "Integer");
+    ExpressionModel::specialize(integer, real, Types::Subclassification);
+    library.real = &real;
+    library.integer = &integer;
+    Context context(library);
+    EvaluationOptions options;
+    options.context = &context;
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, m.place(m.classify(O::IsType, &m.integer(5), real), "a"), options).text(), "true");
+    EXPECT_EQ(evaluate(compiler, m.place(m.classify(O::HasType, &m.integer(5), real), "b"), options).text(), "false");
+    EXPECT_EQ(evaluate(compiler, m.place(m.classify(O::HasType, &m.integer(5), integer), "c"), options).text(),
+              "true");
+    // Without the cache the library names decide.
+    EXPECT_EQ(evaluate(compiler, m.place(m.classify(O::IsType, &m.integer(5), integer), "d")).text(), "true");
+}
+
+TEST(CompilerTest, MetadataAccess) {
+    ExpressionModel m;
+    auto& target = m.own<Type>(m.package, Types::Class, "Target");
+    auto& bare = m.own<Type>(m.package, Types::Class, "Bare");
+    auto& tag_def = m.own<Type>(m.package, Types::Metaclass, "Tag");
+    auto& tag = m.own<Feature>(target, Types::MetadataFeature, "tag", Types::OwningMembership);
+    ExpressionModel::specialize(tag, tag_def, Types::FeatureTyping);
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, m.place(m.metadata_access(bare), "a")).text(),
+              "<Metaclass of " + element_text(bare) + ">");
+    EXPECT_EQ(evaluate(compiler, m.place(m.metadata_access(target), "b")).text(),
+              "[" + element_text(tag) + ", <Metaclass of " + element_text(target) + ">]");
+    EXPECT_EQ(evaluate(compiler, m.place(m.classify(O::AtAt, &m.metadata_access(target), tag_def), "c")).text(),
+              "true");
+    EXPECT_EQ(evaluate(compiler, m.place(m.classify(O::Meta, &m.metadata_access(target), tag_def), "d")).text(),
+              element_text(tag));
+    EXPECT_EQ(evaluate(compiler, m.place(m.classify(O::AtAt, &m.metadata_access(bare), tag_def), "e")).text(),
+              "false");
+    auto& unlinked = m.doc->make<MetadataAccessExpression>();
+    EXPECT_EQ(evaluate(compiler, m.place(unlinked, "f")).text(), "!Cannot access metadata of an unlinked element");
+}
+
+TEST(CompilerTest, Requirements) {
+    ExpressionModel m;
+    auto constraint = [&](Namespace& in, bool value, RequirementConstraintKind kind) -> Feature& {
+        auto& c = ExpressionModel::own<Feature>(in, Types::ConstraintUsage, {}, Types::RequirementConstraintMembership);
+        unchecked_as<RequirementConstraintMembership>(c.parent())->set_kind(kind);
+        auto* mixin = dynamic_cast<ConstraintUsage*>(&c);
+        mixin->result_expression_member_accessor().set_member_element(m.boolean(value));
+        return c;
+    };
+    auto requirement = [&](std::string_view name) -> Feature& {
+        return ExpressionModel::own<Feature>(m.package, Types::RequirementUsage, name);
+    };
+    Compiler compiler;
+    auto& empty = requirement("empty");
+    constraint(empty, false, RequirementConstraintKind::Assumption);
+    EXPECT_EQ(evaluate(compiler, empty).text(), "true");
+
+    auto& failing = requirement("failing");
+    constraint(failing, true, RequirementConstraintKind::Requirement);
+    constraint(failing, false, RequirementConstraintKind::Requirement);
+    EXPECT_EQ(evaluate(compiler, failing).text(), "false");
+
+    auto& assumed_false = requirement("assumed");
+    constraint(assumed_false, false, RequirementConstraintKind::Assumption);
+    auto& never = constraint(assumed_false, true, RequirementConstraintKind::Requirement);
+    dynamic_cast<ConstraintUsage&>(never).result_expression_member_accessor().set_member_element(
+        m.op(m.integer(1), O::Divide, m.integer(0)));
+    EXPECT_EQ(evaluate(compiler, assumed_false).text(), "true");
+
+    auto& held = requirement("held");
+    constraint(held, true, RequirementConstraintKind::Assumption);
+    constraint(held, true, RequirementConstraintKind::Requirement);
+    constraint(held, true, RequirementConstraintKind::Requirement);
+    EXPECT_EQ(evaluate(compiler, held).text(), "true");
+}
+
+TEST(CompilerTest, WarningsDoNotFailTheEvaluation) {
+    ExpressionModel m;
+    Compiler compiler;
+    auto r = evaluate(compiler, m.place(m.op(m.integer(0), O::LogicalAnd, m.op(m.integer(1), O::Divide, m.integer(0))), "a"));
+    EXPECT_EQ(r.text(), "false");
+    ASSERT_EQ(r.diagnostics.size(), 1u);
+    EXPECT_EQ(r.diagnostics[0].severity, radude::DiagnosticSeverity::Warning);
+    EXPECT_EQ(r.diagnostics[0].message, "Implicit conversion of integer to bool");
+
+    auto t = evaluate(compiler, m.place(m.unsigned_integer(9223372036854775808ull), "b"));
+    EXPECT_EQ(t.text(), "9223372036854775807");
+    ASSERT_EQ(t.diagnostics.size(), 1u);
+    EXPECT_EQ(t.diagnostics[0].message, "Value 9223372036854775808 is truncated to 9223372036854775807");
+    EXPECT_EQ(t.diagnostics[0].code_text(), "integer-truncation");
+
+    // 1 and true: only the deciding or last value is converted.
+    EXPECT_TRUE(evaluate(compiler, m.place(m.op(m.integer(5), O::LogicalAnd, m.boolean(true)), "c")).diagnostics.empty());
+}
+
+TEST(CompilerTest, EntriesAndReports) {
+    ExpressionModel m;
+    Compiler compiler;
+    auto r = evaluate(compiler, m.package);
+    EXPECT_EQ(r.text(), "!Unsupported compilation entry point 'Package'");
+
+    auto ok = evaluate(compiler, m.place(m.op(m.integer(1), O::Plus, m.integer(1))));
+    EXPECT_EQ(ok.text(), "2");
+    EXPECT_TRUE(ok.diagnostics.empty());
+
+    // A compiler is reused after a failure, from clean stacks.
+    EXPECT_FALSE(evaluate(compiler, m.place(m.op(m.integer(1), O::Divide, m.integer(0)), "y")).value);
+    EXPECT_EQ(evaluate(compiler, m.place(m.integer(7), "z")).text(), "7");
+
+    // The plain form with its own sink.
+    Context context;
+    int calls = 0;
+    DiagnosticSink counting{[](void* data, std::span<const Element* const>, radude::DiagnosticArgs&&, fmt::string_view,
+                               fmt::format_args) { ++*static_cast<int*>(data); },
+                            &calls};
+    EXPECT_FALSE(compiler.evaluate(m.place(m.op(m.integer(1), O::Divide, m.integer(0)), "w"),
+                                   EvaluationOptions{&context}, counting));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(context.failed());
+    EXPECT_FALSE(context.has_runtime());
+}
+
+struct IdleRuntime : vm::detail::Runtime {
+    vm::Function make_function(const Value&) override { return {}; }
+    void log(radude::DiagnosticSeverity, std::string_view, fmt::string_view, fmt::format_args) override {}
+};
+
+void evaluate_inside_another(const Element& e) {
+    Context context;
+    Compiler inner;
+    IdleRuntime runtime;
+    auto guard = context.set_runtime(runtime);
+    inner.evaluate(e, EvaluationOptions{&context}, DiagnosticSink{});
+}
+
+TEST(CompilerDeathTest, NestedEvaluationIsAContractFailure) {
+    ExpressionModel m;
+    auto& e = m.place(m.integer(1));
+    EXPECT_DEATH(evaluate_inside_another(e), "Nested evaluation is not supported");
+}
+
+TEST(CompilerTest, Filters) {
+    ExpressionModel m;
+    auto& marked = m.own<Type>(m.package, Types::Class, "Marked");
+    auto& unmarked = m.own<Type>(m.package, Types::Class, "Unmarked");
+    auto& tag_def = m.own<Type>(m.package, Types::Metaclass, "Tag");
+    auto& tag = m.own<Feature>(marked, Types::MetadataFeature, "tag", Types::OwningMembership);
+    ExpressionModel::specialize(tag, tag_def, Types::FeatureTyping);
+
+    Context context;
+    Compiler compiler;
+    auto& is_tagged = m.place(m.classify(O::At, nullptr, tag_def), "f1");
+    const Expression* filters[] = {&is_tagged};
+    EXPECT_TRUE(passes_filters(compiler, marked, Filters{&context, filters}));
+    EXPECT_FALSE(passes_filters(compiler, unmarked, Filters{&context, filters}));
+    EXPECT_TRUE(passes_filters(compiler, unmarked, Filters{&context, {}}));
+
+    // A failing filter is skipped; a non-Boolean one is reported.
+    auto& failing = m.place(m.op(m.integer(1), O::Divide, m.integer(0)), "f2");
+    auto& zero = m.place(m.integer(0), "f3");
+    const Expression* mixed[] = {&failing, &zero};
+    std::vector<std::string> messages;
+    FilterSink sink{[](void* data, const Element&, radude::DiagnosticArgs&& args, std::span<const Element* const>,
+                       fmt::string_view format, fmt::format_args arguments) {
+                        auto d = radude::make_diagnostic(std::move(args), format, arguments);
+                        std::string text = d.message;
+                        for (auto& info : d.related_information) text += " | " + info.message;
+                        static_cast<std::vector<std::string>*>(data)->push_back(text);
+                    },
+                    &messages};
+    EXPECT_FALSE(evaluate_filter_expression(compiler, marked, Filters{&context, mixed}, sink));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].substr(0, messages[0].find(" | #")),
+              "Division by zero error | While evaluating filter expression | On " + element_text(marked));
+    EXPECT_EQ(messages[1], "Filter expression did not evaluate to a boolean | Evaluated to 0 instead | On " +
+                               element_text(marked));
+
+    auto report = compiler.evaluate_filter(marked, FilterOptions{&context, &is_tagged}, std::pmr::get_default_resource());
+    EXPECT_FALSE(report.report.fatal);
+    EXPECT_EQ(to_string(*report.value), "true");
+}
+
+}  // namespace
