@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 using namespace radude::sysml;
 using namespace radude::sysml::vm;
 using namespace radude::sysml::vm::testing;
@@ -518,6 +521,194 @@ TEST(CompilerTest, Filters) {
     auto report = compiler.evaluate_filter(marked, FilterOptions{&context, &is_tagged}, std::pmr::get_default_resource());
     EXPECT_FALSE(report.report.fatal);
     EXPECT_EQ(to_string(*report.value), "true");
+}
+
+}  // namespace
+
+#include "radude/sysml.interpreter/byte_code.hpp"
+#include "radude/sysml.interpreter/machine.hpp"
+#include "radude/sysml.interpreter/operators.hpp"
+
+namespace {
+
+// The first error of a failed evaluation or run, or the value's text.
+struct MachineRun {
+    bool compiled = false;
+    std::string text;
+};
+
+MachineRun run_on_machine(const Element& expression) {
+    Context context;
+    Compiler compiler;
+    Script script;
+    ByteCodegen codegen(script);
+    auto report = compiler.compile(codegen, expression, EvaluationOptions{&context}, std::pmr::get_default_resource());
+    if (report.fatal) return {false, report.diagnostics.empty() ? "" : "!" + report.diagnostics.front().message};
+    EXPECT_TRUE(format_listing(script).has_value());
+    Machine machine;
+    auto result = machine.execute(context, script, &expression, {});
+    if (!result) return {true, "!" + result.error().message};
+    return {true, to_string(*result)};
+}
+
+TEST(ByteCodeTest, MachineAgreesWithTheEvaluatorOnTheTable) {
+    // Rows whose byte code needs function values, and rows whose machine
+    // message differs from the compiler's for the same failure.
+    const std::set<std::string_view> not_compiled = {"collect", "collect over an unbounded range", "select"};
+    const std::map<std::string_view, std::string> machine_message = {
+        {"index out of bounds", "!index out of bounds"},
+        {"index by a real", "!indexing expected integer"},
+        {"exists over an unbounded range", "!Functions are not yet supported"},
+        {"bad operands", "!Invalid operator '+' for operand types 'bool' and 'integer'"},
+        {"bad unary", "!Invalid operator '-' for operand types 'bool' and 'null'"},
+        {"not of integer", "!Invalid operator 'not' for operand types 'integer' and 'null'"},
+        {"collection functions are evaluated from the model", "!invocations of model functions cannot be compiled yet"},
+    };
+    int compared = 0;
+    for (auto& row : table()) {
+        ExpressionModel m;
+        Expression& e = m.place(row.build(m));
+        Compiler compiler;
+        std::string evaluated = evaluate(compiler, e).text();
+        MachineRun machine = run_on_machine(e);
+        if (not_compiled.contains(row.name)) {
+            EXPECT_FALSE(machine.compiled) << row.name;
+            continue;
+        }
+        auto other = machine_message.find(row.name);
+        EXPECT_EQ(machine.text, other != machine_message.end() ? other->second : evaluated) << row.name;
+        ++compared;
+    }
+    EXPECT_GT(compared, 40);
+}
+
+TEST(ByteCodeTest, FeaturesRunInTheirOwnFunctions) {
+    ExpressionModel m;
+    auto& a = m.feature(m.package, "a", &m.op(m.integer(2), Operator::Multiply, m.integer(3)));
+    auto& car_def = m.own<Type>(m.package, Types::Class, "Car");
+    auto& mass = m.feature(car_def, "mass", &m.integer(1000));
+    auto& car = m.feature(m.package, "car");
+    ExpressionModel::specialize(car, car_def, Types::FeatureTyping);
+    auto& sum = m.place(m.op(m.ref(a), Operator::Plus, m.chain(m.ref(car), mass)));
+    EXPECT_EQ(run_on_machine(sum).text, "1006");
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, sum).text(), "1006");
+
+    // A feature whose value refers to itself ends at the machine's depth.
+    auto& self_ref = m.feature(m.package, "b");
+    self_ref.feature_value_member_accessor().set_member_element(m.op(m.ref(self_ref), Operator::Plus, m.integer(1)));
+    EXPECT_EQ(run_on_machine(m.place(m.ref(self_ref), "y")).text,
+              "!recursion limit reached while evaluating expression");
+}
+
+TEST(ByteCodeTest, GeneratorWritesAndPatches) {
+    ExpressionModel m;
+    Script script;
+    ByteCodegen g(script);
+    g.begin_function(m.package);
+    EXPECT_EQ(g.write_constant(Value()).operand, 0x30000000u);
+    EXPECT_EQ(g.write_constant(Value(true)).operand, 0x40000000u);
+    EXPECT_EQ(g.write_constant(Value(false)).operand, 0x50000000u);
+    EXPECT_TRUE(script.constants.empty());
+    Address five = g.write_constant(Value(5));
+    Address again = g.write_constant(Value(5));
+    EXPECT_EQ(five.operand, 0x10000000u);
+    EXPECT_EQ(again.operand, 0x10000001u);
+    EXPECT_EQ(five.kind, kind::Integer);
+    EXPECT_EQ(five.multiplicity, shape::One);
+    EXPECT_EQ(g.write_constant(Value::make_array({Value(1), Value(2), Value(3)})).multiplicity, shape::Many);
+
+    // a and b into temp 0: both conditional jumps go to the false branch.
+    Address t = g.allocate_temporary(kind::Bool, shape::One, nullptr);
+    g.write_and_operand(five);
+    g.write_and_operand(again);
+    g.write_and_result(t, 2);
+    g.end_function(t);
+    auto listing = format_listing(script);
+    ASSERT_TRUE(listing.has_value()) << listing.error().message;
+    EXPECT_EQ(*listing,
+              "jump_if_not 5 to 32\n"
+              "jump_if_not 5 to 32\n"
+              "assign temp[0x0000000] = true\n"
+              "jump 41\n"
+              "assign temp[0x0000000] = false\n"
+              "== end -> temp[0x0000000] ==\n");
+
+    Script other;
+    ByteCodegen h(other);
+    h.begin_function(m.package);
+    Address d = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    h.write_binary_operator(d, op::Plus, five, five);
+    h.write_binary_operator(d, op::Divide, five, five);
+    EXPECT_EQ(other.code_.code_[0], static_cast<std::uint8_t>(Opcode::operator_validated));
+    EXPECT_EQ(other.code_.code_[14], static_cast<std::uint8_t>(Opcode::operator_));
+    std::size_t before = other.code_.code_.size();
+    h.write_call_builtin_function(d, 69, {});
+    EXPECT_EQ(other.code_.code_.size() - before, 9u);
+    h.rollback_function();
+    EXPECT_TRUE(other.code_.code_.empty());
+}
+
+TEST(ByteCodeTest, CursorAndListingFailures) {
+    std::vector<std::uint8_t> code(10, 0);
+    ByteCodeCursor cursor(code);
+    EXPECT_TRUE(cursor.advance(9).has_value());
+    EXPECT_TRUE(cursor.jump_to(0).has_value());
+    EXPECT_EQ(cursor.advance(10).error(), "tried advancing cursor past the end");
+    EXPECT_TRUE(cursor.jump_to(9).has_value());
+    EXPECT_EQ(cursor.jump_to(10).error(), "bytecode cursor cannot jump out of bounds");
+
+    Script script;
+    script.code_.code_ = {static_cast<std::uint8_t>(Opcode::noop), static_cast<std::uint8_t>(Opcode::noop)};
+    EXPECT_EQ(format_listing(script).error().message, "tried advancing cursor past the end");
+    script.code_.code_ = {static_cast<std::uint8_t>(Opcode::end), 0, 0};
+    EXPECT_EQ(format_listing(script).error().message, "not enough data to deserialize instruction arguments");
+    script.code_.code_ = {static_cast<std::uint8_t>(Opcode::end), 7, 0, 0, 0x10};
+    EXPECT_EQ(format_listing(script).error().message, "constant address out of bounds");
+    script.code_.code_ = {200};
+    EXPECT_FALSE(format_listing(script).has_value());
+}
+
+TEST(ByteCodeTest, MachineEdges) {
+    ExpressionModel m;
+    Context context;
+    Machine machine;
+    Script empty;
+    EXPECT_TRUE(machine.execute(context, empty, &m.package, {})->is_null());
+
+    Script script;
+    ByteCodegen g(script);
+    g.begin_function(m.package);
+    Address t = g.allocate_temporary(kind::Integer, shape::One, nullptr);
+    g.write_get_indexed(t, g.write_constant(Value::range(5, 10)), g.write_constant(Value(3)));
+    g.end_function(t);
+    EXPECT_EQ(to_string(*machine.execute(context, script, &m.package, {})), "7");
+
+    auto& other = m.own<Type>(m.package, Types::Class, "Other");
+    auto missing = machine.execute(context, script, &other, {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "invalid entry point 'self'");
+    EXPECT_EQ(missing.error().opcode, 255);
+
+    // Two features without values evaluate to themselves.
+    Script features;
+    ByteCodegen h(features);
+    auto& f1 = m.feature(m.package, "f1");
+    auto& f2 = m.feature(m.package, "f2");
+    h.begin_function(m.package);
+    Address list = h.write_constant(Value::from_elements(std::vector<const Element*>{&f1, &f2}));
+    Address acc = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    Address features_slot = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    Address result = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    h.write_assign(features_slot, list);
+    // evaluate_feature acc = features (result slot)
+    features.code_.code_.push_back(static_cast<std::uint8_t>(Opcode::evaluate_feature));
+    for (auto w : {acc.operand, features_slot.operand, result.operand})
+        for (int i = 0; i < 4; ++i) features.code_.code_.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    h.end_function(acc);
+    auto both = machine.execute(context, features, &m.package, {});
+    ASSERT_TRUE(both) << both.error().message;
+    EXPECT_EQ(*both->as_elements(), (std::vector<const Element*>{&f1, &f2}));
 }
 
 }  // namespace

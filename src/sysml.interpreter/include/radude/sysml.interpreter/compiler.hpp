@@ -32,6 +32,7 @@ namespace radude::sysml::vm {
 namespace detail {
 class Internal;
 }
+class Codegen;
 
 struct EvaluationOptions {
     Context* context = nullptr;
@@ -113,6 +114,11 @@ public:
                                       std::pmr::memory_resource* resource);
     EvaluationResult evaluate_filter(const Element& target, const FilterOptions& options,
                                      std::pmr::memory_resource* resource);
+
+    /// Compiles the entry (and the values of the features it refers to)
+    /// into code through the code generator, one function per element.
+    CompilationReport compile(Codegen& codegen, const Element& entry, const EvaluationOptions& options,
+                              std::pmr::memory_resource* resource);
 
     detail::Internal& internal() noexcept { return *internal_; }
 
