@@ -35,10 +35,7 @@ constexpr ::toml::node_type expected_type() {
 
 template <SpelledEnum E>
 toml::Status read_value(const ::toml::node& node, E& out) {
-  auto index = toml::read_enum_index(node, spellings<E>());
-  if (!index) return unexpected(index.error());
-  out = static_cast<E>(*index);
-  return {};
+  return read_enum(node, out);
 }
 
 template <class T>

@@ -20,6 +20,16 @@ RADUDE_CONF_ENUM(OperatorBreak, (before, after), ("before", "after"));
 RADUDE_CONF_ENUM(FloatFormat, (none, exp, prec), ("none", "exp", "prec"));
 RADUDE_CONF_ENUM(NullFormat, (null, brackets), ("null", "brackets"));
 
+/// Reads an enumeration by its spelling (exact, case-sensitive); a text that
+/// is none of them is an error listing every spelling in value order.
+template <SpelledEnum E>
+toml::Status read_enum(const ::toml::node& node, E& out) {
+  auto index = toml::read_enum_index(node, spellings<E>());
+  if (!index) return radude::unexpected(index.error());
+  out = static_cast<E>(*index);
+  return {};
+}
+
 /// A choice that can follow the source text: `fallback` applies to elements
 /// without source text, or everywhere when `preserve` is false.
 template <class T>
