@@ -344,3 +344,92 @@ TEST(ClapParse, Utf16Arguments) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Body final : clap::detail::CommandAction {
+  explicit Body(std::string& ran) : ran_(ran) {}
+  std::int32_t run(clap::RunContext& context) override {
+    ran_ = fmt::format("{} ran", fmt::join(context.command_path(), " "));
+    return 0;
+  }
+  std::string& ran_;
+};
+
+TEST(ClapBuiltins, DeclaredNamesTakePrecedence) {
+  static bool h = false, help = false, hidden = false, secret = false;
+  std::string ran;
+  clap::ArgumentParser::Subcommand root{[&](clap::CommandContext& c) {
+                                          clap::add_argument(c, h).short_name("-h").help("Hosts");
+                                          clap::add_argument(c, hidden).long_name("--hidden").hidden(true);
+                                          auto group = c.add_group();
+                                          group.title("Secret");
+                                          clap::add_argument(group, secret).long_name("--secret").hidden(true);
+                                          c.add_subcommand(std::make_unique<Body>(ran)).name("version").help("Mine");
+                                        },
+                                        {}};
+  clap::ArgumentParser parser;
+  auto name = [](const clap::ArgumentParser&, clap::CommandBuilder b) { b.name("tool"); };
+  const std::vector<std::string_view> help_args{"tool", "--help"};
+  EXPECT_EQ(outcome(parser.parse(name, help_args, &root)),
+            "help:Usage: tool [OPTIONS] <COMMAND>\n\nSubcommands:\n  version  Mine\n  help     Display documentation "
+            "for a command\n\nOptions:\n  -h             Hosts\n      --help     Print help\n  -v, --version  Display "
+            "version")
+      << "the program's -h leaves --help to the built-in; hidden arguments and empty groups are not shown";
+  const std::vector<std::string_view> version_args{"tool", "version"};
+  EXPECT_EQ(outcome(parser.parse(name, version_args, &root)), "status:0");
+  EXPECT_EQ(ran, "tool version ran") << "a declared version command runs";
+  const std::vector<std::string_view> h_args{"tool", "-h"};
+  EXPECT_EQ(outcome(parser.parse(name, h_args, &root)), "status:0");
+  EXPECT_TRUE(h);
+
+  clap::ArgumentParser::Subcommand both{[&](clap::CommandContext& c) {
+                                          clap::add_argument(c, help).short_name("-h").long_name("--help");
+                                        },
+                                        {}};
+  EXPECT_EQ(outcome(parser.parse(name, help_args, &both)), "status:0");
+  EXPECT_TRUE(help) << "--help is then the program's own option";
+}
+
+TEST(ClapBuiltins, HelpCommandReportsAliasClashes) {
+  struct Noop final : clap::detail::CommandAction {
+    std::int32_t run(clap::RunContext&) override { return 0; }
+  };
+  struct Parent final : clap::detail::CommandAction {
+    void configure(clap::CommandContext& c) override {
+      c.add_subcommand(std::make_unique<Noop>()).name("one").alias("x");
+      c.add_subcommand(std::make_unique<Noop>()).name("two").alias("x");
+    }
+    std::int32_t run(clap::RunContext&) override { return 0; }
+  };
+  clap::ArgumentParser::Subcommand root{
+      [](clap::CommandContext& c) { c.add_subcommand(std::make_unique<Parent>()).name("parent"); }, {}};
+  clap::ArgumentParser parser;
+  const std::vector<std::string_view> arguments{"tool", "help", "parent"};
+  EXPECT_EQ(outcome(parser.parse({}, arguments, &root)),
+            "error:error: :0:0: : duplicate command name `x`, previously used at :0:0: \n\nFor more information, try "
+            "'--help'.");
+}
+
+TEST(ClapRunContext, HelpStringsAndPrinting) {
+  std::string brief, full;
+  fmt::memory_buffer printed;
+  clap::ArgumentParser::Subcommand root{[](clap::CommandContext& c) {
+                                          static std::uint32_t n = 0;
+                                          clap::add_argument(c, n).long_name("--n").help("Count\n\nMore about it.");
+                                        },
+                                        [&](clap::RunContext& context) {
+                                          brief = context.help_string(clap::HelpDetail::brief);
+                                          full = context.help_string(clap::HelpDetail::full);
+                                          context.print_help(clap::HelpDetail::brief, radude::OutputTarget(printed));
+                                          return 3;
+                                        }};
+  clap::ArgumentParser parser;
+  const std::vector<std::string_view> arguments{"tool"};
+  EXPECT_EQ(outcome(parser.parse({}, arguments, &root)), "status:3");
+  EXPECT_EQ(brief.find("More about it."), std::string::npos);
+  EXPECT_NE(full.find("More about it."), std::string::npos);
+  EXPECT_EQ(fmt::to_string(printed), brief + "\n");
+}
+
+}  // namespace
