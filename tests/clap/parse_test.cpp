@@ -1,5 +1,7 @@
 #include "test_tree.hpp"
 
+#include <radude/clap/subcommand.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -430,6 +432,64 @@ TEST(ClapRunContext, HelpStringsAndPrinting) {
   EXPECT_EQ(brief.find("More about it."), std::string::npos);
   EXPECT_NE(full.find("More about it."), std::string::npos);
   EXPECT_EQ(fmt::to_string(printed), brief + "\n");
+}
+
+}  // namespace
+
+namespace clap_test {
+
+struct ListOptions {
+  bool all = false;
+  std::uint32_t limit = 0;
+};
+
+struct Forwarder {
+  std::vector<std::string> seen;
+};
+
+}  // namespace clap_test
+
+template <>
+struct radude::clap::subcommand<clap_test::ListOptions> {
+  static void parse(clap_test::ListOptions& options, CommandContext& context) {
+    add_argument(context, options.all).long_name("--all");
+    add_argument(context, options.limit).long_name("--limit");
+  }
+  static std::int32_t run(clap_test::ListOptions& options, RunContext&) {
+    return options.all ? static_cast<std::int32_t>(options.limit) : -1;
+  }
+};
+
+template <>
+struct radude::clap::ext_subcommand<clap_test::Forwarder> {
+  static std::int32_t run(clap_test::Forwarder& forwarder, RunContext& context) {
+    while (auto next = context.next_utf8()) forwarder.seen.emplace_back(*next);
+    return 0;
+  }
+  static void help(clap_test::Forwarder&, fmt::memory_buffer& out, RunContext&) {
+    out.append(std::string_view("forwarded help"));
+  }
+};
+
+namespace {
+
+TEST(ClapSubcommands, OptionsRecordsAndExternalCommands) {
+  clap_test::Forwarder forwarder;
+  clap::ArgumentParser::Subcommand root{
+      [&](clap::CommandContext& c) {
+        c.add_subcommand(std::make_unique<clap::detail::Subcommand<clap_test::ListOptions>>()).name("list");
+        c.add_subcommand(std::make_unique<clap::detail::ExtSubcommand<clap_test::Forwarder>>(forwarder), true)
+            .name("fwd");
+      },
+      {}};
+  clap::ArgumentParser parser;
+  const std::vector<std::string_view> list{"tool", "list", "--all", "--limit", "5"};
+  EXPECT_EQ(outcome(parser.parse({}, list, &root)), "status:5");
+  const std::vector<std::string_view> fwd{"tool", "fwd", "a", "--b"};
+  EXPECT_EQ(outcome(parser.parse({}, fwd, &root)), "status:0");
+  EXPECT_EQ(forwarder.seen, (std::vector<std::string>{"a", "--b"}));
+  const std::vector<std::string_view> help{"tool", "help", "fwd"};
+  EXPECT_EQ(outcome(parser.parse({}, help, &root)), "help:forwarded help");
 }
 
 }  // namespace
