@@ -68,6 +68,18 @@ TEST_F(GraphTest, UpdateFollowsTheReferencedDocumentWalk) {
     EXPECT_EQ(graph.size(), 3u);
 }
 
+TEST_F(GraphTest, BackLinksAreEdgesToTheReferringDocument) {
+    // b keeps a back-link from a node of a, and so holds a.
+    auto& target = as_test(b).add_node();
+    auto& referring = as_test(a).add_node();
+    b.write([&](BasicDocument& d) { d.add_back_link(target, referring, 0, 1); });
+    graph.update_one(b);
+    EXPECT_EQ(links_of(graph, b).dependencies, sorted({a.get()}));
+    EXPECT_EQ(links_of(graph, a).dependents, sorted({b.get()}));
+    b.write([&](BasicDocument& d) { d.release_links(); });
+    a.write([&](BasicDocument& d) { d.release_links(); });
+}
+
 TEST_F(GraphTest, EraseKeepsFormerDependentsLinkedUntilTheyUpdate) {
     as_test(a).link_to(*b);
     as_test(b).link_to(*c);
