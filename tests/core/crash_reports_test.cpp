@@ -72,7 +72,9 @@ TEST(ContextQueue, ConcurrentProducersAndConsumersLoseNothing) {
     for (auto* context : popped) {
       const auto* fixed = static_cast<const Fixed*>(context);
       if (fixed < contexts[p].get() || fixed >= contexts[p].get() + per_producer) continue;
-      if (last) EXPECT_GT(fixed, last);
+      if (last) {
+        EXPECT_GT(fixed, last);
+      }
       last = fixed;
     }
   }

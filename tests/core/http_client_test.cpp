@@ -128,8 +128,12 @@ TEST(HttpClient, StatusLinesDecideTheOutcome) {
       EXPECT_STREQ(result.error.category().name(), "http");
       EXPECT_EQ(result.error.message(), fmt::format("status code {}", c.error));
     }
-    if (!c.logged.empty()) EXPECT_THAT(logged.text.str(), HasSubstr(c.logged)) << c.response;
-    if (c.error >= 0) EXPECT_THAT(logged.text.str(), Not(HasSubstr("error|"))) << c.response;
+    if (!c.logged.empty()) {
+      EXPECT_THAT(logged.text.str(), HasSubstr(c.logged)) << c.response;
+    }
+    if (c.error >= 0) {
+      EXPECT_THAT(logged.text.str(), Not(HasSubstr("error|"))) << c.response;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include <radude/core/crash_reports/report_files.hpp>
 #include <radude/core/platform/threads.hpp>
@@ -136,29 +137,36 @@ void* handler_thread_main(void*) {
 }
 
 void start_handler_thread() {
-  // Warm up the unwinder (its first use may allocate) before a signal handler
-  // needs it.
-  RawFrames warm_up;
-  warm_up.capture(0);
-  Trace trace;
-  warm_up.resolve(trace);
-  if (!trace.empty()) (void)trace.front().name();
+  try {
+    // Warm up the unwinder (its first use may allocate) before a signal
+    // handler needs it.
+    RawFrames warm_up;
+    warm_up.capture(0);
+    Trace trace;
+    warm_up.resolve(trace);
+    if (!trace.empty()) (void)trace.front().name();
 
-  CrashState& state = crash_state();
-  state.start_state.store(StartState::starting);
-  pthread_t thread;
-  if (::pthread_create(&thread, nullptr, &handler_thread_main, nullptr) != 0) {
-    state.start_state.store(StartState::failed);
+    CrashState& state = crash_state();
+    state.start_state.store(StartState::starting);
+    pthread_t thread;
+    if (const int error = ::pthread_create(&thread, nullptr, &handler_thread_main, nullptr); error != 0)
+      throw std::system_error(error, std::generic_category(), "cannot start the crash-handler thread");
+    if (state.thread_joinable) std::terminate();
+    state.thread = thread;
+    state.thread_pid = ::getpid();
+    state.thread_joinable = true;
+    // Wait until the thread runs, so a crash right after start-up is reported.
+    while (state.start_state.load() == StartState::starting) state.start_state.wait(StartState::starting);
+  } catch (const std::exception& error) {
+    CrashState& state = crash_state();
+    StartState starting = StartState::starting;
+    state.start_state.compare_exchange_strong(starting, StartState::failed);
     state.start_state.notify_all();
-    write_fd2("Crash-handler warmup failed: could not start the crash-handler thread\n");
+    std::fprintf(stderr, "Crash-handler warmup failed: %s", error.what());
+    print_stack_trace(stderr, 0);
+    std::fflush(stderr);
     ::_exit(1);
   }
-  if (state.thread_joinable) std::terminate();
-  state.thread = thread;
-  state.thread_pid = ::getpid();
-  state.thread_joinable = true;
-  // Wait until the thread runs, so a crash right after start-up is reported.
-  while (state.start_state.load() == StartState::starting) state.start_state.wait(StartState::starting);
 }
 
 // A forked child has no crash-handler thread; forget the parent's.

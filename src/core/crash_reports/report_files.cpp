@@ -71,14 +71,14 @@ std::string upload_report_filename(const FilenameParts& parts) {
   return fmt::to_string(out);
 }
 
-std::filesystem::path local_state_directory() {
+std::filesystem::path local_app_data() {
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/') return state;
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
     return std::filesystem::path(home) / ".local" / "state";
   throw std::runtime_error("neither XDG_STATE_HOME nor HOME is set");
 }
 
-std::filesystem::path report_directory(std::string_view folder) { return local_state_directory() / folder; }
+std::filesystem::path report_directory(std::string_view folder) { return local_app_data() / folder; }
 
 bool is_report_file_name(std::string_view name, std::string_view stem) {
   return name.size() > stem.size() + 1 && name.starts_with(stem) && name[stem.size()] == '-' &&

@@ -63,7 +63,7 @@ std::string upload_report_filename(const FilenameParts& parts);
 
 // $XDG_STATE_HOME, else ~/.local/state; throws std::runtime_error when
 // neither can be found.
-std::filesystem::path local_state_directory();
+std::filesystem::path local_app_data();
 std::filesystem::path report_directory(std::string_view folder);
 
 // Whether a file name is one of our own report files.
