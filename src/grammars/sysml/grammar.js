@@ -247,7 +247,9 @@ module.exports = grammar({
       alias($._EnumerationUsageMember, $.VariantMembership),
     ))), '}')),
     _EnumerationUsageMember: $ => seq(optional($._MemberPrefix), field('target', alias($._EnumeratedValue, $.EnumerationUsage))),
-    _EnumeratedValue: $ => seq(optional('enum'), $._UsageSuffix),
+    // An enumerated value may carry prefix metadata, as any usage may:
+    // `#Security enum secret = 2;`.
+    _EnumeratedValue: $ => seq(repeat(meta($)), optional('enum'), $._UsageSuffix),
     _EnumerationUsage: $ => seq(optional($._UsagePrefix), 'enum', $._UsageSuffix),
 
     EnumerationUsage: $ => $._EnumerationUsage,
