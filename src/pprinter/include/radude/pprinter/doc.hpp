@@ -228,6 +228,14 @@ private:
   Ref<Data> data_;
 };
 
+namespace detail {
+template <typename T, typename Self>
+CommandRef<T> checked_cast(const Self& self) {
+  RADUDE_POSTCONDITION(self.template holds<T>());
+  return CommandRef<T>(self.ctx_, self.handle_);
+}
+}  // namespace detail
+
 // A handle bound to its document. Typed references are made only by a
 // checked cast or a typed accessor; every access checks validity and kind.
 template <typename T>
@@ -260,7 +268,7 @@ public:
   }
   template <typename U>
   CommandRef<U> cast() const {
-    return cast_checked<U>(*this);
+    return detail::checked_cast<U>(*this);
   }
 
   // --- typed accessors (one per field) ---
@@ -388,12 +396,6 @@ public:
 private:
   template <typename U>
   friend class CommandRef;
-
-  template <typename U, typename Self>
-  static CommandRef<U> cast_checked(const Self& self) {
-    RADUDE_POSTCONDITION(self.template holds<U>());
-    return CommandRef<U>(self.ctx_, self.handle_);
-  }
 
   const auto& payload() const
     requires(!std::is_void_v<T> && !std::is_same_v<T, CommandSpan>)
