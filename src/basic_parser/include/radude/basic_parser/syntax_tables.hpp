@@ -41,6 +41,9 @@ struct AstComment {
     std::pmr::string text;
     /// "{kind}-{segment}" when attached to one name segment of a reference.
     StringID label;
+    /// A language's own classification of the note (for example a
+    /// documentation note), empty when it has none.
+    StringID tag;
     BasicAstNode* before = nullptr;
     BasicAstNode* enclosing = nullptr;
     BasicAstNode* after = nullptr;
