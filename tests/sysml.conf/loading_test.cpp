@@ -61,6 +61,19 @@ TEST_F(Discovery, ProjectFileInTheStartDirectory) {
   EXPECT_EQ(*result->config.std, "lib");
 }
 
+TEST_F(Discovery, EmptyStartMeansTheCurrentDirectory) {
+  const auto file = tree.write("p/radude.toml", "");
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(tree.root() / "p");
+  auto result = conf::discover_config({}, paths());
+  const auto base = result ? result->base_directory() : std::filesystem::path();
+  std::filesystem::current_path(saved);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->path, file);
+  EXPECT_FALSE(result->relative_to_cwd);
+  EXPECT_EQ(base, tree.root() / "p");
+}
+
 TEST_F(Discovery, WalksUpUntilARootMarker) {
   const auto file = tree.write("a/radude.toml", "std = \"two levels up\"\n");
   tree.mkdir("a/b/c");
