@@ -228,6 +228,19 @@ TEST_F(Discovery, WaitOrReportOutcomes) {
                                  bad.native() + ":2:14");
   }
   {
+    // A file that is not well-formed TOML is a located failure, never the defaults.
+    const auto malformed = tree.write("dup/radude.toml", "[lsp]\nedit = \"all\"\nedit = \"project\"\n");
+    conf::AsyncConfigLoader loader(tree.root() / "dup", executor, paths(), true);
+    auto failed = report(loader);
+    ASSERT_FALSE(failed.outcome);
+    EXPECT_EQ(failed.outcome.error(), 3);
+    EXPECT_TRUE(failed.output.starts_with("Failed to load config at " + malformed.native() +
+                                          ":\n  [error] unexpected toml::"))
+        << failed.output;
+    EXPECT_NE(failed.output.find("cannot redefine existing string 'edit'"), std::string::npos) << failed.output;
+    EXPECT_TRUE(failed.output.ends_with("\n --> " + malformed.native() + ":3:8")) << failed.output;
+  }
+  {
     const auto explicit_file = tree.write("cfg/custom.toml", "std = \"x\"\n[telemetry]\ncrash-reports = \"upload\"\n");
     conf::AsyncConfigLoader loader(explicit_file, executor, conf::ConfigSearchPaths("radude", "radude.toml", {}), false);
     auto loaded = report(loader);
