@@ -16,11 +16,6 @@
 namespace radude::sysml::conf::detail {
 
 template <class T>
-struct IsFormatPreserved : std::false_type {};
-template <class T>
-struct IsFormatPreserved<FormatPreserved<T>> : std::true_type {};
-
-template <class T>
 concept Record = requires(const ::toml::table& table, T& record) {
   { read_fields(table, record) } -> std::same_as<toml::Status>;
 };
@@ -50,7 +45,9 @@ toml::Status read_value(const ::toml::node& node, R& out) {
 }
 
 template <class T>
-toml::Status read_value(const ::toml::node& node, FormatPreserved<T>& out);
+toml::Status read_value(const ::toml::node& node, FormatPreserved<T>& out) {
+  return read_format_preserved(node, out);
+}
 
 class TableReader {
 public:
@@ -103,10 +100,5 @@ private:
   const ::toml::table& table_;
   std::optional<toml::Error> error_;
 };
-
-template <class T>
-toml::Status read_value(const ::toml::node& node, FormatPreserved<T>& out) {
-  return TableReader(*node.as_table()).field("fallback", out.fallback).field("preserve", out.preserve).result();
-}
 
 }  // namespace radude::sysml::conf::detail

@@ -61,6 +61,19 @@ TEST_F(Discovery, ProjectFileInTheStartDirectory) {
   EXPECT_EQ(*result->config.std, "lib");
 }
 
+TEST_F(Discovery, EmptyStartMeansTheCurrentDirectory) {
+  const auto file = tree.write("p/radude.toml", "");
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(tree.root() / "p");
+  auto result = conf::discover_config({}, paths());
+  const auto base = result ? result->base_directory() : std::filesystem::path();
+  std::filesystem::current_path(saved);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->path, file);
+  EXPECT_FALSE(result->relative_to_cwd);
+  EXPECT_EQ(base, tree.root() / "p");
+}
+
 TEST_F(Discovery, WalksUpUntilARootMarker) {
   const auto file = tree.write("a/radude.toml", "std = \"two levels up\"\n");
   tree.mkdir("a/b/c");
@@ -213,6 +226,19 @@ TEST_F(Discovery, WaitOrReportOutcomes) {
     EXPECT_EQ(failed.output, "Failed to load config at " + bad.native() +
                                  ":\n  [error] unexpected type: expected `integer` but got `string`\n --> " +
                                  bad.native() + ":2:14");
+  }
+  {
+    // A file that is not well-formed TOML is a located failure, never the defaults.
+    const auto malformed = tree.write("dup/radude.toml", "[lsp]\nedit = \"all\"\nedit = \"project\"\n");
+    conf::AsyncConfigLoader loader(tree.root() / "dup", executor, paths(), true);
+    auto failed = report(loader);
+    ASSERT_FALSE(failed.outcome);
+    EXPECT_EQ(failed.outcome.error(), 3);
+    EXPECT_TRUE(failed.output.starts_with("Failed to load config at " + malformed.native() +
+                                          ":\n  [error] unexpected toml::"))
+        << failed.output;
+    EXPECT_NE(failed.output.find("cannot redefine existing string 'edit'"), std::string::npos) << failed.output;
+    EXPECT_TRUE(failed.output.ends_with("\n --> " + malformed.native() + ":3:8")) << failed.output;
   }
   {
     const auto explicit_file = tree.write("cfg/custom.toml", "std = \"x\"\n[telemetry]\ncrash-reports = \"upload\"\n");

@@ -73,6 +73,14 @@ public:
     group_->description = text;
     return *this;
   }
+  template <class Arg, class... Args>
+  GroupContext& title(fmt::format_string<Arg, Args...> format, Arg&& arg, Args&&... args) {
+    return title(formatted(fmt::string_view(format), arg, args...));
+  }
+  template <class Arg, class... Args>
+  GroupContext& description(fmt::format_string<Arg, Args...> format, Arg&& arg, Args&&... args) {
+    return description(formatted(fmt::string_view(format), arg, args...));
+  }
   /// Appends an argument parsed and stored by `action`.
   ArgumentBuilder add_argument(std::unique_ptr<detail::Action> action, const ArgumentInfo& info);
 
@@ -80,6 +88,11 @@ public:
   detail::Group& group() const { return *group_; }
 
 private:
+  template <class... Args>
+  std::string_view formatted(fmt::string_view format, Args&... args) {
+    return vformat_to_resource(parser_->format_buffer, parser_->text_arena, format, fmt::make_format_args(args...));
+  }
+
   detail::ParserImpl* parser_;
   detail::Group* group_;
 };

@@ -38,6 +38,26 @@ struct FormatPreserved {
   bool preserve = true;
 };
 
+/// Reads a `FormatPreserved` from its table: "fallback" (a spelling of T),
+/// then "preserve" (a boolean); an absent key keeps its value. A value that
+/// is not a table is a type error.
+template <class T>
+toml::Status read_format_preserved(const ::toml::node& node, FormatPreserved<T>& out) {
+  const auto* table = node.as_table();
+  if (table == nullptr) return radude::unexpected(toml::type_error(::toml::node_type::table, node.type(), node));
+  if (auto fallback = toml::lookup(*table, "fallback", ::toml::node_type::string); !fallback) {
+    return radude::unexpected(fallback.error());
+  } else if (*fallback != nullptr) {
+    if (auto status = read_enum(**fallback, out.fallback); !status) return status;
+  }
+  if (auto preserve = toml::lookup(*table, "preserve", ::toml::node_type::boolean); !preserve) {
+    return radude::unexpected(preserve.error());
+  } else if (*preserve != nullptr) {
+    return toml::read(**preserve, out.preserve);
+  }
+  return {};
+}
+
 struct CommaOptions {
   OptionalToken sequence_expression = OptionalToken::on_break;
 };
