@@ -123,6 +123,27 @@ BoundMetaclass bind(const Element& element, const LibraryCache& lib) {
 
 }  // namespace
 
+std::vector<const Expression*> operand_expressions(const Element& expression) {
+    std::vector<const Expression*> out;
+    auto* ns = as<Namespace>(&expression);
+    if (ns == nullptr) return out;
+    auto& list = ns->owned_relationship_list();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        Types k = list.relationship_types()[i];
+        if (k == Types::ResultExpressionMembership || k == Types::ReturnParameterMembership) continue;
+        if (k != Types::FeatureMembership && !is_subtype_kind(k, Types::FeatureMembership)) continue;
+        auto* f = as<Feature>(list.elements()[i]);
+        if (f == nullptr) continue;
+        if (const Expression* value = f->value_expression()) {
+            auto d = f->direction();
+            if (d && (*d == FeatureDirectionKind::In || *d == FeatureDirectionKind::Inout)) out.push_back(value);
+        } else if (auto* e = as<Expression>(f)) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
 const Type* first_type_of(const Element& element) {
     if (auto* f = as<Feature>(&element)) {
         const Type* found = nullptr;

@@ -2,6 +2,7 @@
 // hand-built models.
 
 #include "expression_model.hpp"
+#include "recording_runtime.hpp"
 
 #include "radude/sysml.interpreter/argument_collector.hpp"
 #include "radude/sysml.interpreter/element_ops.hpp"
@@ -59,6 +60,21 @@ TEST(ElementOpsTest, MemberFeaturesAndRedefinitions) {
     auto two = get_member_feature(Value::from_elements(std::vector<const Element*>{&derived, &base}), f, false);
     ASSERT_TRUE(two);
     EXPECT_EQ(*two->as_elements(), (std::vector<const Element*>{&redefining, &f}));
+}
+
+TEST(ElementOpsTest, ReflectionTargets) {
+    ExpressionModel m;
+    auto& feature = m.feature(m.package, "f");
+    testing::RecordingRuntime runtime;
+    Context context;
+    auto guard = context.set_runtime(runtime);
+    EXPECT_TRUE(context.check_reflection_target(feature, static_cast<unsigned>(Types::Type)));
+    EXPECT_FALSE(context.failed());
+    EXPECT_FALSE(context.check_reflection_target(m.package, static_cast<unsigned>(Types::Feature)));
+    EXPECT_EQ(runtime.last_message(), "Cannot use Feature reflection on an incompatible Package type");
+    EXPECT_TRUE(context.failed());
+    EXPECT_TRUE(context.bound_metaclass(nullptr).is_null());
+    EXPECT_TRUE(context.bound_metaclass(&feature).is_metaclass());
 }
 
 TEST(ElementOpsTest, StaticTypes) {

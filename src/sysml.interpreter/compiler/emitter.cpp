@@ -37,7 +37,7 @@ struct Work {
     std::uint32_t count = 0;
     const Element* a = nullptr;
     const Element* b = nullptr;
-    Address dest;
+    Address dest{};
 };
 
 const StringID& source_name() {
@@ -46,20 +46,8 @@ const StringID& source_name() {
 }
 
 std::vector<const Element*> input_values(const Element& node) {
-    std::vector<const Element*> out;
-    auto* ns = as<Namespace>(&node);
-    if (ns == nullptr) return out;
-    auto& list = ns->owned_relationship_list();
-    for (std::uint32_t i = 0; i < list.size(); ++i) {
-        Types k = list.relationship_types()[i];
-        if (k != Types::FeatureMembership && !is_subtype_kind(k, Types::FeatureMembership)) continue;
-        auto* f = as<Feature>(list.elements()[i]);
-        if (f == nullptr || f->value_expression() == nullptr) continue;
-        auto d = f->direction();
-        if (!d || (*d != FeatureDirectionKind::In && *d != FeatureDirectionKind::Inout)) continue;
-        out.push_back(f->value_expression());
-    }
-    return out;
+    auto operands = operand_expressions(node);
+    return std::vector<const Element*>(operands.begin(), operands.end());
 }
 
 bool is_library_feature(const Feature& f, std::string_view owner, std::string_view name) {

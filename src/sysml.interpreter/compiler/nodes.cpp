@@ -254,20 +254,8 @@ void Internal::compile_node(const Element& node) {
 namespace {
 
 std::vector<const Element*> positional_operands(const Element& node) {
-    std::vector<const Element*> out;
-    auto* ns = as<Namespace>(&node);
-    if (ns == nullptr) return out;
-    auto& list = ns->owned_relationship_list();
-    for (std::uint32_t i = 0; i < list.size(); ++i) {
-        Types k = list.relationship_types()[i];
-        if (k != Types::FeatureMembership && !is_subtype_kind(k, Types::FeatureMembership)) continue;
-        auto* f = as<Feature>(list.elements()[i]);
-        if (f == nullptr || f->value_expression() == nullptr) continue;
-        auto d = f->direction();
-        if (!d || (*d != FeatureDirectionKind::In && *d != FeatureDirectionKind::Inout)) continue;
-        out.push_back(f->value_expression());
-    }
-    return out;
+    auto operands = operand_expressions(node);
+    return std::vector<const Element*>(operands.begin(), operands.end());
 }
 
 bool is_operator_node(const Element& node) {

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 namespace radude::sysml {
+class Element;
 class Type;
 }
 
@@ -140,6 +141,14 @@ public:
 
     /// A callable for the value; none when the evaluation has failed.
     std::optional<Function> make_function(const Value& value);
+
+    /// Whether the element's kind is the reflection metaclass's kind or one
+    /// of its subkinds; otherwise "Cannot use {} reflection on an
+    /// incompatible {} type" and false.
+    bool check_reflection_target(const Element& element, unsigned metaclass_kind);
+
+    /// The element bound to its library metaclass; null for no element.
+    [[nodiscard]] Value bound_metaclass(const Element* element) const;
 
 private:
     friend class detail::RuntimeGuard;

@@ -35,6 +35,11 @@ const Feature* find_feature_in_type(const Feature& feature, const Type* type, bo
 /// expression (none in the implicit form) and the type.
 std::pair<const Expression*, const Type*> find_owned_feature(const Expression& expression);
 
+/// The operand expressions of an operator or invocation expression, in
+/// order: the values of its input parameters, and expressions it owns as
+/// features directly (the index list of `#`, the unit of `[`).
+std::vector<const Expression*> operand_expressions(const Element& expression);
+
 /// The first type of a feature's typings, or the element itself for a type.
 const Type* first_type_of(const Element& element);
 
