@@ -65,7 +65,7 @@ TEST(ElementOpsTest, MemberFeaturesAndRedefinitions) {
 TEST(ElementOpsTest, ReflectionTargets) {
     ExpressionModel m;
     auto& feature = m.feature(m.package, "f");
-    testing::RecordingRuntime runtime;
+    vm::testing::RecordingRuntime runtime;
     Context context;
     auto guard = context.set_runtime(runtime);
     EXPECT_TRUE(context.check_reflection_target(feature, static_cast<unsigned>(Types::Type)));
