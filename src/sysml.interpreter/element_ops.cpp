@@ -121,6 +121,29 @@ BoundMetaclass bind(const Element& element, const LibraryCache& lib) {
     return BoundMetaclass{&element, lib.metaclass(kind_of(element))};
 }
 
+// Whether `member` redefines `feature`, directly or through a chain of
+// redefinitions.
+bool redefines(const Feature& member, const Feature& feature) {
+    std::vector<const Feature*> pending{&member};
+    std::vector<const Feature*> seen;
+    while (!pending.empty()) {
+        const Feature* current = pending.back();
+        pending.pop_back();
+        auto& heritage = current->heritage();
+        for (std::uint32_t i = 0; i < heritage.size(); ++i) {
+            if (heritage.relationship_types()[i] != Types::Redefinition) continue;
+            auto* redefined = as<Feature>(heritage.elements()[i]);
+            if (redefined == nullptr) continue;
+            if (redefined == &feature) return true;
+            if (std::find(seen.begin(), seen.end(), redefined) == seen.end()) {
+                seen.push_back(redefined);
+                pending.push_back(redefined);
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<const Expression*> operand_expressions(const Element& expression) {
@@ -164,18 +187,14 @@ const Feature* find_feature_in_type(const Feature& feature, const Type* type, bo
         }
         const Feature* candidate = nullptr;
         for (Feature* visited : accessors::feature(*type).to_vector()) {
-            bool redefines = false;
-            auto& heritage = visited->heritage();
-            auto kinds = heritage.relationship_types();
-            for (std::size_t i = 0; i < kinds.size(); ++i)
-                if (kinds[i] == Types::Redefinition && heritage.elements()[i] == &feature) redefines = true;
-            if (redefines) {
-                candidate = visited;
-                break;
-            }
             if (visited == &feature) {
                 candidate = visited;
                 if (!later_redefinition_wins) break;
+                continue;
+            }
+            if (redefines(*visited, feature)) {
+                candidate = visited;
+                break;
             }
         }
         if (candidate != nullptr && candidate != &feature) return candidate;
@@ -243,7 +262,7 @@ expected<Value, OperationError> get_member_feature(const Value& value, const Fea
 
 std::optional<unsigned> metaclass_kind(const Type& type) {
     if (!is_standard_library_element(type)) return std::nullopt;
-    auto name = type.declared_name();
+    auto name = type.name();
     if (!name) return std::nullopt;
     for (unsigned k = 0; k < 175; ++k)
         if (kind_name(static_cast<Types>(k)) == name->view()) return k;

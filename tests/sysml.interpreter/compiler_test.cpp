@@ -105,6 +105,13 @@ const std::vector<Row>& table() {
              });
              return m.call("exists", {&m.op(m.integer(1), O::Range, m.infinity()), &b}, "ControlFunctions");
          }, "true"},
+        {"exists that nothing decides", [](auto& m) -> auto& {
+             auto& b = m.body({"x"}, [&](std::vector<Feature*>& p) -> Expression& {
+                 return m.op(m.ref(*p[0]), O::Less, m.integer(0));
+             });
+             return m.call("exists", {&m.op(m.integer(1), O::Range, m.infinity()), &b}, "ControlFunctions");
+         }, "!evaluating expression took too long, try increasing the evaluation step limit unless the expression "
+            "contains infinite recursion"},
         {"short-circuit or", [](auto& m) -> auto& {
              return m.op(m.boolean(true), O::LogicalOr,
                          m.op(m.op(m.integer(1), O::Divide, m.integer(0)), O::Equals, m.integer(1)));
@@ -559,6 +566,7 @@ TEST(ByteCodeTest, MachineAgreesWithTheEvaluatorOnTheTable) {
         {"index out of bounds", "!index out of bounds"},
         {"index by a real", "!indexing expected integer"},
         {"exists over an unbounded range", "!Functions are not yet supported"},
+        {"exists that nothing decides", "!Functions are not yet supported"},
         {"bad operands", "!Invalid operator '+' for operand types 'bool' and 'integer'"},
         {"bad unary", "!Invalid operator '-' for operand types 'bool' and 'null'"},
         {"not of integer", "!Invalid operator 'not' for operand types 'integer' and 'null'"},

@@ -52,6 +52,15 @@ TEST(ElementOpsTest, MemberFeaturesAndRedefinitions) {
     ExpressionModel::specialize(redefining, f, Types::Redefinition);
 
     EXPECT_EQ(find_feature_in_type(f, &derived, false), &redefining);
+    // A chain of redefinitions matches; a subsetting does not.
+    auto& further = ExpressionModel::own<Type>(m.package, Types::Class, "Further");
+    auto& again = m.feature(further, "f3");
+    ExpressionModel::specialize(again, redefining, Types::Redefinition);
+    EXPECT_EQ(find_feature_in_type(f, &further, false), &again);
+    auto& subsetting_type = ExpressionModel::own<Type>(m.package, Types::Class, "Subsetting");
+    auto& subset = m.feature(subsetting_type, "f4");
+    ExpressionModel::specialize(subset, f, Types::Subsetting);
+    EXPECT_EQ(find_feature_in_type(f, &subsetting_type, false), &f);
     EXPECT_EQ(find_feature_in_type(f, nullptr, false), &f);
     EXPECT_EQ(find_feature_in_type(f, &base, false), &f);
 
