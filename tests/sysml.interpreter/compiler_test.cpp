@@ -720,3 +720,63 @@ TEST(ByteCodeTest, MachineEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompilerTest, IndexingCollectionsAndArrays) {
+    using O = Operator;
+    ExpressionModel m;
+    auto& collections = ExpressionModel::own<Namespace>(*m.library->root(), Types::Package, "Collections");
+    auto& collection = ExpressionModel::own<Type>(collections, Types::Class, "Collection");
+    auto& elements = m.feature(collection, "elements");
+    auto& ordered = ExpressionModel::own<Type>(collections, Types::Class, "OrderedCollection");
+    ExpressionModel::specialize(ordered, collection, Types::Subclassification);
+    auto& array = ExpressionModel::own<Type>(collections, Types::Class, "Array");
+    ExpressionModel::specialize(array, ordered, Types::Subclassification);
+    auto& dimensions = m.feature(array, "dimensions");
+    LibraryCache library;
+    library.ordered_collection = &ordered;
+    library.collection_elements = &elements;
+    library.array = &array;
+    library.array_dimensions = &dimensions;
+    Context context(library);
+    EvaluationOptions options;
+    options.context = &context;
+
+    auto values = [&](std::vector<std::int64_t> items) -> Expression& {
+        std::vector<Expression*> literals;
+        for (auto i : items) literals.push_back(&m.integer(i));
+        return m.op(O::Comma, literals);
+    };
+    // A 2 x 3 array of 1..6 and an ordered collection of 10, 20, 30.
+    auto& matrix_type = m.own<Type>(m.package, Types::Class, "Matrix");
+    ExpressionModel::specialize(matrix_type, array, Types::Subclassification);
+    auto& matrix_elements = m.feature(matrix_type, "matrixElements", &values({1, 2, 3, 4, 5, 6}));
+    ExpressionModel::specialize(matrix_elements, elements, Types::Redefinition);
+    auto& matrix_dimensions = m.feature(matrix_type, "matrixDimensions", &values({2, 3}));
+    ExpressionModel::specialize(matrix_dimensions, dimensions, Types::Redefinition);
+    auto& list_type = m.own<Type>(m.package, Types::Class, "List");
+    ExpressionModel::specialize(list_type, ordered, Types::Subclassification);
+    auto& list_elements = m.feature(list_type, "listElements", &values({10, 20, 30}));
+    ExpressionModel::specialize(list_elements, elements, Types::Redefinition);
+
+    auto& a = m.feature(m.package, "a");
+    ExpressionModel::specialize(a, matrix_type, Types::FeatureTyping);
+    auto& l = m.feature(m.package, "l");
+    ExpressionModel::specialize(l, list_type, Types::FeatureTyping);
+
+    auto index = [&](Feature& f, std::vector<std::int64_t> at, std::string_view name) -> Expression& {
+        return m.place(m.op(O::If, {&m.ref(f), &values(at)}, Types::IndexExpression), name);
+    };
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, index(a, {2, 1}, "i1"), options).text(), "4");
+    EXPECT_EQ(evaluate(compiler, index(a, {1, 3}, "i2"), options).text(), "3");
+    EXPECT_EQ(evaluate(compiler, index(a, {3, 1}, "i3"), options).text(), "!array index out of bounds");
+    EXPECT_EQ(evaluate(compiler, index(a, {1}, "i4"), options).text(),
+              "!index dimensions don't match array dimensions");
+    EXPECT_EQ(evaluate(compiler, index(l, {2}, "i5"), options).text(), "20");
+    // Without the library's collections the value itself is indexed.
+    EXPECT_EQ(evaluate(compiler, index(l, {1}, "i6")).text(), element_text(l));
+}
+
+}  // namespace

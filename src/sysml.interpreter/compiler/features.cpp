@@ -11,6 +11,7 @@
 #include "radude/sysml.model/derived_properties.hpp"
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/heritage_stream.hpp"
 #include "radude/sysml.model/placeholders.hpp"
 
 namespace radude::sysml::vm::detail {
@@ -57,12 +58,17 @@ void Internal::evaluate_feature(const Feature& feature, bool member_access) {
         operands.push_back(builtin_constant_value(*constant));
         return;
     }
-    if (is_library_feature(feature, "Anything", "self")) {
+    const LibraryCache& lib = context->library();
+    auto is_or_specializes = [](const Feature& f, const Feature* handle) {
+        return handle != nullptr && (&f == handle || specializes(f, *handle));
+    };
+    if (is_or_specializes(feature, lib.self) || is_library_feature(feature, "Anything", "self")) {
         if (!member_access) operands.push_back(scope_value());
         return;
     }
     Value scope = member_access ? pop_value() : scope_value();
-    if (is_library_feature(feature, "Metaobject", "annotatedElement")) {
+    if (is_or_specializes(feature, lib.annotated_element) ||
+        is_library_feature(feature, "Metaobject", "annotatedElement")) {
         auto annotated = get_annotated_elements(context->library(), scope);
         if (!annotated) {
             error("type-error", here(), "Cannot access annotated elements of non-metadata feature");

@@ -44,6 +44,8 @@ enum class Cmd : std::uint8_t {
     LogicFinish,     // code: operator, a: last operand expression, flag: decided, decided value in count
     Classify,        // code: operator (12 to 17), a: type, flag: metadata form
     SequenceIndex,
+    PrepareIndex,    // chooses array, collection or sequence indexing for `#`
+    ArrayIndex,      // [indices, array, dimensions] becomes [flat index, array]
     PushFrame,       // a: element, parent
     PopFrame,
 };
@@ -161,6 +163,8 @@ public:
     void logic_finish(unsigned code, const Element* expression, bool decided, bool decided_value);
     void classify(unsigned code, const Type& type, bool metadata_form);
     void sequence_index();
+    void prepare_index();
+    void array_index();
 
     /// Takes a callable back into the pool.
     void release(CFunction* function);

@@ -15,6 +15,7 @@
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/heritage_stream.hpp"
 
 #include <algorithm>
 
@@ -52,6 +53,8 @@ void Internal::visit(const Command& c) {
     case Cmd::LogicFinish: logic_finish(c.code, c.a, c.flag != 0, c.count != 0); break;
     case Cmd::Classify: classify(c.code, *unchecked_as<Type>(c.a), c.flag != 0); break;
     case Cmd::SequenceIndex: sequence_index(); break;
+    case Cmd::PrepareIndex: prepare_index(); break;
+    case Cmd::ArrayIndex: array_index(); break;
     case Cmd::PushFrame: push_frame(Value(c.a), c.parent); break;
     case Cmd::PopFrame: pop_frame(); break;
     }
@@ -122,6 +125,38 @@ void Internal::sequence_index() {
         return;
     }
     operands.push_back(Value::from_scalar(*item));
+}
+
+// With the standard library's collections known, an ordered collection is
+// indexed through its elements and an array through its elements at the
+// row-major position of the indices in its dimensions.
+void Internal::prepare_index() {
+    const LibraryCache& lib = context->library();
+    const Type* type = static_type_of(operands.back()).type;
+    push({.kind = Cmd::SequenceIndex});
+    if (type == nullptr || lib.collection_elements == nullptr) return;
+    if (lib.array != nullptr && lib.array_dimensions != nullptr && specializes(*type, *lib.array)) {
+        push({.kind = Cmd::EvaluateFeature, .flag = 1, .a = lib.collection_elements});
+        push({.kind = Cmd::ArrayIndex});
+        operands.push_back(operands.back());
+        evaluate_feature(*lib.array_dimensions, true);
+        return;
+    }
+    if (lib.ordered_collection != nullptr && specializes(*type, *lib.ordered_collection))
+        evaluate_feature(*lib.collection_elements, true);
+}
+
+void Internal::array_index() {
+    Value dimensions = pop_value();
+    Value array = pop_value();
+    Value indices = pop_value();
+    auto flat = get_array_index(indices, dimensions);
+    if (!flat) {
+        error(flat.error().code, here(), "{}", flat.error().message);
+        return;
+    }
+    operands.emplace_back(*flat);
+    operands.push_back(std::move(array));
 }
 
 // A step between the operands of a chain: a deciding operand cuts both
@@ -422,7 +457,7 @@ void Internal::compile_operator(const Element& node, unsigned code) {
     case op::Index: {
         auto o = collect(2, true);
         if (failed()) return;
-        push({.kind = Cmd::SequenceIndex});
+        push({.kind = Cmd::PrepareIndex});
         compile(o[0]);
         compile(o[1]);
         return;

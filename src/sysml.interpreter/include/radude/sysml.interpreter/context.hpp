@@ -21,6 +21,7 @@
 
 namespace radude::sysml {
 class Element;
+class Feature;
 class Type;
 }
 
@@ -36,6 +37,16 @@ struct LibraryCache {
     const Type* rational = nullptr;
     const Type* integer = nullptr;
     const Type* positive = nullptr;
+    /// `Base::Anything::self` and `Metaobjects::Metaobject::annotatedElement`.
+    const Feature* self = nullptr;
+    const Feature* annotated_element = nullptr;
+    /// `Collections::OrderedCollection`, `Collections::Collection::elements`,
+    /// `Collections::Array` and `Collections::Array::dimensions`, which let
+    /// `#` index collections and arrays.
+    const Type* ordered_collection = nullptr;
+    const Feature* collection_elements = nullptr;
+    const Type* array = nullptr;
+    const Feature* array_dimensions = nullptr;
     /// The library metaclass element of each element kind.
     std::array<const Type*, 175> metaclasses{};
 
