@@ -780,3 +780,58 @@ TEST(CompilerTest, IndexingCollectionsAndArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompilerTest, QuantitiesScaleByTheirUnit) {
+    using O = Operator;
+    ExpressionModel m;
+    auto& units = ExpressionModel::own<Namespace>(*m.library->root(), Types::Package, "Units");
+    auto& prefix_type = ExpressionModel::own<Type>(units, Types::Class, "UnitPrefix");
+    auto& prefix_factor = m.feature(prefix_type, "conversionFactor");
+    auto& unit_type = ExpressionModel::own<Type>(units, Types::Class, "MeasurementUnit");
+    auto& unit_conversion = m.feature(unit_type, "unitConversion");
+    auto& conversion_type = ExpressionModel::own<Type>(units, Types::Class, "UnitConversion");
+    auto& factor = m.feature(conversion_type, "conversionFactor");
+    auto& reference = m.feature(conversion_type, "referenceUnit");
+    auto& kilogram = m.feature(units, "kilogram");
+    LibraryCache library;
+    library.unit_prefix = &prefix_type;
+    library.unit_prefix_conversion_factor = &prefix_factor;
+    library.unit_conversion = &unit_conversion;
+    library.conversion_factor = &factor;
+    library.reference_unit = &reference;
+    Context context(library);
+    EvaluationOptions options;
+    options.context = &context;
+    options.experimental_quantities = true;
+
+    // metre is a base unit; km converts to it with the factor 1000.
+    auto& metre = m.feature(m.package, "m");
+    ExpressionModel::specialize(metre, unit_type, Types::FeatureTyping);
+    auto& km = m.feature(m.package, "km");
+    ExpressionModel::specialize(km, unit_type, Types::FeatureTyping);
+    auto& km_conversion = m.feature(km, "conversion");
+    ExpressionModel::specialize(km_conversion, unit_conversion, Types::Redefinition);
+    ExpressionModel::specialize(km_conversion, conversion_type, Types::FeatureTyping);
+    ExpressionModel::specialize(m.feature(km_conversion, "f", &m.integer(1000)), factor, Types::Redefinition);
+    ExpressionModel::specialize(m.feature(km_conversion, "r", &m.ref(metre)), reference, Types::Redefinition);
+    // The prefix kilo with its factor.
+    auto& kilo = m.feature(m.package, "kilo");
+    ExpressionModel::specialize(kilo, prefix_type, Types::FeatureTyping);
+    ExpressionModel::specialize(m.feature(kilo, "kf", &m.integer(1000)), prefix_factor, Types::Redefinition);
+
+    auto quantity = [&](Expression& number, Feature& unit, std::string_view name) -> Expression& {
+        return m.place(m.op(number, O::Quantity, m.ref(unit)), name);
+    };
+    Compiler compiler;
+    EXPECT_EQ(evaluate(compiler, quantity(m.integer(5), metre, "a"), options).text(), "5");
+    EXPECT_EQ(evaluate(compiler, quantity(m.integer(5), km, "b"), options).text(), "5000");
+    EXPECT_EQ(evaluate(compiler, quantity(m.integer(2), kilogram, "c"), options).text(), "2");
+    EXPECT_EQ(evaluate(compiler, quantity(m.integer(3), kilo, "d"), options).text(), "3000");
+    EXPECT_EQ(evaluate(compiler, quantity(m.integer(5), km, "e")).text(), "!Operator '[' is not model-level evaluable");
+    // Outside a quantity the unit is a plain feature.
+    EXPECT_EQ(evaluate(compiler, m.place(m.ref(km), "f"), options).text(), element_text(km));
+}
+
+}  // namespace

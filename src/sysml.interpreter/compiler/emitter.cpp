@@ -382,10 +382,9 @@ private:
                 error("unsupported-operator", n, "Operator '{}' is not model-level evaluable", operator_name(code));
                 return;
             }
-            if (!strict(2)) return;
-            work_.push_back({.task = Task::Binary, .code = op::Multiply});
-            node(o[1]);
-            node(o[0]);
+            // Units are evaluated to their scale factor, which needs the
+            // evaluation's unit mode.
+            error("internal-error", n, "{}", "quantities cannot be compiled yet");
             return;
         default: error("unsupported-operator", n, "Operator '{}' is not model-level evaluable", operator_name(code)); return;
         }

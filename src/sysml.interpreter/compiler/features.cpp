@@ -6,7 +6,9 @@
 
 #include "compiler/internal.hpp"
 
+#include "radude/core/contracts.hpp"
 #include "radude/sysml.interpreter/builtins.hpp"
+#include "radude/sysml.interpreter/operators.hpp"
 #include "radude/sysml.interpreter/element_ops.hpp"
 #include "radude/sysml.model/derived_properties.hpp"
 #include "radude/sysml.model/document.hpp"
@@ -53,6 +55,96 @@ void Internal::compile_feature_reference(const Element& node) {
 }
 
 void Internal::evaluate_feature(const Feature& feature, bool member_access) {
+    if (eval_mode == 1 && evaluate_unit(feature, member_access)) return;
+    access_feature(feature, member_access);
+}
+
+void Internal::access_self_feature(const Feature& feature, std::uint32_t skip, bool member_access) {
+    const Value& scope = member_access ? operands.back() : scope_value();
+    if (scope.is_element()) {
+        access_feature(feature, member_access);
+        return;
+    }
+    // The chain stops here; the value reached so far stays.
+    RADUDE_PRECONDITION(skip <= commands.size(), "the commands to skip are scheduled");
+    commands.resize(commands.size() - skip);
+    if (!member_access && skip >= 2) operands.emplace_back();
+}
+
+// Unit mode: a unit evaluates to its scale factor in SI units. Returns false
+// when the feature is no unit and is accessed normally.
+bool Internal::evaluate_unit(const Feature& feature, bool member_access) {
+    const LibraryCache& lib = context->library();
+    if (member_access && lib.unit_prefix_conversion_factor != nullptr &&
+        &feature.document_ref() == &lib.unit_prefix_conversion_factor->document_ref() && !operands.empty() &&
+        !operands.back().is_element())
+        return true;
+    if (lib.unit_prefix != nullptr && lib.unit_prefix_conversion_factor != nullptr &&
+        specializes(feature, *lib.unit_prefix)) {
+        const Feature& factor = *lib.unit_prefix_conversion_factor;
+        const Element* owner = feature.owner_link();
+        if (owner != nullptr && is<Type>(*owner)) {
+            push({.kind = Cmd::AccessSelfFeature, .flag = 1, .a = &factor});
+            access_feature(feature, member_access);
+        } else if (feature.value_expression() != nullptr) {
+            push({.kind = Cmd::AccessSelfFeature, .flag = 1, .a = &factor});
+            compile(feature.value_expression());
+        } else {
+            push_frame(Value(&feature), -1);
+            push({.kind = Cmd::PopFrame});
+            access_feature(factor, false);
+        }
+        return true;
+    }
+    if (is_standard_library_element(feature)) {
+        auto name = feature.declared_name();
+        if (name && name->view() == "kilogram") {
+            operands.emplace_back(1.0);
+            return true;
+        }
+        if (name && name->view() == "gram") {
+            operands.emplace_back(0.001);
+            return true;
+        }
+    }
+    // Units reached by member access are accessed as features.
+    if (member_access || lib.unit_conversion == nullptr || lib.conversion_factor == nullptr ||
+        lib.reference_unit == nullptr)
+        return false;
+    // factor(conversion) * factor(referenceUnit), with the conversion as self.
+    auto schedule_chain = [&] {
+        push({.kind = Cmd::PopFrame});
+        push({.kind = Cmd::ApplyBinary, .code = op::Multiply});
+        push({.kind = Cmd::AccessSelfFeature, .count = 1, .a = lib.reference_unit});
+        push({.kind = Cmd::AccessSelfFeature, .count = 2, .a = lib.conversion_factor});
+    };
+    if (const Expression* value = feature.value_expression()) {
+        schedule_chain();
+        push({.kind = Cmd::PushValueFrame});
+        push({.kind = Cmd::AccessSelfFeature, .flag = 1, .count = 5, .a = lib.unit_conversion});
+        compile(value);
+        return true;
+    }
+    auto found = get_member_feature(Value(static_cast<const Element*>(&feature)), *lib.unit_conversion, false);
+    const Feature* conversion = found && found->is_element() ? as<Feature>(found->element()) : nullptr;
+    if (conversion == nullptr) return false;
+    bool defined = conversion != lib.unit_conversion &&
+                   (conversion->owned_relationship_list().size() != 0 || conversion->value_expression() != nullptr);
+    if (!defined) {
+        operands.emplace_back(1.0);  // a base unit
+        return true;
+    }
+    schedule_chain();
+    if (const Expression* value = conversion->value_expression()) {
+        push({.kind = Cmd::PushValueFrame});
+        compile(value);
+    } else {
+        push_frame(Value(static_cast<const Element*>(conversion)), -1);
+    }
+    return true;
+}
+
+void Internal::access_feature(const Feature& feature, bool member_access) {
     if (auto constant = find_builtin_constant(feature)) {
         if (member_access) operands.pop_back();
         operands.push_back(builtin_constant_value(*constant));

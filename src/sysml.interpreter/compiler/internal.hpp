@@ -44,6 +44,9 @@ enum class Cmd : std::uint8_t {
     LogicFinish,     // code: operator, a: last operand expression, flag: decided, decided value in count
     Classify,        // code: operator (12 to 17), a: type, flag: metadata form
     SequenceIndex,
+    SetMode,         // code: evaluation mode
+    AccessSelfFeature,  // a: feature, count: commands to skip, flag: member access
+    PushValueFrame,  // the top operand becomes the self of a new root frame
     PrepareIndex,    // chooses array, collection or sequence indexing for `#`
     ArrayIndex,      // [indices, array, dimensions] becomes [flat index, array]
     PushFrame,       // a: element, parent
@@ -156,7 +159,11 @@ public:
     void concat_values(std::uint32_t count);
     void call_builtin(std::uint32_t id, std::uint32_t count);
     void invoke_function(const Element& invocation, const Element& function);
+    /// Feature access with the unit rules of unit mode first.
     void evaluate_feature(const Feature& feature, bool member_access);
+    void access_feature(const Feature& feature, bool member_access);
+    bool evaluate_unit(const Feature& feature, bool member_access);
+    void access_self_feature(const Feature& feature, std::uint32_t skip, bool member_access);
     void select_branch(const Element* then_branch, const Element* else_branch);
     void null_coalesce(const Element* alternative);
     void logic_step(const Command& command);

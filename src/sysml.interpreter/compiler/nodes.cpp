@@ -54,6 +54,9 @@ void Internal::visit(const Command& c) {
     case Cmd::Classify: classify(c.code, *unchecked_as<Type>(c.a), c.flag != 0); break;
     case Cmd::SequenceIndex: sequence_index(); break;
     case Cmd::PrepareIndex: prepare_index(); break;
+    case Cmd::SetMode: eval_mode = c.code; break;
+    case Cmd::AccessSelfFeature: access_self_feature(*unchecked_as<Feature>(c.a), c.count, c.flag != 0); break;
+    case Cmd::PushValueFrame: push_frame(pop_value(), -1); break;
     case Cmd::ArrayIndex: array_index(); break;
     case Cmd::PushFrame: push_frame(Value(c.a), c.parent); break;
     case Cmd::PopFrame: pop_frame(); break;
@@ -139,11 +142,11 @@ void Internal::prepare_index() {
         push({.kind = Cmd::EvaluateFeature, .flag = 1, .a = lib.collection_elements});
         push({.kind = Cmd::ArrayIndex});
         operands.push_back(operands.back());
-        evaluate_feature(*lib.array_dimensions, true);
+        access_feature(*lib.array_dimensions, true);
         return;
     }
     if (lib.ordered_collection != nullptr && specializes(*type, *lib.ordered_collection))
-        evaluate_feature(*lib.collection_elements, true);
+        access_feature(*lib.collection_elements, true);
 }
 
 void Internal::array_index() {
@@ -439,8 +442,11 @@ void Internal::compile_operator(const Element& node, unsigned code) {
         } else {
             auto o = collect(2, true);
             if (failed()) return;
+            // The unit operand is evaluated in unit mode, to its scale factor.
             push({.kind = Cmd::ApplyBinary, .code = op::Multiply});
+            push({.kind = Cmd::SetMode, .code = eval_mode});
             compile(o[1]);
+            push({.kind = Cmd::SetMode, .code = 1});
             compile(o[0]);
             return;
         }

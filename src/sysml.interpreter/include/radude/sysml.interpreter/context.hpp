@@ -47,6 +47,15 @@ struct LibraryCache {
     const Feature* collection_elements = nullptr;
     const Type* array = nullptr;
     const Feature* array_dimensions = nullptr;
+    /// The measurement library: `UnitPrefix` with its `conversionFactor`,
+    /// `MeasurementUnit::unitConversion`, and `UnitConversion`'s
+    /// `conversionFactor` and `referenceUnit`, which let quantities scale by
+    /// their unit (with experimental quantities).
+    const Type* unit_prefix = nullptr;
+    const Feature* unit_prefix_conversion_factor = nullptr;
+    const Feature* unit_conversion = nullptr;
+    const Feature* conversion_factor = nullptr;
+    const Feature* reference_unit = nullptr;
     /// The library metaclass element of each element kind.
     std::array<const Type*, 175> metaclasses{};
 
