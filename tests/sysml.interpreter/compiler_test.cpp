@@ -835,3 +835,35 @@ TEST(CompilerTest, QuantitiesScaleByTheirUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ByteCodeTest, NullCodegenAndScriptCache) {
+    NullCodegen null;
+    Address five = null.write_constant(Value(5));
+    EXPECT_EQ(five.kind, kind::Integer);
+    EXPECT_EQ(five.multiplicity, shape::One);
+    EXPECT_EQ(five.operand, operand_word(AddressMode::Constant));
+    Address nothing = null.write_constant(Value());
+    EXPECT_EQ(nothing.kind, kind::Null);
+    EXPECT_EQ(nothing.multiplicity, shape::Optional);
+    EXPECT_EQ(nothing.operand, operand_word(AddressMode::Constant));
+    EXPECT_EQ(null.self_address().multiplicity, shape::Any);
+    Address t = null.allocate_temporary(kind::Real, shape::One, nullptr);
+    EXPECT_EQ(t.operand, operand_word(AddressMode::Temporary));
+    EXPECT_EQ(t.kind, kind::Real);
+
+    ExpressionModel m;
+    ScriptCache cache;
+    EXPECT_EQ(cache.find(*m.doc), nullptr);
+    Script script;
+    script.constants.push_back(Value(1));
+    cache.insert_or_assign(*m.doc, std::move(script));
+    auto held = cache.find(*m.doc);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(cache.erase(*m.doc));
+    EXPECT_FALSE(cache.erase(*m.doc));
+    EXPECT_EQ(held->constants.size(), 1u);  // a holder keeps an erased script alive
+}
+
+}  // namespace
