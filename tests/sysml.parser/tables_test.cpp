@@ -55,7 +55,9 @@ TEST_P(TablesTest, EveryNodeTypeIsAKindOrAKnownToken) {
         ++mapped;
         const auto kind = static_cast<Types>(it->second.type);
         // A node the builder makes an element for must be of a concrete kind.
-        if (!it->second.affixed) EXPECT_FALSE(is_abstract_kind(kind)) << *name;
+        if (!it->second.affixed) {
+            EXPECT_FALSE(is_abstract_kind(kind)) << *name;
+        }
         EXPECT_EQ(it->second.affixed, name->ends_with("Reference") && *name != "FeatureReferenceExpression") << *name;
     }
     EXPECT_GT(mapped, 50u);
