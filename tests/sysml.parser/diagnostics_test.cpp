@@ -91,6 +91,17 @@ TEST(DiagnosticsTest, KindChecksNameTheKindsInvolved) {
     }
 }
 
+TEST(DiagnosticsTest, UnmappedSymbolsAreReportedOnlyWhenAsked) {
+    Session s("part p;");
+    const auto name = s.find("NAME");
+    EXPECT_FALSE(s.builder.node_kind(name, false).has_value());
+    EXPECT_FALSE(s.builder.node_kind(name, true).has_value());
+    const auto part = s.builder.node_kind(s.find("PartUsage"), true);
+    ASSERT_TRUE(part.has_value());
+    EXPECT_EQ(static_cast<Types>(part->type), Types::PartUsage);
+    EXPECT_EQ(s.messages(), std::vector<std::string>{"type-error: Unknown node type 'NAME'"});
+}
+
 TEST(DiagnosticsTest, FieldsOnParentsThatDoNotTakeThem) {
     // KerML names its payload feature "payload" in messages.
     Session k("flow f of P from a to b;", ModelLanguage::KerML);
