@@ -134,6 +134,52 @@ TEST(RobustnessTest, AReferenceMetWithoutParentIsScopedByTheNearestBuiltNode) {
     EXPECT_TRUE(diagnostics.empty());
 }
 
+/// The first node of a grammar type in the document's tree.
+tree_sitter::Node find_node(const GeneratedDocument& document, std::string_view type) {
+    std::vector<tree_sitter::Node> stack{document.parse_result()->tree.root_node()};
+    while (!stack.empty()) {
+        auto node = stack.back();
+        stack.pop_back();
+        if (node.type() == type) return node;
+        for (std::uint32_t i = node.child_count(); i > 0; --i) stack.push_back(*node.child(i - 1));
+    }
+    ADD_FAILURE() << "no " << type;
+    return {};
+}
+
+TEST(RobustnessTest, RelationshipsMetWithoutParentGetATypeOfTheirOwn) {
+    Built built = build("part p : T; dependency d from a to b; comment about x /* c */");
+    auto& document = built.document();
+    ModelBuilder builder(ModelLanguage::SysML);
+    std::vector<Diagnostic> diagnostics;
+    builder.begin(Ref<BasicDocument>(document), nullptr, {collecting_reporter(diagnostics)});
+    auto frame = [&](std::string_view type) {
+        return builder.element_for_frame({nullptr, nullptr, find_node(document, type), std::nullopt});
+    };
+    // A typing is kept in the heritage of a new type.
+    auto [typing, descend] = frame("FeatureTyping");
+    ASSERT_NE(typing, nullptr);
+    EXPECT_TRUE(descend);
+    EXPECT_EQ(typing->type_id(), Types::FeatureTyping);
+    auto* owner = as<Type>(typing->parent());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->type_id(), Types::Type);
+    EXPECT_EQ(owner->heritage().size(), 1u);
+    // A dependency belongs in none of a type's lists.
+    auto [dependency, unused] = frame("Dependency");
+    EXPECT_EQ(dependency, nullptr);
+    // An annotation with a target is made the annotation of a new comment.
+    auto [annotation, more] = frame("Annotation");
+    ASSERT_NE(annotation, nullptr);
+    EXPECT_EQ(annotation->parent()->type_id(), Types::Comment);
+    builder.finish();
+    std::vector<std::string> messages;
+    for (const auto& d : diagnostics) messages.push_back(d.message);
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Invalid type 'Dependency', expected one of [Unioning, Intersecting, Differencing, "
+                            "Disjoining, FeatureChaining, FeatureInverting, TypeFeaturing]"});
+}
+
 // ---------------------------------------------------------------- fuzz
 
 std::string read_file(const std::filesystem::path& path) {
