@@ -10,7 +10,9 @@
 
 #include "radude/package_manager/discover.hpp"
 #include "radude/package_manager/fs_error.hpp"
+#include "radude/package_manager/index_location.hpp"
 #include "radude/package_manager/iri_normalize.hpp"
+#include "radude/package_manager/kpar.hpp"
 #include "radude/package_manager/log.hpp"
 #include "radude/package_manager/project.hpp"
 #include "radude/package_manager/relative_path.hpp"
@@ -166,8 +168,7 @@ private:
 
     void resolve(const std::string& iri, const model::InterchangeProjectUsageRaw& usage, const std::string& required_by, const fs::path& base) {
         if (auto d = std::get_if<model::UsageDirectory>(&usage)) return lock_directory(iri, base / d->dir, required_by, base);
-        if (std::holds_alternative<model::UsageKparPath>(usage))
-            throw PmError("ResolutionError::UnsupportedUsageType", fmt::format("KPAR path usage `{}` of `{}` cannot be locked here", iri, required_by));
+        if (auto k = std::get_if<model::UsageKparPath>(&usage)) return lock_kpar(iri, base / k->kpar_path, required_by, base);
         auto& resource = std::get<model::UsageResource>(usage);
         std::optional<VersionReq> req;
         if (resource.version_constraint) {
@@ -270,6 +271,35 @@ private:
         lock_candidate(std::move(c), iri, base);
     }
 
+    void lock_kpar(const std::string& iri, const fs::path& file, const std::string& required_by, const fs::path& base) {
+        auto rel = relative_inside(root_, file);
+        if (!rel)
+            throw PmError("ResolutionError::PathUsage",
+                          fmt::format("KPAR path usage `{}` of `{}` leads outside the workspace root", file.string(), required_by));
+        std::string bytes;
+        try {
+            bytes = project::read_text_file(file.string());
+        } catch (const PmError& e) {
+            throw PmError("ResolutionError::Io", format_error_chain(e));
+        }
+        kpar::LocalKparProject archive_project{file.string(), std::nullopt};
+        auto archive = archive_project.open_archive();
+        auto info = archive_project.read_info_entry(*archive);
+        auto meta = archive_project.read_meta_entry(*archive);
+        if (!info || !meta)
+            throw PmError("ResolutionError::MissingInfoMeta", fmt::format("KPAR `{}` is missing `.project.json` and/or `.meta.json` files", file.string()));
+        Candidate c;
+        c.info = *info;
+        c.project.publisher = info->publisher;
+        c.project.name = info->name;
+        c.project.version = info->version;
+        c.project.exports = exports_of(meta);
+        c.project.identifiers = {iri};
+        c.project.usages = usage_iris(*info);
+        c.project.sources = {{lock::Source::Kind::LocalKpar, *rel, index_location::sha256_hex(bytes), bytes.size()}};
+        lock_candidate(std::move(c), iri, base);
+    }
+
     const ProjectContext& context_;
     const stdlib::ProjectMap& provided_;
     std::string root_;
@@ -308,6 +338,36 @@ void copy_project(const std::string& from, const fs::path& target, const model::
         if (auto error = check_relative_path(path, 0)) throw relative_path_error(*error, path);
         write_file(target / path, project::read_source(from, path));
     }
+}
+
+// Copies a source directory after checking its digest; gives the digest.
+std::string install_src(const std::string& from, const lock::Source& source, const fs::path& target, const std::string& name) {
+    auto files = project::get_project(project::LocalSrcProject{from, source.location, std::nullopt});
+    if (!files.info || !files.meta)
+        throw PmError("LocalSrcError::MissingInfoMeta", fmt::format("project at `{}` is missing `.project.json` and/or `.meta.json` files", from));
+    auto digest = project::project_digest(*files.info, *files.meta);
+    if (digest != source.digest)
+        throw PmError("LocalSrcError::DigestMismatch",
+                      fmt::format("project `{}` at `{}` has digest `{}` but the lockfile expects `{}`", name, source.location, digest, source.digest));
+    copy_project(from, target, *files.meta);
+    return digest;
+}
+
+// Unpacks a KPAR archive after checking its size and digest; gives the digest.
+std::string install_kpar(const std::string& from, const lock::Source& source, const fs::path& target) {
+    auto bytes = project::read_text_file(from);
+    if (bytes.empty()) throw PmError("LocalKparError::EmptyKpar", fmt::format("kpar at `{}` is an empty file", from));
+    if (bytes.size() != source.kpar_size)
+        throw PmError("LocalKparError::SizeMismatch",
+                      fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", from, bytes.size(), source.kpar_size));
+    auto digest = index_location::sha256_hex(bytes);
+    if (digest != source.digest)
+        throw PmError("LocalKparError::DigestMismatch",
+                      fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", from, digest, source.digest));
+    kpar::LocalKparProject project{from, std::nullopt};
+    auto archive = project.open_archive();
+    kpar::unpack(*archive, target.string());
+    return digest;
 }
 
 bool in_lock(const lock::Lock& lock, const env::EnvProject& entry) {
@@ -353,29 +413,15 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
         }
         const lock::Source* usable = nullptr;
         for (auto& source : project.sources)
-            if (source.kind == lock::Source::Kind::LocalSrc) { usable = &source; break; }
+            if (source.kind == lock::Source::Kind::LocalSrc || source.kind == lock::Source::Kind::LocalKpar) { usable = &source; break; }
         if (!usable)
             throw PmError("SyncError::Install",
                           fmt::format("project `{}` ({}) has no source that this build can install from; available: {}", project.name, iri,
                                       project.sources.front().to_toml_inline()));
-        if (auto error = check_confined_path(usable->location, 3))
+        if (auto error = check_confined_path(usable->location, usable->kind == lock::Source::Kind::LocalKpar ? 1 : 3))
             throw PmError("SyncError::Install", fmt::format("invalid source path for project `{}`", project.name),
                           std::make_shared<PmError>(relative_path_error(*error, usable->location)));
         auto from = (fs::path(root) / usable->location).string();
-        project::LocalSrcProject source{from, usable->location, std::nullopt};
-        project::ProjectFiles files;
-        try {
-            files = project::get_project(source);
-        } catch (const PmError& e) {
-            throw PmError("SyncError::Install", fmt::format("failed to read project `{}` from `{}`", project.name, usable->location),
-                          std::make_shared<PmError>(e));
-        }
-        if (!files.info || !files.meta)
-            throw PmError("SyncError::Install", fmt::format("project at `{}` is missing `.project.json` and/or `.meta.json` files", from));
-        auto digest = project::project_digest(*files.info, *files.meta);
-        if (digest != usable->digest)
-            throw PmError("SyncError::Install",
-                          fmt::format("project `{}` at `{}` has digest `{}` but the lockfile expects `{}`", project.name, usable->location, digest, usable->digest));
         auto install_path = env::choose_install_path(environment.metadata.projects, iri, project.version);
         try {
             environment.ensure_lib_dir();
@@ -383,16 +429,20 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
             throw env_failure(e);
         }
         auto target = fs::path(environment.root) / install_path;
+        env::EnvProjectChecksum recorded{env::EnvProjectChecksum::Kind::Src, {}};
         try {
-            copy_project(from, target, *files.meta);
+            if (usable->kind == lock::Source::Kind::LocalKpar) {
+                recorded = {env::EnvProjectChecksum::Kind::Kpar, install_kpar(from, *usable, target)};
+            } else {
+                recorded.value = install_src(from, *usable, target, project.name);
+            }
         } catch (const PmError& e) {
             std::error_code ec;
             fs::remove_all(target, ec);
             throw PmError("SyncError::Install", fmt::format("failed to install project `{}`", project.name), std::make_shared<PmError>(e));
         }
         project::LocalSrcProject installed{target.string(), install_path, std::nullopt};
-        environment.metadata.add_project(project.identifiers, installed, false, false,
-                                         env::EnvProjectChecksum{env::EnvProjectChecksum::Kind::Src, digest});
+        environment.metadata.add_project(project.identifiers, installed, false, false, recorded);
         outcome.installed.emplace_back(iri, project.version);
     }
     if (!no_prune) {
