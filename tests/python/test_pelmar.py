@@ -210,3 +210,21 @@ def test_unregistered_classes_fall_back_to_runtime_error(tmp_path):
     assert out.startswith("RuntimeError\n")
     assert "is not inside a project" in out
     assert "note: pelmar's exception classes have not been\nregistered with this extension module." in out
+
+
+def test_sources_of_an_installed_project(workspace):
+    pelmar.do_lock_py(str(workspace / "app"), resolution(), None, [], True)
+    pelmar.do_sync_py(str(workspace / "app"), None, resolution(), None, [], False)
+    env = str(workspace / ".pelmar")
+    assert pelmar.do_sources_env_py(env, "pkg:pelmar/acme/lib", None, False, "NONE") == ["lib.sysml"]
+    assert pelmar.do_sources_env_py(env, "pkg:pelmar/acme/lib", "^1", False, "DEPS") == ["lib.sysml"]
+    assert pelmar.do_sources_env_py(env, "pkg:pelmar/acme/lib", None, True, "NONE") == []
+    with pytest.raises(RuntimeError, match=r"^unable to find project `pkg:pelmar/acme/lib` \(\^2\) in local environment$"):
+        pelmar.do_sources_env_py(env, "pkg:pelmar/acme/lib", "2", False, "NONE")
+    with pytest.raises(RuntimeError, match=r"^unable to find project `urn:none` in local environment$"):
+        pelmar.do_sources_env_py(env, "urn:none", None, False, "NONE")
+    with pytest.raises(ValueError, match="invalid dependencies mode `none`"):
+        pelmar.do_sources_env_py(env, "pkg:pelmar/acme/lib", None, False, "none")
+    (workspace / ".pelmar/env.toml").write_text("version = 1\n")
+    with pytest.raises(CLASSES["env"], match=r"^failed to parse environment metadata loaded from `.*env.toml`\n  caused by: "):
+        pelmar.do_sources_env_py(env, "pkg:pelmar/acme/lib", None, False, "NONE")

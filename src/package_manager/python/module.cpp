@@ -31,6 +31,8 @@ void add_functions(py::module_& m) {
     m.def("do_exclude_py", &do_exclude_py, py::arg("path"), py::arg("src_path"),
           "do_exclude_py(path, src_path)\n--\n\n`src_path` must be relative to and under the project root\n"
           "and use Unix separators. No normalization will be performed");
+    m.def("do_sources_env_py", &do_sources_env_py, py::arg("env_path"), py::arg("iri"), py::arg("version"), py::arg("no_own"),
+          py::arg("dependencies"), "do_sources_env_py(env_path, iri, version, no_own, dependencies)\n--\n\n");
     m.attr("DEFAULT_ENV_NAME") = std::string(pelmar_core::env::default_env_name);
     py::list all = py::hasattr(m, "__all__") ? py::list(m.attr("__all__")) : py::list();
     all.append("DEFAULT_ENV_NAME");
