@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "radude/package_manager/auth.hpp"
+#include "radude/package_manager/commands.hpp"
 #include "radude/package_manager/credential_store.hpp"
 #include "radude/package_manager/git.hpp"
 #include "radude/package_manager/log.hpp"
@@ -15,9 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 // A local repository with one commit holding a project.
-void make_repository(const fs::path& dir) {
+void make_repository(const fs::path& dir, const std::string& project_json = R"({"name": "Remote", "version": "0.2.0"})") {
     fs::create_directories(dir);
-    std::ofstream(dir / ".project.json") << R"({"name": "Remote", "version": "0.2.0"})";
+    std::ofstream(dir / ".project.json") << project_json;
     std::ofstream(dir / ".meta.json") << R"({"index": {}, "created": "2025-01-01T00:00:00Z"})";
     git_libgit2_init();
     git_repository* repo = nullptr;
@@ -141,4 +142,37 @@ TEST(Credentials, ExpiredWarningOnceAndHttpsOnly) {
     EXPECT_TRUE(auth::may_send_credentials("HTTPS://h/x"));
     EXPECT_FALSE(auth::may_send_credentials("http://h/x"));
     EXPECT_FALSE(auth::may_send_credentials("http://127.0.0.1/x"));
+}
+
+TEST(GitUsages, LockAndSyncFromARepository) {
+    auto dir = fs::temp_directory_path() / "pelmar_git_sync";
+    fs::remove_all(dir);
+    make_repository(dir / "repo");
+    make_repository(dir / "other");
+    make_repository(dir / "sneaky", R"({"name": "Sneaky", "version": "1.0.0", "usage": [{"resource": "git+file://)" + (dir / "other").string() + R"("}]})");
+    fs::create_directories(dir / "app");
+    auto write_app = [&](const std::string& iri) {
+        std::ofstream(dir / "app/.project.json") << R"({"name": "App", "version": "0.1.0", "usage": [{"resource": ")" + iri + R"("}]})";
+    };
+    std::ofstream(dir / "app/.meta.json") << R"({"index": {}, "created": "2025-01-01T00:00:00Z"})";
+    write_app("git+file://" + (dir / "repo").string());
+    auto context = commands::project_context((dir / "app").string());
+    auto lock = commands::command_lock(context, {});
+    ASSERT_EQ(lock.projects.size(), 2u);
+    EXPECT_EQ(lock.projects[1].sources[0].kind, lock::Source::Kind::RemoteGit);
+    auto environment = commands::create_local_env(context.env_dir);
+    commands::SyncOutcome outcome;
+    commands::do_sync(lock, environment, commands::context_root(context), {}, false, outcome);
+    EXPECT_EQ(outcome.installed.size(), 1u);
+    EXPECT_TRUE(fs::exists(dir / "app/.pelmar/lib" / ("tmp.pelmar_git_sync.repo_0.2.0") / ".project.json"));
+
+    // The user's own project may use a file repository; one fetched from elsewhere may not.
+    write_app("git+file://" + (dir / "sneaky").string());
+    try {
+        commands::command_lock(commands::project_context((dir / "app").string()), {});
+        FAIL();
+    } catch (const PmError& e) {
+        EXPECT_NE(std::string(e.what()).find("is refused in a fetched project"), std::string::npos) << e.what();
+    }
+    fs::remove_all(dir);
 }

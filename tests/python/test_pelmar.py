@@ -228,3 +228,76 @@ def test_sources_of_an_installed_project(workspace):
     (workspace / ".pelmar/env.toml").write_text("version = 1\n")
     with pytest.raises(CLASSES["env"], match=r"^failed to parse environment metadata loaded from `.*env.toml`\n  caused by: "):
         pelmar.do_sources_env_py(env, "pkg:pelmar/acme/lib", None, False, "NONE")
+
+
+@pytest.fixture
+def served(tmp_path):
+    """A loopback HTTP server over a directory; records the User-Agent of each request."""
+    import functools
+    import http.server
+    import threading
+
+    root = tmp_path / "served"
+    root.mkdir()
+    agents = []
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def do_GET(self):
+            agents.append(self.headers.get("User-Agent"))
+            super().do_GET()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=str(root)))
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    yield root, f"http://127.0.0.1:{server.server_address[1]}", agents
+    server.shutdown()
+    server.server_close()
+
+
+def test_sync_fetches_remote_archives_and_sources(workspace, served):
+    import hashlib
+    import zipfile
+
+    root, base, agents = served
+    kpar = root / "remote.kpar"
+    with zipfile.ZipFile(kpar, "w") as archive:
+        archive.writestr(".project.json", json.dumps({"name": "Remote", "version": "3.1.0"}))
+        archive.writestr(".meta.json", json.dumps({"index": {"R": "r.sysml"}, "created": "2025-01-01T00:00:00Z"}))
+        archive.writestr("r.sysml", "package R;")
+    data = kpar.read_bytes()
+    digest = hashlib.sha256(data).hexdigest()
+    write_json(root / "src/.project.json", {"name": "Src", "version": "1.0.0"})
+    write_json(root / "src/.meta.json", {"index": {"S": "s.sysml"}, "created": "2025-01-01T00:00:00Z"})
+    (root / "src/s.sysml").write_text("package S;")
+    # The digest of a source directory covers its two records, as the lock records it.
+    write_json(workspace / "vendor/src/.project.json", {"name": "Src", "version": "1.0.0"})
+    write_json(workspace / "vendor/src/.meta.json", {"index": {"S": "s.sysml"}, "created": "2025-01-01T00:00:00Z"})
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [
+        {"dir": "../vendor/src", "publisher": "Acme", "name": "Src"}]})
+    (workspace / "vendor/src/s.sysml").write_text("package S;")
+    locked, _ = pelmar.do_lock_py(str(workspace / "app"), resolution(), None, [], False)
+    src_digest = locked.split('checksum = "')[1].split('"')[0]
+
+    text = ('lock_version = "0.5"\n\n[[project]]\nname = "App"\nversion = "0.1.0"\nidentifiers = ["urn:app"]\n'
+            'usages = ["urn:remote", "urn:src"]\nsources = [{ editable = "app" }]\n\n'
+            '[[project]]\nname = "Remote"\nversion = "3.1.0"\nidentifiers = ["urn:remote"]\n'
+            f'sources = [{{ remote_kpar = "{base}/remote.kpar", kpar_size = {len(data)}, kpar_digest = "{digest}" }}]\n\n'
+            '[[project]]\nname = "Src"\nversion = "1.0.0"\nidentifiers = ["urn:src"]\n'
+            f'sources = [{{ remote_src = "{base}/src", checksum = "{src_digest}" }}]\n')
+    outcome, entries = pelmar.do_sync_py(str(workspace / "app"), text, resolution(), None, [], False)
+    assert [i["iri"] for i in outcome["installed"]] == ["urn:remote", "urn:src"]
+    assert (workspace / ".pelmar/lib/remote_3.1.0/r.sysml").read_text() == "package R;"
+    assert (workspace / ".pelmar/lib/src_1.0.0/s.sysml").read_text() == "package S;"
+    assert agents and set(agents) == {"pelmar/0.2.1"}
+
+    outcome, _ = pelmar.do_sync_py(str(workspace / "app"), text, resolution(), None, [], False)
+    assert [k["iri"] for k in outcome["kept"]] == ["urn:remote", "urn:src"]
+
+    broken = text.replace("remote.kpar", "missing.kpar").replace("urn:src", "urn:src2")
+    with pytest.raises(CLASSES["sync"]) as caught:
+        pelmar.do_sync_py(str(workspace / "app"), broken.replace('"3.1.0"', '"3.2.0"'), resolution(), None, [], False)
+    assert "returned status 404" in str(caught.value)
+    assert caught.value.wrote is False
