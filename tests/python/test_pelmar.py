@@ -301,3 +301,53 @@ def test_sync_fetches_remote_archives_and_sources(workspace, served):
         pelmar.do_sync_py(str(workspace / "app"), broken.replace('"3.1.0"', '"3.2.0"'), resolution(), None, [], False)
     assert "returned status 404" in str(caught.value)
     assert caught.value.wrote is False
+
+
+def test_versions_from_a_loopback_index(served):
+    root, base, _ = served
+    write_json(root / "index/acme/lib/versions.json", {"versions": [
+        {"version": "2.0.0"}, {"version": "2.0.0-rc.1"}, {"version": "1.0.0"}, {"version": "1.0"},
+        {"version": "0.9.0", "status": "removed"}, {"version": "latest"}]})
+    write_json(root / "other/acme/lib/versions.json", {"versions": [{"version": "1.0.0+b"}, {"version": "1.0.0+a"}, {"version": "1.0.0"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index", f"{base}/other"], default_index=[f"{base}/none"], no_index=False,
+                                 include_std=False, use_config=False)
+    iri, versions, ignored = pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)
+    assert iri == "pkg:pelmar/acme/lib"
+    assert versions == ["2.0.0", "2.0.0-rc.1", "1.0.0+b", "1.0.0+a", "1.0.0"]
+    assert ignored == ["1.0", "latest"]
+    with pytest.raises(CLASSES["not_found"], match=r"^IRI `pkg:pelmar/acme/missing` was not found: "):
+        pelmar.do_versions_py("pkg:pelmar/acme/missing", spec, None)
+    with pytest.raises(ValueError, match=r"^invalid IRI `not an iri`: "):
+        pelmar.do_versions_py("not an iri", spec, None)
+    with pytest.raises(CLASSES["not_found"]):
+        pelmar.do_versions_py("pkg:pelmar/acme/lib", None, None)
+    bad = types.SimpleNamespace(index=["https://user@h/"], default_index=[], no_index=False, include_std=False, use_config=False)
+    with pytest.raises(ValueError, match="includes username or password"):
+        pelmar.do_versions_py("pkg:pelmar/acme/lib", bad, None)
+    (root / "index/acme/lib/versions.json").write_text("{")
+    with pytest.raises(CLASSES["index_protocol"], match="failed to parse JSON from"):
+        pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)
+
+
+def test_versions_refused_by_the_index_raise_auth(tmp_path):
+    import http.server
+    import threading
+
+    class Deny(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(401)
+            self.end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Deny)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        spec = types.SimpleNamespace(index=[f"http://127.0.0.1:{server.server_address[1]}/"], default_index=["http://127.0.0.1:1/"],
+                                     no_index=False, include_std=False, use_config=False)
+        with pytest.raises(CLASSES["auth"], match="no credentials were configured for"):
+            pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)
+    finally:
+        server.shutdown()
+        server.server_close()

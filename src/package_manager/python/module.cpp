@@ -23,6 +23,8 @@ void add_functions(py::module_& m) {
     m.def("do_discover_py", &do_discover_py, py::arg("path"),
           "do_discover_py(path)\n--\n\n`(project_root, workspace_root)`, both canonicalized as `do_root_py` does,\n"
           "found by walking up from `path` exactly as the CLI does before every\ncommand.");
+    m.def("do_versions_py", &do_versions_py, py::arg("iri"), py::arg("resolution"), py::arg("auth"),
+          "do_versions_py(iri, resolution, auth)\n--\n\n`(iri, versions highest first, ignored non-semver strings)`.");
     m.def("do_add_usage_py", &do_add_usage_py, py::arg("path"), py::arg("usage"),
           "do_add_usage_py(path, usage)\n--\n\nAdd a usage of any kind, given as the model dict itself rather than an\n"
           "IRI, so that a new usage kind needs no new entry point here.");

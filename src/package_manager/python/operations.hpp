@@ -12,6 +12,7 @@ pybind11::tuple do_discover_py(pybind11::object path);
 bool do_add_usage_py(pybind11::object path, pybind11::object usage);
 pybind11::list do_remove_py(pybind11::object path, pybind11::object iri);
 void do_exclude_py(pybind11::object path, pybind11::object src_path);
+pybind11::tuple do_versions_py(pybind11::object iri, pybind11::object resolution, pybind11::object auth);
 pybind11::list do_sources_env_py(pybind11::object env_path, pybind11::object iri, pybind11::object version, pybind11::object no_own,
                                  pybind11::object dependencies);
 

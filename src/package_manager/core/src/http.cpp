@@ -41,8 +41,9 @@ std::string get(const std::string& url) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    if (code != CURLE_OK) throw make_error("HttpSourceError::Request", {url, curl_easy_strerror(code)});
-    if (status < 200 || status >= 300) throw make_error("HttpSourceError::Status", {url, std::to_string(status)}).with("status", std::to_string(status));
+    if (code != CURLE_OK) throw make_error("HttpSourceError::Request", {url, curl_easy_strerror(code)}).with("url", url);
+    if (status < 200 || status >= 300)
+        throw make_error("HttpSourceError::Status", {url, std::to_string(status)}).with("status", std::to_string(status)).with("url", url);
     return body;
 }
 

@@ -1,0 +1,78 @@
+#include "radude/package_manager/index_list.hpp"
+
+#include <algorithm>
+
+#include "radude/package_manager/error_texts.hpp"
+#include "radude/package_manager/http.hpp"
+#include "radude/package_manager/json_reader.hpp"
+
+namespace pelmar_core::index_list {
+
+std::vector<std::string> effective_index_list(const std::vector<std::string>& index, const std::vector<ConfiguredIndex>& configured,
+                                              const std::vector<std::string>& default_index) {
+    std::vector<std::string> out = index;
+    bool any_default = false;
+    if (!default_index.empty()) {
+        for (auto& entry : configured)
+            if (entry.is_default != true) out.push_back(entry.url);
+        out.insert(out.end(), default_index.begin(), default_index.end());
+        return out;
+    }
+    for (auto& entry : configured)
+        if (entry.is_default != true) out.push_back(entry.url);
+    for (auto& entry : configured)
+        if (entry.is_default == true) {
+            out.push_back(entry.url);
+            any_default = true;
+        }
+    if (!any_default) out.push_back(default_public_index);
+    return out;
+}
+
+std::optional<std::vector<ListedVersion>> index_versions(const index_location::IndexLocation& location, const std::string& iri) {
+    auto url = index_location::versions_json_url(location, iri);
+    std::string body;
+    try {
+        body = http::get(url);
+    } catch (const PmError& e) {
+        if (e.fields.count("status") && e.fields.at("status") == "404") return std::nullopt;
+        throw;
+    }
+    std::vector<ListedVersion> out;
+    try {
+        json::Reader r(body);
+        r.begin_object();
+        std::string key;
+        while (r.next_key(key)) {
+            if (key != "versions") {
+                r.skip_value();
+                continue;
+            }
+            r.begin_array();
+            while (r.next_element()) {
+                ListedVersion entry{{}, "available"};
+                bool has_version = false;
+                r.begin_object();
+                std::string field;
+                while (r.next_key(field)) {
+                    if (field == "version") {
+                        entry.version = r.read_string();
+                        has_version = true;
+                    } else if (field == "status") {
+                        entry.status = r.read_string();
+                    } else {
+                        r.skip_value();
+                    }
+                }
+                if (!has_version) r.fail("missing field `version`");
+                out.push_back(std::move(entry));
+            }
+        }
+        r.expect_end();
+    } catch (const PmError& e) {
+        throw make_error("HttpSourceError::Json", {url, e.what()});
+    }
+    return out;
+}
+
+}  // namespace pelmar_core::index_list
