@@ -351,3 +351,38 @@ def test_versions_refused_by_the_index_raise_auth(tmp_path):
     finally:
         server.shutdown()
         server.server_close()
+
+
+def test_init_creates_both_files_once(tmp_path):
+    pelmar.do_init_py_local_file("Demo", "Acme", "1.0.0", str(tmp_path), "MIT OR (Apache-2.0 WITH LLVM-exception)")
+    info = json.loads((tmp_path / ".project.json").read_text())
+    assert info == {"name": "Demo", "publisher": "Acme", "version": "1.0.0", "license": "MIT OR (Apache-2.0 WITH LLVM-exception)"}
+    meta = json.loads((tmp_path / ".meta.json").read_text())
+    assert meta["index"] == {} and meta["created"].endswith("Z")
+    with pytest.raises(FileExistsError, match="`.project.json` already exists"):
+        pelmar.do_init_py_local_file("Demo", "Acme", "1.0.0", str(tmp_path))
+    with pytest.raises(ValueError, match=r"^failed to parse `1\.0` as a Semantic Version: "):
+        pelmar.do_init_py_local_file("Demo", "Acme", "1.0", str(tmp_path / "x"))
+    with pytest.raises(ValueError, match=r"^failed to parse `MIT AND` as an SPDX license expression:\n"):
+        pelmar.do_init_py_local_file("Demo", "Acme", "1.0.0", str(tmp_path / "x"), "MIT AND")
+    with pytest.raises(OSError):
+        pelmar.do_init_py_local_file("Demo", "Acme", "1.0.0", str(tmp_path / "missing" / "dir"))
+
+
+def test_log_records_reach_python_logging(workspace, caplog):
+    import logging
+
+    (workspace / ".workspace.json").write_text(json.dumps(
+        {"meta": {"metamodel": "urn:odd"}, "projects": [{"path": "app", "iris": ["urn:app"]}]}))
+    with caplog.at_level(logging.WARNING, logger="pelmar_core"):
+        pelmar.do_lock_py(str(workspace / "app"), resolution(), None, [], False)
+    records = [r for r in caplog.records if r.name == "pelmar_core.workspace"]
+    assert [r.getMessage() for r in records] == ["workspace uses an unknown metamodel `urn:odd`"]
+    assert records[0].levelno == logging.WARNING
+
+
+def test_first_registration_wins():
+    other = type("Other", (Exception,), {})
+    pelmar._register_errors(**{kind: other for kind in KINDS})
+    with pytest.raises(CLASSES["project"]):
+        pelmar.do_add_usage_py("/nonexistent/project", {"resource": "urn:x"})

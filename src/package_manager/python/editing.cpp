@@ -13,6 +13,9 @@
 #include "radude/package_manager/fs_error.hpp"
 #include "radude/package_manager/iri_normalize.hpp"
 #include "radude/package_manager/log.hpp"
+#include "radude/package_manager/meta_validation.hpp"
+#include "radude/package_manager/semver.hpp"
+#include "radude/package_manager/spdx.hpp"
 #include "radude/package_manager/project.hpp"
 
 namespace py = pybind11;
@@ -26,7 +29,11 @@ namespace {
 void put_file(const std::string& directory, const char* name, const std::string& text, const char* what) {
     auto path = (fs::path(directory) / name).string();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << text;
+    if (!out) {
+        auto cause = fs_io_error(FsOp::CreateFile, path, std::error_code(errno, std::generic_category()));
+        throw PmError("LocalSrcError::Io", cause.what(), std::make_shared<PmError>(cause));
+    }
+    out << text;
     if (!out) throw PmError("LocalSrcError::Serialize", fmt::format("failed to serialize and write {} to `{}`", what, path));
 }
 
@@ -124,6 +131,60 @@ void do_exclude_py(py::object path_arg, py::object src_path_arg) {
         put_meta(path, meta);
     } catch (const PmError& e) {
         throw std::runtime_error(format_error_chain(e));
+    }
+}
+
+}  // namespace pelmar_py
+
+namespace pelmar_py {
+
+namespace {
+// Creates `.project.json` and `.meta.json`; neither may exist.
+void do_init(const std::string& name, const std::string& publisher, const std::string& version, const std::optional<std::string>& license,
+             const std::string& directory) {
+    if (auto error = semver_error(version))
+        throw PmError("InitError::SemVerParse", fmt::format("failed to parse `{}` as a Semantic Version: {}", version, *error));
+    if (license)
+        if (auto error = spdx::expression_error(*license))
+            throw PmError("InitError::SPDXLicenseParse", fmt::format("failed to parse `{}` as an SPDX license expression:\n{}", *license, *error));
+    std::error_code ec;
+    if (fs::exists(fs::path(directory) / ".project.json", ec)) throw PmError("LocalSrcError::AlreadyExists", "`.project.json` already exists");
+    if (fs::exists(fs::path(directory) / ".meta.json", ec)) throw PmError("LocalSrcError::AlreadyExists", "'.meta.json' already exists");
+    model::InterchangeProjectInfoRaw info;
+    info.name = name;
+    info.publisher = publisher;
+    info.version = version;
+    info.license = license;
+    put_info(directory, info);
+    put_meta(directory, model::new_now_metadata());
+}
+}  // namespace
+
+void do_init_py_local_file(py::object name_arg, py::object publisher_arg, py::object version_arg, py::object path_arg, py::object license_arg) {
+    auto name = str_arg(name_arg, "name");
+    auto publisher = str_arg(publisher_arg, "publisher");
+    auto version = str_arg(version_arg, "version");
+    auto path = str_arg(path_arg, "path");
+    auto license = opt_str_arg(license_arg, "license");
+    install_log_bridge();
+    try {
+        do_init(name, publisher, version, license, path);
+    } catch (const PmError& e) {
+        auto message = format_error_chain(e);
+        const std::string& kind = e.kind();
+        if (kind == "LocalSrcError::AlreadyExists") {
+            PyErr_SetString(PyExc_FileExistsError, message.c_str());
+            throw py::error_already_set();
+        }
+        if (kind == "LocalSrcError::MissingMeta" || kind == "LocalSrcError::MissingInfoMeta") {
+            PyErr_SetString(PyExc_FileNotFoundError, message.c_str());
+            throw py::error_already_set();
+        }
+        if (kind == "LocalSrcError::Path" || kind == "LocalSrcError::Io") {
+            PyErr_SetString(PyExc_OSError, message.c_str());
+            throw py::error_already_set();
+        }
+        throw py::value_error(message);
     }
 }
 

@@ -25,6 +25,8 @@ void add_functions(py::module_& m) {
           "found by walking up from `path` exactly as the CLI does before every\ncommand.");
     m.def("do_versions_py", &do_versions_py, py::arg("iri"), py::arg("resolution"), py::arg("auth"),
           "do_versions_py(iri, resolution, auth)\n--\n\n`(iri, versions highest first, ignored non-semver strings)`.");
+    m.def("do_init_py_local_file", &do_init_py_local_file, py::arg("name"), py::arg("publisher"), py::arg("version"), py::arg("path"),
+          py::arg("license") = py::none(), "do_init_py_local_file(name, publisher, version, path, license=None)\n--\n\n");
     m.def("do_add_usage_py", &do_add_usage_py, py::arg("path"), py::arg("usage"),
           "do_add_usage_py(path, usage)\n--\n\nAdd a usage of any kind, given as the model dict itself rather than an\n"
           "IRI, so that a new usage kind needs no new entry point here.");
