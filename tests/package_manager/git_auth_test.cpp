@@ -176,3 +176,7 @@ TEST(GitUsages, LockAndSyncFromARepository) {
     }
     fs::remove_all(dir);
 }
+
+// libgit2's regular-expression engine keeps per-thread match data that it
+// never frees; the leak checker is told to ignore it in this binary.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpcre2-8.so\n"; }
