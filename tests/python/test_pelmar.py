@@ -386,3 +386,35 @@ def test_first_registration_wins():
     pelmar._register_errors(**{kind: other for kind in KINDS})
     with pytest.raises(CLASSES["project"]):
         pelmar.do_add_usage_py("/nonexistent/project", {"resource": "urn:x"})
+
+
+def test_lock_and_sync_through_a_loopback_index(workspace, served):
+    import hashlib
+    import zipfile
+
+    root, base, _ = served
+    version_dir = root / "index/acme/lib/1.2.0"
+    version_dir.mkdir(parents=True)
+    info = {"name": "Lib", "publisher": "Acme", "version": "1.2.0"}
+    meta = {"index": {"Lib": "lib.sysml"}, "created": "2025-01-01T00:00:00Z"}
+    write_json(version_dir / ".project.json", info)
+    write_json(version_dir / ".meta.json", meta)
+    with zipfile.ZipFile(version_dir / "project.kpar", "w") as archive:
+        archive.writestr(".project.json", json.dumps(info))
+        archive.writestr(".meta.json", json.dumps(meta))
+        archive.writestr("lib.sysml", "package Lib;")
+    data = (version_dir / "project.kpar").read_bytes()
+    write_json(root / "index/acme/lib/versions.json", {"versions": [
+        {"version": "1.2.0", "usage": [], "kpar_size": len(data), "kpar_digest": "sha256:" + hashlib.sha256(data).hexdigest()},
+        {"version": "1.3.0", "usage": [], "kpar_size": 1, "kpar_digest": "sha256:" + "0" * 64, "status": "yanked"}]})
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [{"resource": "pkg:pelmar/acme/lib"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index"], default_index=[f"{base}/index"], no_index=False, include_std=False,
+                                 use_config=False)
+    text, projects = pelmar.do_lock_py(str(workspace / "app"), spec, None, [], True)
+    assert projects[1]["sources"] == [f'{{ index_kpar = "{base}/index/acme/lib/1.2.0/project.kpar", kpar_size = {len(data)}, '
+                                      f'kpar_digest = "{hashlib.sha256(data).hexdigest()}" }}']
+    assert projects[1]["exports"] == ["Lib"] and projects[1]["version"] == "1.2.0"
+    outcome, entries = pelmar.do_sync_py(str(workspace / "app"), None, spec, None, [], False)
+    assert outcome["installed"] == [{"iri": "pkg:pelmar/acme/lib", "version": "1.2.0"}]
+    assert (workspace / ".pelmar/lib/acme-lib_1.2.0/lib.sysml").read_text() == "package Lib;"
+    assert [e["checksum"] for e in entries if not e["editable"]] == [{"kpar_cksum": hashlib.sha256(data).hexdigest()}]

@@ -39,4 +39,21 @@ void raise_kind(Kind kind, const std::string& message, py::dict attributes) {
     throw py::error_already_set();
 }
 
+RetrievalFailure retrieval_failure(const pelmar_core::PmError& error, const std::string& message, const std::string& auth_kind) {
+    for (const pelmar_core::PmError* e = &error; e; e = e->cause().get()) {
+        auto status = e->fields.find("status");
+        if (status != e->fields.end() && (status->second == "401" || status->second == "403")) {
+            std::string text = message;
+            if (auth_kind == "none") {
+                auto url = e->fields.find("url");
+                text += "\nno credentials were configured for `" + (url == e->fields.end() ? std::string() : url->second) +
+                        "`;\npass `auth=AuthPolicy.bearer(...)`, `AuthPolicy.basic(...)` or `AuthPolicy.from_env()`";
+            }
+            return {Kind::Auth, text};
+        }
+        if (e->kind().rfind("HttpSourceError::", 0) == 0) return {Kind::IndexProtocol, message};
+    }
+    return {Kind::Resolution, message};
+}
+
 }  // namespace pelmar_py

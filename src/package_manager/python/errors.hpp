@@ -25,4 +25,13 @@ struct Failure {
     pybind11::dict attributes;  // only touched with the GIL held
 };
 
+// The kind a failed retrieval is raised as: `auth` (with a hint when no
+// credentials were given) for an HTTP 401 or 403 anywhere in the chain,
+// `index_protocol` for other HTTP failures, else `resolution`.
+struct RetrievalFailure {
+    Kind kind;
+    std::string message;
+};
+RetrievalFailure retrieval_failure(const pelmar_core::PmError& error, const std::string& message, const std::string& auth_kind);
+
 }  // namespace pelmar_py

@@ -12,6 +12,7 @@
 #include "radude/package_manager/commands.hpp"
 #include "radude/package_manager/discover.hpp"
 #include "radude/package_manager/fs_error.hpp"
+#include "radude/package_manager/index_list.hpp"
 #include "radude/package_manager/project.hpp"
 
 namespace py = pybind11;
@@ -72,6 +73,14 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
     auto provided = provided_from_py(provided_arg);
     bool write = bool_arg(write_arg, "write");
     check_auth(auth);
+    std::vector<index_location::IndexLocation> indexes;
+    try {
+        if (!resolution.no_index)
+            for (auto& text : index_list::effective_index_list(resolution.index, {}, resolution.default_index))
+                indexes.push_back(index_location::IndexLocation::parse(text));
+    } catch (const PmError& e) {
+        throw py::value_error(format_error_chain(e));
+    }
 
     std::optional<OperationFailure> failure;
     lock::Lock lock;
@@ -81,7 +90,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
         try {
             auto context = commands::project_context(path);
             try {
-                lock = commands::command_lock(context, skip_map(resolution.include_std, provided));
+                lock = commands::command_lock(context, skip_map(resolution.include_std, provided), indexes);
             } catch (const commands::SolveFailure& e) {
                 failure = OperationFailure(Kind::Solve, alternate_error_text(e));
                 failure->solve = true;
@@ -89,7 +98,15 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
                 failure->solve_kind = e.kind;
                 failure->conflicts = e.conflicts;
             } catch (const PmError& e) {
-                failure = OperationFailure(Kind::Project, alternate_error_text(e));
+                bool retrieval = false;
+                for (const PmError* c = &e; c; c = c->cause().get())
+                    retrieval |= c->kind().rfind("HttpSourceError::", 0) == 0;
+                if (retrieval) {
+                    auto classified = retrieval_failure(e, alternate_error_text(e), auth.kind);
+                    failure = OperationFailure(classified.kind, classified.message);
+                } else {
+                    failure = OperationFailure(Kind::Project, alternate_error_text(e));
+                }
             }
             if (!failure) {
                 text = lock.to_toml();

@@ -20,27 +20,6 @@ namespace pelmar_py {
 namespace {
 constexpr std::string_view target = "pelmar_core::commands::versions";
 
-struct LookupFailure {
-    Kind kind;
-    std::string message;
-};
-
-// A failed request: 401 and 403 are credential problems, with a hint when
-// no credentials were given; other HTTP failures are index protocol errors.
-LookupFailure retrieval_failure(const PmError& error, const std::string& message, const AuthSpec& auth) {
-    for (const PmError* e = &error; e; e = e->cause().get()) {
-        auto status = e->fields.find("status");
-        if (status != e->fields.end() && (status->second == "401" || status->second == "403")) {
-            std::string text = message;
-            if (auth.kind == "none")
-                text += fmt::format("\nno credentials were configured for `{}`;\npass `auth=AuthPolicy.bearer(...)`, `AuthPolicy.basic(...)` or "
-                                    "`AuthPolicy.from_env()`", e->fields.count("url") ? e->fields.at("url") : std::string());
-            return {Kind::Auth, text};
-        }
-    }
-    if (error.kind().rfind("HttpSourceError::", 0) == 0) return {Kind::IndexProtocol, message};
-    return {Kind::Resolution, message};
-}
 }  // namespace
 
 py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::object auth_arg) {
@@ -51,7 +30,7 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
     install_log_bridge();
     check_auth(auth);
 
-    std::optional<LookupFailure> failure;
+    std::optional<RetrievalFailure> failure;
     std::vector<Version> versions;
     std::vector<std::string> ignored;
     {
@@ -87,13 +66,13 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
                 }
             }
             if (!any_candidate) {
-                failure = LookupFailure{Kind::NotFound, fmt::format("{} was not found: {}", usage, "no configured index lists this project")};
+                failure = RetrievalFailure{Kind::NotFound, fmt::format("{} was not found: {}", usage, "no configured index lists this project")};
             } else if (!any_version) {
-                failure = LookupFailure{Kind::Resolution, "none of the following found versions are valid semantic versions "};
+                failure = RetrievalFailure{Kind::Resolution, "none of the following found versions are valid semantic versions "};
             }
         } catch (const PmError& e) {
             PmError wrapped("ProjectLookupError::Failure", "failure during resolution", std::make_shared<PmError>(e));
-            failure = retrieval_failure(e, format_error_chain(wrapped), auth);
+            failure = retrieval_failure(e, format_error_chain(wrapped), auth.kind);
         }
     }
     if (failure) raise_kind(failure->kind, failure->message);

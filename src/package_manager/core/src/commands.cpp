@@ -14,6 +14,7 @@
 #include "radude/package_manager/fs_error.hpp"
 #include "radude/package_manager/git.hpp"
 #include "radude/package_manager/http.hpp"
+#include "radude/package_manager/index_list.hpp"
 #include "radude/package_manager/index_location.hpp"
 #include "radude/package_manager/iri_normalize.hpp"
 #include "radude/package_manager/kpar.hpp"
@@ -98,12 +99,13 @@ struct Candidate {
     lock::Project project;
     std::string directory;  // where the project's files lie, when on disk
     model::InterchangeProjectInfoRaw info;
+    const index_location::IndexLocation* index = nullptr;  // records still to be fetched from this index
 };
 
 class Locker {
 public:
-    Locker(const ProjectContext& context, const stdlib::ProjectMap& provided)
-        : context_(context), provided_(provided), root_(context_root(context)) {}
+    Locker(const ProjectContext& context, const stdlib::ProjectMap& provided, const std::vector<index_location::IndexLocation>& indexes)
+        : context_(context), provided_(provided), indexes_(indexes), root_(context_root(context)) {}
 
     lock::Lock run() {
         if (context_.workspace) {
@@ -227,6 +229,7 @@ private:
                 best = c;
             }
         }
+        if (best && best->index) complete_from_index(*best, iri);
         if (!best) {
             SolveConflict conflict{SolveConflict::Kind::NoVersions, iri, req ? req->text() : "*", !req, found, required_by, {}};
             std::string report = fmt::format("no usable version of `{}` matches the {} version constraint `{}` required by `{}`", iri,
@@ -236,7 +239,47 @@ private:
         lock_candidate(std::move(*best), iri, base);
     }
 
+    // Fills a candidate chosen from an index with its records.
+    void complete_from_index(Candidate& c, const std::string& iri) {
+        auto version = c.project.version;
+        auto info = model::read_info(http::get(index_location::project_json_url(*c.index, iri, version)));
+        auto meta = model::read_meta(http::get(index_location::meta_json_url(*c.index, iri, version)));
+        c.info = info;
+        c.project.publisher = info.publisher;
+        c.project.name = info.name;
+        c.project.exports = exports_of(meta);
+        c.project.usages = usage_iris(info);
+        c.index = nullptr;
+    }
+
+    std::vector<Candidate> index_candidates(const std::string& iri) {
+        std::vector<Candidate> out;
+        for (auto& location : indexes_) {
+            auto listed = index_list::index_versions(location, iri);
+            if (!listed) continue;
+            for (auto& entry : *listed) {
+                if (entry.status != "available") continue;
+                std::string digest = entry.kpar_digest.rfind("sha256:", 0) == 0 ? entry.kpar_digest.substr(7) : entry.kpar_digest;
+                Candidate c;
+                c.index = &location;
+                c.project.name = iri;
+                c.project.version = entry.version;
+                c.project.identifiers = {iri};
+                c.project.sources = {{lock::Source::Kind::IndexKpar, index_location::kpar_url(location, iri, entry.version), digest, entry.kpar_size}};
+                out.push_back(std::move(c));
+            }
+            if (!out.empty()) break;  // the first index that lists the project answers
+        }
+        return out;
+    }
+
     std::vector<Candidate> candidates_for(const std::string& iri) {
+        auto local = local_candidates(iri);
+        if (!local.empty()) return local;
+        return index_candidates(iri);
+    }
+
+    std::vector<Candidate> local_candidates(const std::string& iri) {
         std::vector<Candidate> out;
         if (auto it = provided_.find(iri); it != provided_.end()) {
             for (auto& p : it->second) {
@@ -332,6 +375,7 @@ private:
 
     const ProjectContext& context_;
     const stdlib::ProjectMap& provided_;
+    const std::vector<index_location::IndexLocation>& indexes_;
     std::string root_;
     std::vector<lock::Project> projects_;
     std::set<std::string> locked_;
@@ -341,8 +385,9 @@ private:
 
 }  // namespace
 
-lock::Lock command_lock(const ProjectContext& context, const stdlib::ProjectMap& provided) {
-    return Locker(context, provided).run();
+lock::Lock command_lock(const ProjectContext& context, const stdlib::ProjectMap& provided,
+                        const std::vector<index_location::IndexLocation>& indexes) {
+    return Locker(context, provided, indexes).run();
 }
 
 // ---- sync ----

@@ -50,7 +50,7 @@ std::optional<std::vector<ListedVersion>> index_versions(const index_location::I
             }
             r.begin_array();
             while (r.next_element()) {
-                ListedVersion entry{{}, "available"};
+                ListedVersion entry;
                 bool has_version = false;
                 r.begin_object();
                 std::string field;
@@ -60,6 +60,12 @@ std::optional<std::vector<ListedVersion>> index_versions(const index_location::I
                         has_version = true;
                     } else if (field == "status") {
                         entry.status = r.read_string();
+                    } else if (field == "kpar_digest") {
+                        entry.kpar_digest = r.read_string();
+                    } else if (field == "kpar_size") {
+                        auto value = r.read_value();
+                        if (!value.is_uint64() && !(value.is_int64() && value.as_int64() >= 0)) r.fail("invalid type: expected u64");
+                        entry.kpar_size = value.is_uint64() ? value.as_uint64() : static_cast<std::uint64_t>(value.as_int64());
                     } else {
                         r.skip_value();
                     }

@@ -1,6 +1,7 @@
 #pragma once
 // The effective list of package indexes of an operation, and the versions a
 // package index lists for a project (its `versions.json`).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,9 @@ std::vector<std::string> effective_index_list(const std::vector<std::string>& in
 
 struct ListedVersion {
     std::string version;
-    std::string status;  // "available", "yanked" or "removed"
+    std::string status = "available";  // "available", "yanked" or "removed"
+    std::uint64_t kpar_size = 0;
+    std::string kpar_digest;  // "sha256:<64 hex digits>"
 };
 
 // The versions an index lists for a project; nullopt when the index answers
