@@ -430,8 +430,7 @@ std::string install_src(const std::string& from, const lock::Source& source, con
 }
 
 // Unpacks KPAR archive bytes after checking their size and digest; gives the digest.
-std::string install_kpar_bytes(const std::string& from, const std::string& bytes, const lock::Source& source, const fs::path& target,
-                               bool on_disk) {
+std::string install_kpar_bytes(const std::string& from, const std::string& bytes, const lock::Source& source, const fs::path& target) {
     if (bytes.empty()) throw PmError("LocalKparError::EmptyKpar", fmt::format("kpar at `{}` is an empty file", from));
     if (bytes.size() != source.kpar_size)
         throw PmError("LocalKparError::SizeMismatch",
@@ -440,9 +439,9 @@ std::string install_kpar_bytes(const std::string& from, const std::string& bytes
     if (digest != source.digest)
         throw PmError("LocalKparError::DigestMismatch",
                       fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", from, digest, source.digest));
-    std::string archive_path = from;
+    std::string archive_path;
     std::optional<fs::path> temporary;
-    if (!on_disk) {
+    {
         std::string pattern = (fs::temp_directory_path() / "pelmar-kpar-XXXXXX").string();
         int fd = mkstemp(pattern.data());
         if (fd < 0) throw fs_io_error(FsOp::CreateFile, pattern, std::error_code(errno, std::generic_category()));
@@ -464,8 +463,23 @@ std::string install_kpar_bytes(const std::string& from, const std::string& bytes
     return digest;
 }
 
+// A local archive is checked and unpacked where it lies, read in chunks.
 std::string install_kpar(const std::string& from, const lock::Source& source, const fs::path& target) {
-    return install_kpar_bytes(from, project::read_text_file(from), source, target, true);
+    std::error_code ec;
+    auto size = fs::file_size(from, ec);
+    if (ec) throw fs_io_error(FsOp::Metadata, from, ec);
+    if (size == 0) throw PmError("LocalKparError::EmptyKpar", fmt::format("kpar at `{}` is an empty file", from));
+    if (size != source.kpar_size)
+        throw PmError("LocalKparError::SizeMismatch",
+                      fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", from, size, source.kpar_size));
+    auto digest = project::digest_file(from);
+    if (digest != source.digest)
+        throw PmError("LocalKparError::DigestMismatch",
+                      fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", from, digest, source.digest));
+    kpar::LocalKparProject project{from, std::nullopt};
+    auto archive = project.open_archive();
+    kpar::unpack(*archive, target.string());
+    return digest;
 }
 
 std::string join_url(std::string base, const std::string& path) {
@@ -579,7 +593,7 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
             case lock::Source::Kind::LocalKpar: recorded = {env::EnvProjectChecksum::Kind::Kpar, install_kpar(from, *usable, target)}; break;
             case lock::Source::Kind::RemoteKpar:
             case lock::Source::Kind::IndexKpar:
-                recorded = {env::EnvProjectChecksum::Kind::Kpar, install_kpar_bytes(usable->location, http::get(usable->location), *usable, target, false)};
+                recorded = {env::EnvProjectChecksum::Kind::Kpar, install_kpar_bytes(usable->location, http::get(usable->location), *usable, target)};
                 break;
             case lock::Source::Kind::RemoteSrc: recorded.value = install_remote_src(*usable, target); break;
             case lock::Source::Kind::RemoteGit: {
