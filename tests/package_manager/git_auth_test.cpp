@@ -180,3 +180,20 @@ TEST(GitUsages, LockAndSyncFromARepository) {
 // libgit2's regular-expression engine keeps per-thread match data that it
 // never frees; the leak checker is told to ignore it in this binary.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libpcre2-8.so\n"; }
+
+TEST(Credentials, PolicyMatchesGlobsAndRefusesHttp) {
+    EXPECT_TRUE(auth::glob_matches("https://h/*", "https://h/a/b"));
+    EXPECT_TRUE(auth::glob_matches("https://?/x*", "https://h/x"));
+    EXPECT_FALSE(auth::glob_matches("https://h/*", "https://g/a"));
+    auth::AuthPolicy policy;
+    policy.entries.push_back({"*://h/*", {{auth::Secret::Kind::Basic, "user", "pass"}, {std::nullopt, "user"}}});
+    EXPECT_EQ(policy.authorization_for("https://h/x"), "Basic dXNlcjpwYXNz");
+    EXPECT_FALSE(policy.authorization_for("https://other/x"));
+    try {
+        policy.authorization_for("http://h/x");
+        FAIL();
+    } catch (const PmError& e) {
+        EXPECT_EQ(e.kind(), "AuthError::InsecureUrl");
+        EXPECT_EQ(std::string(e.what()).find("pass"), std::string::npos);
+    }
+}

@@ -418,3 +418,19 @@ def test_lock_and_sync_through_a_loopback_index(workspace, served):
     assert outcome["installed"] == [{"iri": "pkg:pelmar/acme/lib", "version": "1.2.0"}]
     assert (workspace / ".pelmar/lib/acme-lib_1.2.0/lib.sysml").read_text() == "package Lib;"
     assert [e["checksum"] for e in entries if not e["editable"]] == [{"kpar_cksum": hashlib.sha256(data).hexdigest()}]
+
+
+def test_credentials_never_travel_over_plain_http(served):
+    root, base, _ = served
+    write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index"], default_index=[f"{base}/index"], no_index=False, include_std=False,
+                                 use_config=False)
+    bearer = types.SimpleNamespace(kind="bearer", url_glob="http://127.0.0.1*", secret="s3cret-token", username="ignored",
+                                   label=None, keyring=False)
+    with pytest.raises(CLASSES["auth"]) as caught:
+        pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, bearer)
+    assert "over plain http" in str(caught.value) and "s3cret-token" not in str(caught.value)
+    assert "`python`" in str(caught.value)
+    # A credential for other hosts leaves these requests alone.
+    other = types.SimpleNamespace(kind="bearer", url_glob="https://elsewhere/*", secret="t", username=None, label="ci", keyring=False)
+    assert pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, other)[1] == ["1.0.0"]

@@ -85,6 +85,16 @@ void check_auth(const AuthSpec& spec) {
         throw py::value_error("incomplete AuthPolicy specification");
 }
 
+auth::AuthPolicy build_auth_policy(const AuthSpec& spec) {
+    check_auth(spec);
+    auth::AuthPolicy policy;
+    if (spec.kind == "basic")
+        policy.entries.push_back({*spec.url_glob, {{auth::Secret::Kind::Basic, *spec.username, *spec.secret}, {std::nullopt, *spec.username}}});
+    else if (spec.kind == "bearer")
+        policy.entries.push_back({*spec.url_glob, {{auth::Secret::Kind::Bearer, {}, *spec.secret}, {std::nullopt, spec.label.value_or("python")}}});
+    return policy;
+}
+
 // ---- JSON values ----
 
 py::object json_value_to_py(const boost::json::value& value) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "radude/package_manager/auth.hpp"
 #include "radude/package_manager/commands.hpp"
 #include "radude/package_manager/env.hpp"
 #include "radude/package_manager/lock.hpp"
@@ -36,6 +37,9 @@ AuthSpec auth_from_py(pybind11::handle value);
 // Checks the specification as the credential policy is built from it:
 // ValueError for an unknown kind or a missing field.
 void check_auth(const AuthSpec& spec);
+// The credential policy of a checked specification ("none" and "env" give
+// an empty policy here).
+pelmar_core::auth::AuthPolicy build_auth_policy(const AuthSpec& spec);
 
 pelmar_core::stdlib::ProjectMap provided_from_py(pybind11::handle value);
 pelmar_core::model::InterchangeProjectUsageRaw usage_from_py(pybind11::handle value);

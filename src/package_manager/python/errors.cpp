@@ -51,6 +51,7 @@ RetrievalFailure retrieval_failure(const pelmar_core::PmError& error, const std:
             }
             return {Kind::Auth, text};
         }
+        if (e->kind().rfind("AuthError::", 0) == 0) return {Kind::Auth, message};
         if (e->kind().rfind("HttpSourceError::", 0) == 0) return {Kind::IndexProtocol, message};
     }
     return {Kind::Resolution, message};

@@ -72,7 +72,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
     install_log_bridge();
     auto provided = provided_from_py(provided_arg);
     bool write = bool_arg(write_arg, "write");
-    check_auth(auth);
+    auto policy = build_auth_policy(auth);
     std::vector<index_location::IndexLocation> indexes;
     try {
         if (!resolution.no_index)
@@ -87,6 +87,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
     std::string text;
     {
         py::gil_scoped_release release;
+        auth::ScopedPolicy scoped_policy(&policy);
         try {
             auto context = commands::project_context(path);
             try {
@@ -100,7 +101,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
             } catch (const PmError& e) {
                 bool retrieval = false;
                 for (const PmError* c = &e; c; c = c->cause().get())
-                    retrieval |= c->kind().rfind("HttpSourceError::", 0) == 0;
+                    retrieval |= c->kind().rfind("HttpSourceError::", 0) == 0 || c->kind().rfind("AuthError::", 0) == 0;
                 if (retrieval) {
                     auto classified = retrieval_failure(e, alternate_error_text(e), auth.kind);
                     failure = OperationFailure(classified.kind, classified.message);
@@ -140,13 +141,14 @@ py::tuple do_sync_py(py::object path_arg, py::object lock_text_arg, py::object r
     install_log_bridge();
     auto provided = provided_from_py(provided_arg);
     bool no_prune = bool_arg(no_prune_arg, "no_prune");
-    check_auth(auth);
+    auto policy = build_auth_policy(auth);
 
     std::optional<OperationFailure> failure;
     commands::SyncOutcome outcome;
     std::vector<env::EnvProject> entries;
     {
         py::gil_scoped_release release;
+        auth::ScopedPolicy scoped_policy(&policy);
         try {
             auto context = commands::project_context(path);
             std::string text;

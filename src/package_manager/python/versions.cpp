@@ -28,13 +28,14 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
     if (!resolution_arg.is_none()) resolution = resolution_from_py(resolution_arg);
     auto auth = auth_from_py(auth_arg);
     install_log_bridge();
-    check_auth(auth);
+    auto policy = build_auth_policy(auth);
 
     std::optional<RetrievalFailure> failure;
     std::vector<Version> versions;
     std::vector<std::string> ignored;
     {
         py::gil_scoped_release release;
+        auth::ScopedPolicy scoped_policy(&policy);
         std::vector<index_location::IndexLocation> locations;
         try {
             if (resolution && !resolution->no_index)
