@@ -434,3 +434,17 @@ def test_credentials_never_travel_over_plain_http(served):
     # A credential for other hosts leaves these requests alone.
     other = types.SimpleNamespace(kind="bearer", url_glob="https://elsewhere/*", secret="t", username=None, label="ci", keyring=False)
     assert pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, other)[1] == ["1.0.0"]
+
+
+def test_configured_indexes_are_used_when_asked(workspace, served):
+    root, base, _ = served
+    write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [{"resource": "pkg:pelmar/acme/lib"}]})
+    (workspace / "app/pelmar.toml").write_text(f'[[index]]\nname = "local"\nurl = "{base}/index"\ndefault = true\n')
+    spec = types.SimpleNamespace(index=[], default_index=[], no_index=False, include_std=False, use_config=True)
+    # The index lists the version but serves no records for it: the lock reaches the index and fails there.
+    with pytest.raises(CLASSES["index_protocol"], match="returned status 404"):
+        pelmar.do_lock_py(str(workspace / "app"), spec, None, [], False)
+    (workspace / "app/pelmar.toml").write_text("[[index]\n")
+    with pytest.raises(CLASSES["project"], match="failed to parse"):
+        pelmar.do_lock_py(str(workspace / "app"), spec, None, [], False)

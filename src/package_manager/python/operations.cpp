@@ -73,14 +73,6 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
     auto provided = provided_from_py(provided_arg);
     bool write = bool_arg(write_arg, "write");
     auto policy = build_auth_policy(auth);
-    std::vector<index_location::IndexLocation> indexes;
-    try {
-        if (!resolution.no_index)
-            for (auto& text : index_list::effective_index_list(resolution.index, {}, resolution.default_index))
-                indexes.push_back(index_location::IndexLocation::parse(text));
-    } catch (const PmError& e) {
-        throw py::value_error(format_error_chain(e));
-    }
 
     std::optional<OperationFailure> failure;
     lock::Lock lock;
@@ -90,6 +82,21 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
         auth::ScopedPolicy scoped_policy(&policy);
         try {
             auto context = commands::project_context(path);
+            std::vector<index_location::IndexLocation> indexes;
+            if (!resolution.no_index) {
+                std::vector<index_list::ConfiguredIndex> configured;
+                try {
+                    if (resolution.use_config) configured = index_list::load_config_indexes(context.project_root);
+                } catch (const PmError& e) {
+                    throw PmError("ConfigError", format_error_chain(e));
+                }
+                try {
+                    for (auto& text : index_list::effective_index_list(resolution.index, configured, resolution.default_index))
+                        indexes.push_back(index_location::IndexLocation::parse(text));
+                } catch (const PmError& e) {
+                    throw PmError("IndexList", format_error_chain(e));
+                }
+            }
             try {
                 lock = commands::command_lock(context, skip_map(resolution.include_std, provided), indexes);
             } catch (const commands::SolveFailure& e) {

@@ -39,7 +39,9 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
         std::vector<index_location::IndexLocation> locations;
         try {
             if (resolution && !resolution->no_index)
-                for (auto& text : index_list::effective_index_list(resolution->index, {}, resolution->default_index))
+                for (auto& text : index_list::effective_index_list(
+                         resolution->index, resolution->use_config ? index_list::load_config_indexes(".") : std::vector<index_list::ConfiguredIndex>{},
+                         resolution->default_index))
                     locations.push_back(index_location::IndexLocation::parse(text));
         } catch (const PmError& e) {
             py::gil_scoped_acquire gil;

@@ -1,6 +1,10 @@
 #include "radude/package_manager/index_list.hpp"
 
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "radude/package_manager/error_texts.hpp"
 #include "radude/package_manager/http.hpp"
@@ -26,6 +30,32 @@ std::vector<std::string> effective_index_list(const std::vector<std::string>& in
             any_default = true;
         }
     if (!any_default) out.push_back(default_public_index);
+    return out;
+}
+
+std::vector<ConfiguredIndex> load_config_indexes(const std::string& directory) {
+    auto path = (std::filesystem::path(directory) / "pelmar.toml").string();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    toml::table document;
+    try {
+        document = toml::parse_file(path);
+    } catch (const toml::parse_error& e) {
+        throw PmError("ConfigError::Toml", fmt::format("failed to parse `{}`: {}", path, e.description()));
+    }
+    std::vector<ConfiguredIndex> out;
+    auto indexes = document.get("index");
+    if (!indexes) return out;
+    if (!indexes->is_array_of_tables()) throw PmError("ConfigError::Toml", fmt::format("failed to parse `{}`: `index` must be an array of tables", path));
+    for (auto& element : *indexes->as_array()) {
+        auto& table = *element.as_table();
+        auto url = table.get_as<std::string>("url");
+        if (!url) throw PmError("ConfigError::Toml", fmt::format("failed to parse `{}`: missing field `url`", path));
+        ConfiguredIndex entry{url->get(), std::nullopt, std::nullopt};
+        if (auto name = table.get_as<std::string>("name")) entry.name = name->get();
+        if (auto is_default = table.get_as<bool>("default")) entry.is_default = is_default->get();
+        out.push_back(std::move(entry));
+    }
     return out;
 }
 

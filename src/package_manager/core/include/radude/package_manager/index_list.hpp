@@ -26,6 +26,10 @@ struct ConfiguredIndex {
 std::vector<std::string> effective_index_list(const std::vector<std::string>& index, const std::vector<ConfiguredIndex>& configured,
                                               const std::vector<std::string>& default_index);
 
+// The `[[index]]` entries (`url`, `name`, `default`) of `<directory>/pelmar.toml`;
+// none when the file does not exist. Errors: "ConfigError::Io", "ConfigError::Toml".
+std::vector<ConfiguredIndex> load_config_indexes(const std::string& directory);
+
 struct ListedVersion {
     std::string version;
     std::string status = "available";  // "available", "yanked" or "removed"
