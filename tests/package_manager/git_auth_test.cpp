@@ -1,5 +1,7 @@
 // Git usages, the credential-store entry and the expired-credential warning.
 #include <gtest/gtest.h>
+
+#include "temp_dir.hpp"
 #include <git2.h>
 
 #include <filesystem>
@@ -66,8 +68,8 @@ TEST(GitUsages, SchemesAndRefusals) {
 }
 
 TEST(GitUsages, ClonesLocalRepositoryAndCleansUp) {
-    auto repo = fs::temp_directory_path() / "pelmar_git_repo";
-    fs::remove_all(repo);
+    TempDir temp("pelmar_git_repo");
+    auto repo = temp.path / "repo";
     make_repository(repo);
     std::string checkout;
     {
@@ -82,7 +84,6 @@ TEST(GitUsages, ClonesLocalRepositoryAndCleansUp) {
     EXPECT_FALSE(fs::exists(checkout));
     auto broken = git::GitProject::from_usage(model::UsageResource{"https://", {}}, false);
     EXPECT_THROW(std::get<git::GitProject>(broken).get_project(), PmError);
-    fs::remove_all(repo);
 }
 
 TEST(CredentialStore, EntryOperationsAndErrors) {
@@ -118,11 +119,11 @@ TEST(CredentialStore, LockFileLocation) {
     EXPECT_EQ(credential_store::credentials_lock_path(std::string("/d"), std::string("/h")), "/d/pelmar/credentials.lock");
     EXPECT_EQ(credential_store::credentials_lock_path(std::nullopt, std::string("/h")), "/h/.pelmar/credentials.lock");
     EXPECT_THROW(credential_store::credentials_lock_path(std::nullopt, std::nullopt), PmError);
-    auto dir = fs::temp_directory_path() / "pelmar_lock_dir/a/b";
+    TempDir temp("pelmar_lock_dir");
+    auto dir = temp.path / "a/b";
     credential_store::create_lock_dir(dir.string());
     credential_store::create_lock_dir(dir.string());
     EXPECT_TRUE(fs::is_directory(dir));
-    fs::remove_all(fs::temp_directory_path() / "pelmar_lock_dir");
 }
 
 TEST(Credentials, ExpiredWarningOnceAndHttpsOnly) {
@@ -145,8 +146,8 @@ TEST(Credentials, ExpiredWarningOnceAndHttpsOnly) {
 }
 
 TEST(GitUsages, LockAndSyncFromARepository) {
-    auto dir = fs::temp_directory_path() / "pelmar_git_sync";
-    fs::remove_all(dir);
+    TempDir temp("pelmar_git_sync");
+    auto dir = temp.path;
     make_repository(dir / "repo");
     make_repository(dir / "other");
     make_repository(dir / "sneaky", R"({"name": "Sneaky", "version": "1.0.0", "usage": [{"resource": "git+file://)" + (dir / "other").string() + R"("}]})");
@@ -164,7 +165,8 @@ TEST(GitUsages, LockAndSyncFromARepository) {
     commands::SyncOutcome outcome;
     commands::do_sync(lock, environment, commands::context_root(context), {}, false, outcome);
     EXPECT_EQ(outcome.installed.size(), 1u);
-    EXPECT_TRUE(fs::exists(dir / "app/.pelmar/lib" / ("tmp.pelmar_git_sync.repo_0.2.0") / ".project.json"));
+    EXPECT_TRUE(fs::exists(dir / "app/.pelmar" / environment.metadata.projects[0].path / ".project.json"));
+    EXPECT_EQ(environment.metadata.projects[0].path.substr(0, 8), "lib/tmp.");
 
     // The user's own project may use a file repository; one fetched from elsewhere may not.
     write_app("git+file://" + (dir / "sneaky").string());
@@ -174,7 +176,6 @@ TEST(GitUsages, LockAndSyncFromARepository) {
     } catch (const PmError& e) {
         EXPECT_NE(std::string(e.what()).find("is refused in a fetched project"), std::string::npos) << e.what();
     }
-    fs::remove_all(dir);
 }
 
 // libgit2's regular-expression engine keeps per-thread match data that it

@@ -1,6 +1,8 @@
 // Projects in KPAR archives: reading their records, unpacking, and locking
 // and syncing a KPAR path usage.
 #include <gtest/gtest.h>
+
+#include "temp_dir.hpp"
 #include <zip.h>
 
 #include <deque>
@@ -46,8 +48,8 @@ const char* const meta = R"({"index": {"Packed": "packed.sysml"}, "created": "20
 }  // namespace
 
 TEST(KparArchive, ReadsProjectEntries) {
-    auto dir = fs::temp_directory_path() / "pelmar_kpar_read";
-    fs::remove_all(dir);
+    TempDir temp("pelmar_kpar_read");
+    auto dir = temp.path;
     make_zip(dir / "top.kpar", {{".project.json", info}, {".meta.json", meta}});
     make_zip(dir / "nested.kpar", {{".project.json", "{}"}, {"proj/.project.json", info}});
     make_zip(dir / "empty.kpar", {{"other.txt", "x"}});
@@ -71,12 +73,11 @@ TEST(KparArchive, ReadsProjectEntries) {
     EXPECT_FALSE(empty.read_info_entry(*empty_archive));
     EXPECT_NE(error_of([&] { kpar::LocalKparProject{(dir / "missing.kpar").string(), std::nullopt}.open_archive(); }).find("failed to parse zip archive"),
               std::string::npos);
-    fs::remove_all(dir);
 }
 
 TEST(KparArchive, IntegrityFailureFailsTheRead) {
-    auto dir = fs::temp_directory_path() / "pelmar_kpar_crc";
-    fs::remove_all(dir);
+    TempDir temp("pelmar_kpar_crc");
+    auto dir = temp.path;
     make_zip(dir / "a.kpar", {{".project.json", info}}, true);
     std::ifstream in(dir / "a.kpar", std::ios::binary);
     std::stringstream buffer;
@@ -90,23 +91,21 @@ TEST(KparArchive, IntegrityFailureFailsTheRead) {
     kpar::LocalKparProject project{(dir / "a.kpar").string(), std::nullopt};
     auto archive = project.open_archive();
     EXPECT_EQ(error_of([&] { project.read_info_entry(*archive); }).rfind("project deserialization error: failed to deserialize `.project.json`: ", 0), 0u);
-    fs::remove_all(dir);
 }
 
 TEST(KparArchive, UnpackRefusesEscapingEntries) {
-    auto dir = fs::temp_directory_path() / "pelmar_kpar_unpack";
-    fs::remove_all(dir);
+    TempDir temp("pelmar_kpar_unpack");
+    auto dir = temp.path;
     make_zip(dir / "evil.kpar", {{".project.json", info}, {"../evil.txt", "x"}});
     kpar::LocalKparProject project{(dir / "evil.kpar").string(), std::nullopt};
     auto archive = project.open_archive();
     EXPECT_EQ(error_of([&] { kpar::unpack(*archive, (dir / "out").string()); }), "path `../evil.txt` contains a forbidden relative component `..`");
     EXPECT_FALSE(fs::exists(dir / "evil.txt"));
-    fs::remove_all(dir);
 }
 
 TEST(KparArchive, LockAndSyncAKparPathUsage) {
-    auto dir = fs::temp_directory_path() / "pelmar_kpar_sync";
-    fs::remove_all(dir);
+    TempDir temp("pelmar_kpar_sync");
+    auto dir = temp.path;
     fs::create_directories(dir / "app");
     std::ofstream(dir / "app/.project.json") << R"({"name": "App", "version": "0.1.0", "usage": [{"kparPath": "deps/packed.kpar", "publisher": "Acme", "name": "Packed"}]})";
     std::ofstream(dir / "app/.meta.json") << R"({"index": {}, "created": "2025-01-01T00:00:00Z"})";
@@ -129,5 +128,4 @@ TEST(KparArchive, LockAndSyncAKparPathUsage) {
     auto fresh = commands::create_local_env((dir / "other/.pelmar").string());
     EXPECT_NE(error_of([&] { commands::do_sync(changed, fresh, commands::context_root(context), {}, false, again); }).find("failed to install"),
               std::string::npos);
-    fs::remove_all(dir);
 }
