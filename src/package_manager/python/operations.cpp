@@ -14,6 +14,7 @@
 #include "radude/package_manager/fs_error.hpp"
 #include "radude/package_manager/index_list.hpp"
 #include "radude/package_manager/project.hpp"
+#include "radude/package_manager/utils.hpp"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -60,6 +61,8 @@ std::string canonical_dir(const std::string& path) {
     std::error_code ec;
     auto canonical = fs::canonical(path, ec);
     if (ec) throw fs_io_error(FsOp::Canonicalize, path, ec);
+    if (!utils::is_valid_utf8(canonical.string()))
+        throw PmError("Io", fmt::format("invalid data: the path `{}` is not valid UTF-8", canonical.string()));
     return canonical.string();
 }
 

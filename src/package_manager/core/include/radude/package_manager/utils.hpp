@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace pelmar_core::utils {
 
@@ -17,6 +18,9 @@ struct HttpClientBuilder {
 
 // Sets the User-Agent default header, replacing any earlier value.
 HttpClientBuilder& set_client_identity(HttpClientBuilder& builder);
+
+// True when the bytes are valid UTF-8.
+bool is_valid_utf8(std::string_view bytes);
 
 // Throws `FsIoError::Metadata`.
 struct stat file_metadata(const std::string& path);
