@@ -34,10 +34,10 @@ struct AuthSpec {
     bool keyring = false;
 };
 AuthSpec auth_from_py(pybind11::handle value);
-// Checks the specification as the credential policy is built from it:
+// Checks an AuthSpec as the credential policy is built from it:
 // ValueError for an unknown kind or a missing field.
 void check_auth(const AuthSpec& spec);
-// The credential policy of a checked specification ("none" and "env" give
+// The credential policy of a checked AuthSpec ("none" and "env" give
 // an empty policy here).
 pelmar_core::auth::AuthPolicy build_auth_policy(const AuthSpec& spec);
 
