@@ -1,6 +1,6 @@
 // The per-kind dispatcher and the printers of the literals that print a
 // fixed token.
-#include <radude/sysml.printer/element_printing.hpp>
+#include "printers/printers.hpp"
 
 #include <radude/core/contracts.hpp>
 
@@ -26,7 +26,8 @@ CommandRef<> print_element(const Element& element, ModelPrinterContext& ctx, con
   return print_by_kind(ctx, previous, element);
 }
 
-CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* /*previous*/, const Element& element) {
+CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, const Element& element) {
+  using namespace printers;
   const Types kind = element.type_id();
   RADUDE_POSTCONDITION(!is_abstract_kind(kind), "Abstract kind {} reached the printer", kind_name(kind));
   switch (kind) {
@@ -44,6 +45,35 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* /*previous*/
     case Types::TransitionFeatureMembership:
     case Types::CrossSubsetting:
       throw_cannot_print_directly(element);
+    case Types::Comment:
+      return print_comment(ctx, static_cast<const Comment&>(element));
+    case Types::Documentation:
+      return print_documentation(ctx, static_cast<const Documentation&>(element));
+    case Types::Annotation:
+      return print_annotation(ctx, static_cast<const Annotation&>(element));
+    case Types::TextualRepresentation:
+      return print_textual_representation(ctx, static_cast<const TextualRepresentation&>(element));
+    case Types::Dependency:
+      return print_dependency(ctx, static_cast<const Dependency&>(element));
+    case Types::NamespaceImport: {
+      const auto& import = static_cast<const Import&>(element);
+      return print_namespace_import(ctx, import.is_import_all() ? "import all" : "import", import);
+    }
+    case Types::MembershipImport: {
+      const auto& import = static_cast<const Import&>(element);
+      return print_membership_import(ctx, import.is_import_all() ? "import all" : "import", import);
+    }
+    case Types::Membership:
+      return print_membership(ctx, static_cast<const Membership&>(element));
+    case Types::OwningMembership:
+      return print_owning_membership(ctx, static_cast<const OwningMembership&>(element), previous);
+    case Types::Namespace:
+      return print_namespace(ctx, static_cast<const Namespace&>(element));
+    case Types::Package:
+    case Types::LibraryPackage:
+      return print_package(ctx, static_cast<const Package&>(element));
+    case Types::ElementFilterMembership:
+      return print_element_filter_membership(ctx, static_cast<const ElementFilterMembership&>(element));
     case Types::LiteralBoolean:
       return print_literal_boolean(ctx, static_cast<const LiteralBoolean&>(element));
     case Types::LiteralInfinity:

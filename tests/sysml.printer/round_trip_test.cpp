@@ -1,0 +1,78 @@
+// Whole snippets printed back to text: the expected form, and the same text
+// again when that form is printed once more.
+#include "printer_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace radude::sysml::testing {
+namespace {
+
+std::string format(const std::string& text, conf::FormatOptions options = {},
+                   ModelLanguage language = ModelLanguage::SysML) {
+  const Parsed parsed = parse(text, language);
+  ModelPrinter printer = language == ModelLanguage::SysML ? ModelPrinter::sysml({false, {}, options})
+                                                          : ModelPrinter::kerml({false, {}, options});
+  ModelPrinterContext ctx = printer.bind(pprinter::Doc(), parsed.text);
+  const auto root = print_element(*parsed.document().root(), ctx);
+  pprinter::PrinterConfig config;
+  config.line_width = 60;
+  return lay_out(root, config);
+}
+
+struct Case {
+  const char* what;
+  std::string source;
+  std::string expected;
+};
+
+void expect_round_trip(const Case& c, conf::FormatOptions options = {}) {
+  const std::string once = format(c.source, options);
+  EXPECT_EQ(once, c.expected) << c.what;
+  EXPECT_EQ(format(once, options), once) << c.what << " (printed twice)";
+}
+
+TEST(RoundTrip, Packages) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"empty package", "package   P ;", "package P;\n"},
+      {"nested on one line", "package P { package Q; }", "package P { package Q; }\n"},
+      {"nested on two lines", "package P {\n package Q; }", "package P {\n    package Q;\n}\n"},
+      {"library packages", "library package L;\nstandard library package S {\n}",
+       "library package L;\nstandard library package S {}\n"},
+      {"quoted names", "package 'my package' { package <'q'> 'Q'; }", "package 'my package' { package <q> Q; }\n"},
+      {"kept empty line", "package A;\n\n\n\npackage B;\npackage C;", "package A;\n\npackage B;\npackage C;\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
+TEST(RoundTrip, ClosingNotes) {
+  const std::vector<Case> cases = {
+      {"broken package", "package P {\n package Q; }",
+       "package P {\n    package Q; // package Q\n} // package P\n"},
+      {"one line has no note", "package P { package Q; }", "package P { package Q; }\n"},
+      {"empty package in the root", "package P;", "package P; // package P\n"},
+      {"another trailing note is replaced", "package P { package Q; } // old", "package P { package Q; } // package P\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c);
+}
+
+TEST(RoundTrip, AnnotatingElementsImportsAndAliases) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"doc", "package P {\n  doc /* Docs */\n}", "package P {\n    doc\n    /* Docs */\n}\n"},
+      {"comment", "package P {\n  comment c /* About P */\n  /* bare */\n}",
+       "package P {\n    comment c\n    /* About P */\n    /* bare */\n}\n"},
+      {"imports", "package P {\n  import Q::*;\n  public import R::**;\n  private import S::*::**;\n}",
+       "package P {\n    private import Q::*;\n    public import R::**;\n    private import S::*::**;\n}\n"},
+      {"alias", "package P {\n  alias A for Q::R;\n  protected alias for S;\n}",
+       "package P {\n    alias A for Q::R;\n    protected alias for S;\n}\n"},
+      {"notes", "package P {\n  // first\n  package Q; // after Q\n\n  //* block */\n  package R;\n}",
+       "package P {\n    // first\n    package Q; // after Q\n\n    //* block */\n    package R;\n}\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
+}  // namespace
+}  // namespace radude::sysml::testing
