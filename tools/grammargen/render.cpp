@@ -408,7 +408,9 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
   }
 
   // A token lexed in another state may be reused here only if no token
-  // admissible here could have lexed that text differently.
+  // admissible here could have lexed that text differently, including the
+  // separators skipped before it (a token such as a line break that is
+  // admissible here would have been read from them).
   bool reusable_in(Symbol t, const ParseState &state) const {
     if (t == kEndSymbol) return true;
     auto lexed_as = [&](Symbol s) { return lex_.is_keyword(s) && g_.word_token ? *g_.word_token : s; };
@@ -417,8 +419,12 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
       if (u == t || u == kEndSymbol) continue;
       Symbol b = lexed_as(u);
       if (a == b || lex_.tokens_conflict(a, b)) return false;
+      if (lex_.steals_separator(b) && !is_extra(u)) return false;
     }
     return true;
+  }
+  bool is_extra(Symbol s) const {
+    return std::find(g_.extra_symbols.begin(), g_.extra_symbols.end(), s) != g_.extra_symbols.end();
   }
 
   int action_list(const std::vector<ParseAction> &acts, bool reusable = true) {
