@@ -74,6 +74,61 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
       return print_package(ctx, static_cast<const Package&>(element));
     case Types::ElementFilterMembership:
       return print_element_filter_membership(ctx, static_cast<const ElementFilterMembership&>(element));
+    case Types::Type:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "type");
+    case Types::Classifier:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "classifier");
+    case Types::Class:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "class");
+    case Types::Structure:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "struct");
+    case Types::DataType:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "datatype");
+    case Types::Behavior:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "behavior");
+    case Types::Function:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "function");
+    case Types::Predicate:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "predicate");
+    case Types::Association:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "assoc");
+    case Types::AssociationStructure:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "assoc struct");
+    case Types::Metaclass:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "metaclass");
+    case Types::Interaction:
+      return print_kerml_type(ctx, static_cast<const Type&>(element), "interaction");
+    case Types::Feature:
+      return print_feature(ctx, static_cast<const Feature&>(element));
+    case Types::Step:
+      return print_step(ctx, static_cast<const Feature&>(element), "step");
+    case Types::Expression: {
+      const Relationship* owning = element.owning_relationship();
+      const Element* owner = element.owner_link();
+      if (owning && is<FeatureMembership>(owning) && owner && owner->type_id() == Types::FeatureReferenceExpression)
+        throw_print_error(element.cst_node(), "Printing body expressions is not supported yet");
+      return print_step(ctx, static_cast<const Feature&>(element), "expr");
+    }
+    case Types::BooleanExpression:
+      require_mode(ctx, element, PrintMode::KerML);
+      return print_step(ctx, static_cast<const Feature&>(element), "bool");
+    case Types::Invariant:
+      return print_invariant(ctx, static_cast<const Feature&>(element));
+    case Types::FeatureMembership:
+    case Types::ResultExpressionMembership:
+      return print_feature_membership(ctx, static_cast<const OwningMembership&>(element), previous);
+    case Types::FeatureValue:
+      return print_feature_value(ctx, static_cast<const FeatureValue&>(element));
+    case Types::Multiplicity:
+      return print_multiplicity(ctx, static_cast<const Multiplicity&>(element));
+    case Types::MultiplicityRange:
+      return print_multiplicity_range(ctx, static_cast<const MultiplicityRange&>(element));
+    case Types::LiteralString:
+      return print_literal_string(ctx, static_cast<const LiteralString&>(element));
+    case Types::LiteralRational:
+      return print_literal_rational(ctx, static_cast<const LiteralRational&>(element));
+    case Types::LiteralInteger:
+      return print_literal_integer(ctx, static_cast<const LiteralInteger&>(element));
     case Types::LiteralBoolean:
       return print_literal_boolean(ctx, static_cast<const LiteralBoolean&>(element));
     case Types::LiteralInfinity:

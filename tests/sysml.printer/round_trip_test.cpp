@@ -25,10 +25,11 @@ struct Case {
   std::string expected;
 };
 
-void expect_round_trip(const Case& c, conf::FormatOptions options = {}) {
-  const std::string once = format(c.source, options);
+void expect_round_trip(const Case& c, conf::FormatOptions options = {},
+                       ModelLanguage language = ModelLanguage::SysML) {
+  const std::string once = format(c.source, options, language);
   EXPECT_EQ(once, c.expected) << c.what;
-  EXPECT_EQ(format(once, options), once) << c.what << " (printed twice)";
+  EXPECT_EQ(format(once, options, language), once) << c.what << " (printed twice)";
 }
 
 TEST(RoundTrip, Packages) {
@@ -72,6 +73,26 @@ TEST(RoundTrip, AnnotatingElementsImportsAndAliases) {
        "package P {\n    // first\n    package Q; // after Q\n\n    //* block */\n    package R;\n}\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
+TEST(RoundTrip, KermlTypesAndFeatures) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"classes", "class A;\nabstract class B :> A { feature x : B; }",
+       "class A;\nabstract class B :> A { feature x : B; }\n"},
+      {"keywords kept", "class C specializes A, B;", "class C specializes A, B;\n"},
+      {"kinds", "datatype D;\nstruct S;\nassoc R;\nbehavior Bh;\nfunction F;\nmetaclass M;",
+       "datatype D;\nstruct S;\nassoc R;\nbehavior Bh;\nfunction F;\nmetaclass M;\n"},
+      {"feature values and multiplicity", "feature f : A[1] = 5;\nfeature g default \"s\";\nfeature h := 1.50;",
+       "feature f : A [1] = 5;\nfeature g default \"s\";\nfeature h := 1.50;\n"},
+      {"prefixes", "class K { in feature a; derived abstract composite var feature b; }",
+       "class K {\n    in feature a;\n    derived abstract composite var feature b;\n}\n"},
+      {"sufficient", "class all C;", "class all C;\n"},
+      {"redefinition and subsetting", "class K { feature a :>> b subsets c, d; }",
+       "class K { feature a :>> b subsets c, d; }\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes, ModelLanguage::KerML);
 }
 
 }  // namespace

@@ -33,3 +33,91 @@ bool keeps_keyword(const ModelPrinterContext& ctx, const conf::FormatPreserved<c
                    const Element& element, std::string_view token);
 
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+
+// A declaration's keyword: none, static text, or text copied into the Doc.
+struct KeywordText {
+  std::string_view text;
+  std::uint8_t kind = 0;
+
+  static KeywordText none() { return {}; }
+  static KeywordText fixed(std::string_view text) { return {text, 1}; }
+  static KeywordText owned(std::string_view text) { return {text, 2}; }
+};
+std::optional<CommandRef<>> keyword_command(pprinter::Doc& doc, const KeywordText& keyword);
+
+// Options of the specialization part.
+struct SpecializationPartFlags {
+  bool omit_first_keyword = false;
+  bool no_multiplicity = false;
+  conf::MultiPlacement placement_override = conf::MultiPlacement::first;
+  bool has_placement_override = false;
+};
+
+// What a kind printer knows of a declaration before it is assembled.
+struct FeatureDeclarationOptions {
+  enum class Body : std::uint8_t { Namespace = 0, None = 1, Given = 2 };
+  enum class Tail : std::uint8_t { None = 0, FeatureValue = 1, Space = 2, Line = 3, IndentedLine = 4, Alone = 5 };
+
+  std::vector<CommandRef<>> prefix;
+  KeywordText keyword;
+  Body body = Body::Namespace;
+  std::optional<CommandRef<>> body_command;
+  bool body_attached = false;
+  std::optional<CommandRef<>> cross_feature;
+  SpecializationPartFlags specialization_flags;
+  Tail tail = Tail::FeatureValue;
+  std::optional<CommandRef<>> tail_command;
+  bool omit_ref = false;
+};
+
+CommandRef<> print_declaration_and_body(ModelPrinterContext& ctx, const Element& element,
+                                        FeatureDeclarationOptions& options, bool with_tail = true);
+CommandRef<> print_declaration(ModelPrinterContext& ctx, std::optional<std::vector<CommandRef<>>> prefix,
+                               KeywordText keyword, std::optional<CommandRef<>> cross_feature,
+                               const Element& element, FeatureDeclarationOptions options);
+CommandRef<> print_type_declaration(ModelPrinterContext& ctx, std::optional<std::vector<CommandRef<>>> prefix,
+                                    std::string_view keyword, const Type& type, FeatureDeclarationOptions options);
+CommandRef<> print_feature_declaration(ModelPrinterContext& ctx, std::string_view keyword, const Feature& feature,
+                                       FeatureDeclarationOptions options);
+std::vector<CommandRef<>> print_feature_prefixes(ModelPrinterContext& ctx, const Feature& feature);
+std::vector<CommandRef<>> print_connector_prefix(ModelPrinterContext& ctx, const Feature& feature);
+std::optional<CommandRef<>> print_cross_feature(ModelPrinterContext& ctx, const Feature& feature,
+                                                const std::vector<CommandRef<>>& prefix);
+CommandRef<> print_prefix_metadata(ModelPrinterContext& ctx, const Element& element);
+CommandRef<> print_keyword_member(ModelPrinterContext& ctx, std::optional<std::string_view> keyword,
+                                  const Element& membership, const CommandRef<>& member);
+
+std::optional<CommandRef<>> print_declaration_relationships(std::span<Element* const> relationships,
+                                                            ModelPrinterContext& ctx, bool omit_first_keyword);
+CommandRef<> print_multiplicity_brackets(const Element& bounds, ModelPrinterContext& ctx);
+std::optional<CommandRef<>> print_multiplicity_part(const Element& element, ModelPrinterContext& ctx,
+                                                    const Element* bounds = nullptr);
+std::optional<CommandRef<>> print_specialization_part(ModelPrinterContext& ctx, const Type& type,
+                                                      SpecializationPartFlags flags);
+// The value of an assignment-like construct after its operator.
+CommandRef<> print_assignment_expr(ModelPrinterContext& ctx, std::optional<CommandRef<>> op, const Element* value,
+                                   std::optional<CommandRef<>> printed = std::nullopt,
+                                   std::optional<StringID> label = std::nullopt);
+
+// Type and feature printers of KerML.
+CommandRef<> print_kerml_type(ModelPrinterContext& ctx, const Type& type, std::string_view keyword);
+CommandRef<> print_feature(ModelPrinterContext& ctx, const Feature& feature);
+CommandRef<> print_step(ModelPrinterContext& ctx, const Feature& step, std::string_view keyword);
+CommandRef<> print_invariant(ModelPrinterContext& ctx, const Feature& invariant);
+
+// Feature memberships, values and multiplicities.
+CommandRef<> print_feature_membership(ModelPrinterContext& ctx, const OwningMembership& membership,
+                                      const Element* previous);
+CommandRef<> print_feature_value(ModelPrinterContext& ctx, const FeatureValue& value);
+CommandRef<> print_multiplicity(ModelPrinterContext& ctx, const Multiplicity& multiplicity);
+CommandRef<> print_multiplicity_range(ModelPrinterContext& ctx, const MultiplicityRange& range);
+
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+CommandRef<> print_literal_string(ModelPrinterContext& ctx, const LiteralString& literal);
+CommandRef<> print_literal_rational(ModelPrinterContext& ctx, const LiteralRational& literal);
+CommandRef<> print_literal_integer(ModelPrinterContext& ctx, const LiteralInteger& literal);
+}  // namespace radude::sysml::printers
