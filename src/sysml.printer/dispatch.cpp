@@ -134,6 +134,7 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
     case Types::LiteralInfinity:
       return print_literal_infinity(ctx);
     default:
+      if (auto printed = print_definition_or_usage(ctx, element)) return *printed;
       throw_print_error(element.cst_node(), fmt::format("Printing {} is not supported yet", kind_name(kind)));
   }
 }

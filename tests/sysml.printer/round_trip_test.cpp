@@ -95,5 +95,22 @@ TEST(RoundTrip, KermlTypesAndFeatures) {
   for (const auto& c : cases) expect_round_trip(c, no_notes, ModelLanguage::KerML);
 }
 
+TEST(RoundTrip, DefinitionsAndUsages) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"part definition",
+       "part def Vehicle {\n  attribute mass : Real;\n  part engine : Engine[1];\n  ref part driver : Person;\n}",
+       "part def Vehicle {\n    attribute mass : Real;\n    part engine : Engine [1];\n    ref part driver : Person;\n}\n"},
+      {"usages", "part vehicle : Vehicle;\nitem i;\nport p : P;\naction a;\nabstract part def A;",
+       "part vehicle : Vehicle;\nitem i;\nport p : P;\naction a;\nabstract part def A;\n"},
+      {"values", "attribute x : Integer = 5;\nattribute y default 2.5;", "attribute x : Integer = 5;\nattribute y default 2.5;\n"},
+      {"enumerations keep their keyword as written", "enum def E { enum a; b; }", "enum def E { enum a; b; }\n"},
+      {"specializations", "part def C :> A, B;\npart p :> q :>> r;", "part def C :> A, B;\npart p :> q :>> r;\n"},
+      {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
 }  // namespace
 }  // namespace radude::sysml::testing

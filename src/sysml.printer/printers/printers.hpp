@@ -121,3 +121,9 @@ CommandRef<> print_literal_string(ModelPrinterContext& ctx, const LiteralString&
 CommandRef<> print_literal_rational(ModelPrinterContext& ctx, const LiteralRational& literal);
 CommandRef<> print_literal_integer(ModelPrinterContext& ctx, const LiteralInteger& literal);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+// The definitions and usages that print through the shared usage and
+// definition entries; none for other kinds.
+std::optional<CommandRef<>> print_definition_or_usage(ModelPrinterContext& ctx, const Element& element);
+}  // namespace radude::sysml::printers
