@@ -106,7 +106,7 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
       const Relationship* owning = element.owning_relationship();
       const Element* owner = element.owner_link();
       if (owning && is<FeatureMembership>(owning) && owner && owner->type_id() == Types::FeatureReferenceExpression)
-        throw_print_error(element.cst_node(), "Printing body expressions is not supported yet");
+        return print_body_expression(element, ctx);
       return print_step(ctx, static_cast<const Feature&>(element), "expr");
     }
     case Types::BooleanExpression:
@@ -123,6 +123,18 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
       return print_multiplicity(ctx, static_cast<const Multiplicity&>(element));
     case Types::MultiplicityRange:
       return print_multiplicity_range(ctx, static_cast<const MultiplicityRange&>(element));
+    case Types::OperatorExpression:
+    case Types::SelectExpression:
+    case Types::CollectExpression:
+    case Types::FeatureChainExpression:
+    case Types::IndexExpression:
+      return print_operator_expression(ctx, element);
+    case Types::NullExpression:
+      return print_null_expression(ctx, element);
+    case Types::MetadataAccessExpression:
+      return print_metadata_access_expression(ctx, static_cast<const MetadataAccessExpression&>(element));
+    case Types::FeatureReferenceExpression:
+      return print_feature_reference_expression(ctx, element);
     case Types::LiteralString:
       return print_literal_string(ctx, static_cast<const LiteralString&>(element));
     case Types::LiteralRational:
@@ -140,8 +152,7 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
 }
 
 const Relationship* result_expression_membership_of(const Element& element) noexcept {
-  const Types kind = element.type_id();
-  if (!is_subtype_kind(kind, Types::Expression) && !is_subtype_kind(kind, Types::Function)) return nullptr;
+  // Expressions, functions and the SysML kinds that share their result slot.
   const auto* holder = as<ResultExpressionMixin>(&element);
   return holder ? holder->result_expression_member() : nullptr;
 }

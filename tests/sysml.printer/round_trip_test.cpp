@@ -112,5 +112,23 @@ TEST(RoundTrip, DefinitionsAndUsages) {
   for (const auto& c : cases) expect_round_trip(c, no_notes);
 }
 
+TEST(RoundTrip, Expressions) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"precedence", "attribute a = 1 + 2 * 3;\nattribute b = (1 + 2) * 3;\nattribute c = 1 - (2 - 3);",
+       "attribute a = 1 + 2 * 3;\nattribute b = (1 + 2) * 3;\nattribute c = 1 - (2 - 3);\n"},
+      {"logic", "attribute d = not x and (y or z);", "attribute d = not x and (y or z);\n"},
+      {"chains and quantities", "attribute e = x.y.z;\nattribute f = 273.15 [K];\nattribute g = m#(1);",
+       "attribute e = x.y.z;\nattribute f = 273.15 [K];\nattribute g = m#(1);\n"},
+      {"conditional and sequence", "attribute h = if a ? 1 else 2;\nattribute i = (1, 2, 3);\nattribute j = null;",
+       "attribute h = if a ? 1 else 2;\nattribute i = (1, 2, 3);\nattribute j = null;\n"},
+      {"a long sum breaks as one group, after its operators",
+       "attribute total = firstQuantity + secondQuantity + thirdQuantity + fourthQuantity;",
+       "attribute total =\n    firstQuantity +\n    secondQuantity +\n    thirdQuantity +\n    fourthQuantity;\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
 }  // namespace
 }  // namespace radude::sysml::testing

@@ -617,8 +617,13 @@ CommandRef<> print_feature(ModelPrinterContext& ctx, const Feature& feature) {
         break;
     }
   }
-  if (owner && owner->type_id() == Types::OperatorExpression)
-    throw_print_error(feature.cst_node(), "Printing operator expressions is not supported yet");
+  if (owner && owner->type_id() == Types::OperatorExpression) {
+    // A type operand: the reference to its type.
+    for (const Element* heritage : feature.heritage().relationships())
+      if (heritage && heritage->type_id() == Types::FeatureTyping && is_not_implied(*heritage))
+        return print_element_as_target(*heritage, ctx, first_target(*heritage));
+    throw_print_error(feature.cst_node(), "Invalid operator expression argument feature - missing feature typing");
+  }
   if (owner && owner->type_id() == Types::FeatureChainExpression) return print_feature_chain(feature, ctx, 0);
   if (owner && owner->type_id() == Types::FeatureReferenceExpression && owning && is<ReturnParameterMembership>(owning))
     return ctx.doc().empty_text();

@@ -127,3 +127,14 @@ namespace radude::sysml::printers {
 // definition entries; none for other kinds.
 std::optional<CommandRef<>> print_definition_or_usage(ModelPrinterContext& ctx, const Element& element);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+std::optional<int> expression_operator(const Element& expression);
+int expression_precedence(const Element& expression);
+CommandRef<> parenthesize(pprinter::Doc& doc, const CommandRef<>& command, bool parentheses);
+CommandRef<> print_operator_expression(ModelPrinterContext& ctx, const Element& expression);
+CommandRef<> print_null_expression(ModelPrinterContext& ctx, const Element& expression);
+CommandRef<> print_metadata_access_expression(ModelPrinterContext& ctx, const MetadataAccessExpression& expression);
+CommandRef<> print_feature_reference_expression(ModelPrinterContext& ctx, const Element& expression);
+CommandRef<> print_body_expression(const Element& expression, ModelPrinterContext& ctx);
+}  // namespace radude::sysml::printers
