@@ -147,6 +147,11 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
       return print_literal_infinity(ctx);
     default:
       if (auto printed = print_definition_or_usage(ctx, element)) return *printed;
+      if (auto printed = print_keyword_membership(ctx, element, previous)) return *printed;
+      if (kind == Types::EventOccurrenceUsage) {
+        require_mode(ctx, element, PrintMode::SysML);
+        return print_event_occurrence_usage(ctx, cast<Usage>(element));
+      }
       throw_print_error(element.cst_node(), fmt::format("Printing {} is not supported yet", kind_name(kind)));
   }
 }

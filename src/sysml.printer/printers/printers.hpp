@@ -138,3 +138,23 @@ CommandRef<> print_metadata_access_expression(ModelPrinterContext& ctx, const Me
 CommandRef<> print_feature_reference_expression(ModelPrinterContext& ctx, const Element& expression);
 CommandRef<> print_body_expression(const Element& expression, ModelPrinterContext& ctx);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+using Prefix = std::vector<CommandRef<>>;
+using PrefixBuilder = Prefix (*)(const Usage&, ModelPrinterContext&, bool);
+
+// Whether an option keeps a token: the source under preserve, else the fallback.
+bool keeps_token(const ModelPrinterContext& ctx, const conf::FormatPreserved<conf::AlwaysNever>& option,
+                 const Element& element, std::string_view token);
+bool keeps_token(const ModelPrinterContext& ctx, const conf::FormatPreserved<conf::OptionalKw>& option,
+                 const Element& element, std::string_view token);
+Prefix print_occurrence_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit);
+CommandRef<> print_usage(ModelPrinterContext& ctx, const Usage& usage, std::optional<Prefix> prefix,
+                         KeywordText keyword, FeatureDeclarationOptions options, PrefixBuilder builder);
+bool has_feature_declaration(const Feature& feature);
+
+// Memberships and usages written with a keyword of their own.
+std::optional<CommandRef<>> print_keyword_membership(ModelPrinterContext& ctx, const Element& element,
+                                                     const Element* previous);
+CommandRef<> print_event_occurrence_usage(ModelPrinterContext& ctx, const Usage& usage);
+}  // namespace radude::sysml::printers

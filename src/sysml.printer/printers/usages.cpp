@@ -8,11 +8,6 @@
 
 namespace radude::sysml::printers {
 
-namespace {
-
-using Prefix = std::vector<CommandRef<>>;
-using PrefixBuilder = Prefix (*)(const Usage&, ModelPrinterContext&, bool);
-
 // With preserve and a syntax node the source decides, else the fallback.
 bool keeps_token(const ModelPrinterContext& ctx, const conf::FormatPreserved<conf::AlwaysNever>& option,
                  const Element& element, std::string_view token) {
@@ -23,6 +18,8 @@ bool keeps_token(const ModelPrinterContext& ctx, const conf::FormatPreserved<con
                  const Element& element, std::string_view token) {
   return keeps_keyword(ctx, option, element, token);
 }
+
+namespace {
 
 // "ref" is left out when the option says never and the source does not decide.
 bool omit_ref(const conf::FormatPreserved<conf::AlwaysNever>& option, const Element& element) {
@@ -60,15 +57,20 @@ Prefix print_occurrence_usage_prefix(const Usage& usage, ModelPrinterContext& ct
   return prefix;
 }
 
+
 Prefix print_usage_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit) {
   if (usage.declared_is_end()) return {ctx.doc().static_text("end")};
   return print_basic_usage_prefix(usage, ctx, omit);
 }
 
+}  // namespace
+
 Prefix print_occurrence_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit) {
   if (usage.declared_is_end()) return {ctx.doc().static_text("end")};
   return print_occurrence_usage_prefix(usage, ctx, omit);
 }
+
+namespace {
 
 Prefix print_definition_prefix(const Definition& definition, ModelPrinterContext& ctx) {
   if (is_variation(definition)) return {ctx.doc().static_text("variation")};
@@ -94,6 +96,8 @@ std::optional<CommandRef<>> print_usage_cross_feature(const Usage& usage, ModelP
   return print_cross_feature(ctx, usage, prefix);
 }
 
+}  // namespace
+
 CommandRef<> print_usage(ModelPrinterContext& ctx, const Usage& usage, std::optional<Prefix> prefix,
                          KeywordText keyword, FeatureDeclarationOptions options, PrefixBuilder builder) {
   require_sysml(ctx, usage);
@@ -115,6 +119,8 @@ CommandRef<> print_usage(ModelPrinterContext& ctx, const Usage& usage, std::opti
   const auto cross = print_usage_cross_feature(usage, ctx);
   return print_declaration(ctx, std::move(prefix), keyword, cross, usage, std::move(options));
 }
+
+namespace {
 
 CommandRef<> print_definition_with(ModelPrinterContext& ctx, const Definition& definition, std::optional<Prefix> prefix,
                                    std::string_view keyword, bool occurrence) {
@@ -149,6 +155,8 @@ CommandRef<> basic_definition(ModelPrinterContext& ctx, const Element& element, 
   return print_definition_with(ctx, cast<Definition>(element), std::nullopt, keyword, false);
 }
 
+}  // namespace
+
 bool has_feature_declaration(const Feature& feature) {
   if (feature.declared_name() || feature.declared_short_name() || feature.multiplicity()) return true;
   if (feature.is_ordered() || feature.is_nonunique()) return true;
@@ -158,6 +166,8 @@ bool has_feature_declaration(const Feature& feature) {
     if (relationship && is_not_implied(*relationship)) return true;
   return false;
 }
+
+namespace {
 
 CommandRef<> print_reference_usage(ModelPrinterContext& ctx, const Usage& reference) {
   const auto& option = ctx.printer().format().keywords.ref.reference;
