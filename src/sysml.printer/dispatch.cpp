@@ -129,6 +129,10 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
     case Types::FeatureChainExpression:
     case Types::IndexExpression:
       return print_operator_expression(ctx, element);
+    case Types::InvocationExpression:
+      return print_invocation_expression(ctx, element);
+    case Types::ConstructorExpression:
+      return print_constructor_expression(ctx, element);
     case Types::NullExpression:
       return print_null_expression(ctx, element);
     case Types::MetadataAccessExpression:

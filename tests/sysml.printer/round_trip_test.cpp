@@ -123,6 +123,8 @@ TEST(RoundTrip, Expressions) {
        "attribute e = x.y.z;\nattribute f = 273.15 [K];\nattribute g = m#(1);\n"},
       {"conditional and sequence", "attribute h = if a ? 1 else 2;\nattribute i = (1, 2, 3);\nattribute j = null;",
        "attribute h = if a ? 1 else 2;\nattribute i = (1, 2, 3);\nattribute j = null;\n"},
+      {"invocations", "attribute k = f(1, 2);\nattribute l = xs->select { in y; y > 0 };\nattribute m = new T(1);",
+       "attribute k = f(1, 2);\nattribute l = xs->select { in y; y > 0 };\nattribute m = new T(1);\n"},
       {"a long sum breaks as one group, after its operators",
        "attribute total = firstQuantity + secondQuantity + thirdQuantity + fourthQuantity;",
        "attribute total =\n    firstQuantity +\n    secondQuantity +\n    thirdQuantity +\n    fourthQuantity;\n"},

@@ -612,7 +612,7 @@ CommandRef<> print_feature(ModelPrinterContext& ctx, const Feature& feature) {
       case Types::FeatureChainExpression:
       case Types::TriggerInvocationExpression:
       case Types::IndexExpression:
-        throw_print_error(feature.cst_node(), "Printing arguments is not supported yet");
+        return print_argument(feature, ctx);
       default:
         break;
     }

@@ -55,9 +55,9 @@ std::size_t parameter_count(const Element& expression) {
 // The referenced membership of a feature reference expression.
 const Membership* referent_membership(const Element& expression) {
   for (const Element* relationship : cast<Namespace>(expression).owned_relationship_list().relationships()) {
-    if (relationship == nullptr) continue;
-    if (relationship->type_id() == Types::Membership || relationship->type_id() == Types::OwningMembership)
-      return static_cast<const Membership*>(relationship);
+    if (relationship == nullptr || !is<Membership>(relationship)) continue;
+    if (is<ParameterMembership>(relationship)) continue;  // the result parameter
+    return static_cast<const Membership*>(relationship);
   }
   return nullptr;
 }

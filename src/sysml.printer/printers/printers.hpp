@@ -158,3 +158,11 @@ std::optional<CommandRef<>> print_keyword_membership(ModelPrinterContext& ctx, c
                                                      const Element* previous);
 CommandRef<> print_event_occurrence_usage(ModelPrinterContext& ctx, const Usage& usage);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+CommandRef<> print_argument(const Feature& argument, ModelPrinterContext& ctx);
+CommandRef<> print_arguments(const Element& owner, ModelPrinterContext& ctx, std::size_t start);
+CommandRef<> print_argument_list(const Element& owner, ModelPrinterContext& ctx);
+CommandRef<> print_invocation_expression(ModelPrinterContext& ctx, const Element& expression);
+CommandRef<> print_constructor_expression(ModelPrinterContext& ctx, const Element& expression);
+}  // namespace radude::sysml::printers
