@@ -53,6 +53,9 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
       return print_annotation(ctx, static_cast<const Annotation&>(element));
     case Types::TextualRepresentation:
       return print_textual_representation(ctx, static_cast<const TextualRepresentation&>(element));
+    case Types::MetadataFeature:
+    case Types::MetadataUsage:
+      return print_metadata(ctx, static_cast<const Feature&>(element));
     case Types::Dependency:
       return print_dependency(ctx, static_cast<const Dependency&>(element));
     case Types::NamespaceImport: {

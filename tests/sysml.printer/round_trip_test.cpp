@@ -107,6 +107,8 @@ TEST(RoundTrip, DefinitionsAndUsages) {
       {"values", "attribute x : Integer = 5;\nattribute y default 2.5;", "attribute x : Integer = 5;\nattribute y default 2.5;\n"},
       {"enumerations keep their keyword as written", "enum def E { enum a; b; }", "enum def E { enum a; b; }\n"},
       {"specializations", "part def C :> A, B;\npart p :> q :>> r;", "part def C :> A, B;\npart p :> q :>> r;\n"},
+      {"metadata", "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;",
+       "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

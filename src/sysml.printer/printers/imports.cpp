@@ -66,9 +66,12 @@ CommandRef<> prefix_import_visibility(const Import& import, const CommandRef<>& 
 
 CommandRef<> print_dependency(ModelPrinterContext& ctx, const Dependency& dependency) {
   pprinter::Doc& doc = ctx.doc();
-  if (!dependency.prefixes().empty())
-    throw_print_error(dependency.cst_node(), "Printing prefix metadata is not supported yet");
-  std::vector<CommandRef<>> head{doc.static_text("dependency")};
+  std::vector<CommandRef<>> head;
+  if (!dependency.prefixes().empty()) {
+    head.push_back(doc.indent(doc.fill({print_prefix_metadata(ctx, dependency)})));
+    head.push_back(doc.space());
+  }
+  head.push_back(doc.static_text("dependency"));
   const auto identification = print_identification(dependency, ctx, {doc.space(), std::nullopt});
   if (identification) head.push_back(doc.indent(*identification));
 

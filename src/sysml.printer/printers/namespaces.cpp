@@ -52,9 +52,11 @@ void append_identification_text(std::string& out, const Element& element) {
 CommandRef<> print_package_like(ModelPrinterContext& ctx, const Namespace& ns, std::string_view prefix,
                                 std::string_view keyword) {
   pprinter::Doc& doc = ctx.doc();
-  if (!ns.prefixes().empty())
-    throw_print_error(ns.cst_node(), "Printing prefix metadata is not supported yet");
   std::vector<CommandRef<>> head;
+  if (!ns.prefixes().empty()) {
+    head.push_back(doc.indent(doc.fill({print_prefix_metadata(ctx, ns)})));
+    head.push_back(doc.line());
+  }
   if (!prefix.empty()) head.push_back(doc.static_text(prefix));
   head.push_back(doc.static_text(keyword));
   if (auto identification = print_identification(ns, ctx, {doc.space(), std::nullopt}))

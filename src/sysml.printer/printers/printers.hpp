@@ -166,3 +166,7 @@ CommandRef<> print_argument_list(const Element& owner, ModelPrinterContext& ctx)
 CommandRef<> print_invocation_expression(ModelPrinterContext& ctx, const Element& expression);
 CommandRef<> print_constructor_expression(ModelPrinterContext& ctx, const Element& expression);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+CommandRef<> print_metadata(ModelPrinterContext& ctx, const Feature& metadata);
+}  // namespace radude::sysml::printers
