@@ -3,7 +3,10 @@
 
 namespace py = pybind11;
 
+void register_crash_reporting(py::module_& module);
+
 PYBIND11_MODULE(core, module) {
     module.doc() = "The radude language engine.";
     module.attr("__version__") = RADUDE_VERSION_TEXT;
+    register_crash_reporting(module);
 }
