@@ -65,22 +65,54 @@ const LanguageTables& tables_of(const TSLanguage* grammar) {
     return grammar == tree_sitter_sysml() ? sysml : kerml;
 }
 
-std::vector<Diagnostic> parse_stage(BasicDocument& base, const std::stop_token& stop) {
-    thread_local SourceFileBuilder sysml(tables_of(tree_sitter_sysml()));
-    thread_local SourceFileBuilder kerml(tables_of(tree_sitter_kerml()));
-    auto& doc = static_cast<BenchDocument&>(base);
-    auto& builder = doc.language() == "kerml" ? kerml : sysml;
-    std::vector<Diagnostic> diagnostics;
-    builder.begin(Ref<BasicDocument>(doc), nullptr, {collecting_reporter(diagnostics)});
-    run_builder(
-        builder,
-        [](SourceFileBuilder& b, BuildFrame& frame) {
-            for (const auto& child : b.children(frame.cst, frame.parent)) b.push(frame.parent, child);
-        },
-        stop);
-    builder.finish();
-    return diagnostics;
-}
+// The parse stage of the benchmark: the source-file builder walks the whole
+// syntax tree; the other stages do nothing.
+class BenchParser final : public ParserStage {
+public:
+    const std::type_info& model_type() const noexcept override { return typeid(BenchTraits); }
+    void parse(BasicDocument&, const SourceFileBuildOptions&, std::stop_token) override {}
+
+protected:
+    void do_build_ast(BasicDocument& doc, const SourceFileBuildOptions& options, std::stop_token stop) override {
+        auto& builder = doc.language() == "kerml" ? kerml_ : sysml_;
+        builder.begin(Ref<BasicDocument>(doc), nullptr, options);
+        run_builder(
+            builder,
+            [](SourceFileBuilder& b, BuildFrame& frame) {
+                for (const auto& child : b.children(frame.cst, frame.parent)) b.push(frame.parent, child);
+            },
+            stop);
+        builder.finish();
+    }
+
+private:
+    SourceFileBuilder sysml_{tables_of(tree_sitter_sysml())};
+    SourceFileBuilder kerml_{tables_of(tree_sitter_kerml())};
+};
+
+class NoIndexer final : public IndexerStage {
+public:
+    const std::type_info& model_type() const noexcept override { return typeid(BenchTraits); }
+
+protected:
+    void do_index(BasicDocument&, std::stop_token) override {}
+    void do_invalidate(BasicDocument&, std::stop_token) override {}
+};
+
+class NoSema final : public SemaStage {
+public:
+    const std::type_info& model_type() const noexcept override { return typeid(BenchTraits); }
+
+protected:
+    void do_resolve(std::span<const Ref<BasicDocument>>, SemaReporter, std::stop_token) override {}
+    void do_invalidate(BasicDocument&, std::stop_token) override {}
+};
+
+class NoValidator final : public ValidationStage {
+public:
+    const std::type_info& model_type() const noexcept override { return typeid(BenchTraits); }
+    void run(ValidationExecutor&, std::stop_token) override {}
+};
 
 struct Sources {
     struct File {
@@ -119,9 +151,8 @@ void BM_BuildStandardLibrary(benchmark::State& state) {
     }
     Executor executor(static_cast<std::size_t>(state.range(0)));
     auto stages = [] {
-        LanguageStages s;
-        s.parse = parse_stage;
-        return s;
+        return LanguageStages(std::make_shared<BenchParser>(), std::make_shared<NoIndexer>(), nullptr, nullptr,
+                              std::make_shared<NoSema>(), std::make_shared<NoValidator>());
     };
     auto pipeline = PipelineBuilder().add_language(StringID("kerml"), stages).add_language(StringID("sysml"), stages).build();
     std::atomic<std::size_t> syntax_diagnostics{0};
@@ -138,7 +169,9 @@ void BM_BuildStandardLibrary(benchmark::State& state) {
             documents.push_back(make_shared_document<BenchDocument>(std::move(options), *file.text));
         }
         state.ResumeTiming();
-        auto schedule = std::get<Schedule>(pipeline->schedule({documents, {}}, {}));
+        ScheduleOptions options;
+        options.cutoff = BuildState::Parsed;
+        auto schedule = std::get<Schedule>(pipeline->schedule({documents, {}}, std::move(options)));
         auto result = run_schedule(executor, std::move(schedule), {}).get();
         result.rethrow_exception();
         state.PauseTiming();

@@ -166,6 +166,11 @@ std::size_t TaskGraph::size() const noexcept { return nodes_.size(); }
 
 void TaskGraph::clear() { nodes_.clear(); }
 
+TaskGraph::Task& TaskGraph::Task::set_work(std::function<void()> work) {
+    node_->work = std::move(work);
+    return *this;
+}
+
 TaskGraph::Task& TaskGraph::Task::precede(Task other) {
     node_->successors.push_back(other.node_);
     other.node_->predecessors += 1;

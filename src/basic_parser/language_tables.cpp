@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "radude/basic_parser/language_tables.hpp"
 
 #include <radude/core/contracts.hpp>
@@ -18,7 +19,9 @@ SymbolTypeMap map_language_types(tree_sitter::LanguageRef language, std::span<co
     RADUDE_PRECONDITION(types.size() < std::numeric_limits<std::uint8_t>::max(), "Only up to 255 types are supported!");
     SymbolTypeMap map;
     map.reserve(types.size());
-    for (std::uint32_t id = 0; id <= language.symbol_count(); ++id) {
+    // Symbol ids run below the symbol count (aliases included) and fit in 16 bits.
+    const std::uint32_t count = std::min<std::uint32_t>(language.symbol_count(), 0x10000);
+    for (std::uint32_t id = 0; id < count; ++id) {
         const tree_sitter::Symbol symbol{static_cast<TSSymbol>(id)};
         if (language.symbol_type(symbol) != TSSymbolTypeRegular) continue;
         auto name = language.symbol_name(symbol);
@@ -67,7 +70,9 @@ FieldMap map_language_fields(tree_sitter::LanguageRef language, std::span<const 
 KeywordSet keyword_set(const tree_sitter::LanguageRef& language) {
     KeywordSet set;
     set.reserve(50);
-    for (std::uint32_t id = 0; id <= language.symbol_count(); ++id) {
+    // Symbol ids run below the symbol count (aliases included) and fit in 16 bits.
+    const std::uint32_t count = std::min<std::uint32_t>(language.symbol_count(), 0x10000);
+    for (std::uint32_t id = 0; id < count; ++id) {
         const tree_sitter::Symbol symbol{static_cast<TSSymbol>(id)};
         if (language.symbol_type(symbol) != TSSymbolTypeAnonymous) continue;
         auto name = language.symbol_name(symbol);
@@ -95,6 +100,13 @@ SpecialSymbols special_symbols(const tree_sitter::LanguageRef& language, std::st
     out.packed = id(single_line_note, true) | id(multi_line_note, true) << 16 | id(opening_brace, false) << 32 |
                  fourth << 48;
     return out;
+}
+
+KeywordSet grammar_keywords(const tree_sitter::LanguageRef& language) { return keyword_set(language); }
+
+SpecialSymbols grammar_special_symbols(const tree_sitter::LanguageRef& language, const SpecialSymbolNames& names) {
+    return special_symbols(language, names.single_line_note, names.multi_line_note, names.block_open,
+                           names.unexpected);
 }
 
 LanguageTables::LanguageTables(tree_sitter::LanguageRef lang, const LanguageTablesOptions& options)

@@ -107,6 +107,8 @@ public:
     [[nodiscard]] std::optional<SymbolType> symbol_type(const tree_sitter::Node& node) const;
     [[nodiscard]] const LanguageTables& tables() const noexcept { return *tables_; }
     [[nodiscard]] BasicDocument* document() const noexcept { return document_.raw(); }
+    /// The text document being built from; null outside a build.
+    [[nodiscard]] const TextDocument* text_document() const noexcept { return text_; }
 
     /// Stores the syntax node in the AST node and indexes it.
     void set_and_index(BasicAstNode& node, const tree_sitter::Node& cst);

@@ -53,6 +53,8 @@ public:
         Task& precede(Task other);
         /// `other` runs before `this`.
         Task& succeed(Task other);
+        /// Replaces the work of the task (before the graph runs).
+        Task& set_work(std::function<void()> work);
         [[nodiscard]] bool empty() const noexcept { return node_ == nullptr; }
 
     private:

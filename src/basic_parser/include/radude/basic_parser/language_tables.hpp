@@ -63,6 +63,17 @@ SpecialSymbols special_symbols(const tree_sitter::LanguageRef& language, std::st
                                std::string_view multi_line_note, std::string_view opening_brace,
                                std::optional<std::string_view> error_token);
 
+/// The names under which a grammar declares its special symbols.
+struct SpecialSymbolNames {
+    std::string_view single_line_note;
+    std::string_view multi_line_note;
+    std::string_view block_open;
+    std::optional<std::string_view> unexpected;
+};
+SpecialSymbols grammar_special_symbols(const tree_sitter::LanguageRef& language, const SpecialSymbolNames& names);
+/// The grammar's word-like literal tokens, sorted and unique.
+KeywordSet grammar_keywords(const tree_sitter::LanguageRef& language);
+
 struct LanguageTablesOptions {
     std::span<const std::string_view> types;
     std::span<const std::string_view> fields;

@@ -5,6 +5,7 @@
 // the index from syntax nodes to what was made of them, and the version of
 // the text that was parsed.
 
+#include <fmt/format.h>
 #include <radude/core/soa.hpp>
 #include <radude/core/string_id.hpp>
 #include <radude/tree_sitter/node.hpp>
@@ -41,6 +42,9 @@ struct AstComment {
     std::pmr::string text;
     /// "{kind}-{segment}" when attached to one name segment of a reference.
     StringID label;
+    /// A language's own classification of the note (for example a
+    /// documentation note), empty when it has none.
+    StringID tag;
     BasicAstNode* before = nullptr;
     BasicAstNode* enclosing = nullptr;
     BasicAstNode* after = nullptr;
@@ -207,3 +211,12 @@ struct SyntaxTables {
 };
 
 } // namespace radude
+
+/// A comment position by name ("leading", "inner", "trailing"), with the
+/// field's width, alignment and fill.
+template <>
+struct fmt::formatter<radude::CommentKind> : fmt::formatter<std::string_view> {
+    auto format(radude::CommentKind kind, fmt::format_context& ctx) const {
+        return fmt::formatter<std::string_view>::format(radude::to_string(kind), ctx);
+    }
+};

@@ -52,6 +52,9 @@ struct ValidationRuleDescriptor {
     std::optional<std::uint16_t> value;
     std::span<const ValidationSubCode> codes;
     std::string_view documentation;
+    /// 1: an element rule, run per document in parallel chunks; any other
+    /// value: a document rule, run by the final validation task.
+    std::uint8_t kind = 1;
 };
 
 /// Turns a code into its documentation link.

@@ -1,0 +1,60 @@
+// Every .sysml and .kerml file of the standard library and of the corpus
+// builds into a model document without a diagnostic.
+
+#include "radude/sysml.parser/model_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace radude::sysml {
+namespace {
+
+std::vector<std::filesystem::path> model_files() {
+    std::vector<std::filesystem::path> files;
+    for (const char* root : {"stdlib/sysml.library", "corpus"}) {
+        const auto dir = std::filesystem::path(RADUDE_SHARED_DIR) / root;
+        if (!std::filesystem::exists(dir)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            const auto ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".sysml" || ext == ".kerml")) files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(CorpusTest, EveryRealFileBuildsWithoutDiagnostics) {
+    const auto files = model_files();
+    ASSERT_GT(files.size(), 100u);
+    std::size_t failing = 0;
+    for (const auto& path : files) {
+        std::vector<Diagnostic> diagnostics;
+        const auto language = path.extension() == ".kerml" ? ModelLanguage::KerML : ModelLanguage::SysML;
+        auto handle = parse_string_st(read_file(path), language, {collecting_reporter(diagnostics)});
+        auto& document = static_cast<GeneratedDocument&>(*handle.document);
+        EXPECT_EQ(document.build_state(), BuildState::Parsed);
+        if (!diagnostics.empty()) {
+            ++failing;
+            ADD_FAILURE() << path.string() << ": " << diagnostics.size() << " diagnostics, first: "
+                          << diagnostics.front().segment.range.start.line + 1 << ":"
+                          << diagnostics.front().segment.range.start.character + 1 << " "
+                          << diagnostics.front().message;
+        }
+    }
+    EXPECT_EQ(failing, 0u);
+}
+
+}  // namespace
+}  // namespace radude::sysml
