@@ -867,3 +867,61 @@ TEST(ByteCodeTest, NullCodegenAndScriptCache) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompilerTest, ReportFormsOfFeaturesAndFilters) {
+    ExpressionModel m;
+    auto& car_def = m.own<Type>(m.package, Types::Class, "Car");
+    auto& mass = m.feature(car_def, "mass", &m.op(m.integer(1), Operator::Divide, m.integer(0)));
+    auto& car = m.feature(m.package, "car");
+    ExpressionModel::specialize(car, car_def, Types::FeatureTyping);
+    Context context;
+    Compiler compiler;
+    auto result = compiler.evaluate_feature(mass, EvaluateOptions{&context, &car}, std::pmr::get_default_resource());
+    EXPECT_TRUE(result.report.fatal);
+    ASSERT_EQ(result.report.diagnostics.size(), 1u);
+    EXPECT_EQ(result.report.diagnostics[0].message, "Division by zero error");
+    // The trace starts at the scope the feature was evaluated in.
+    EXPECT_EQ(result.report.diagnostics[0].related_information.front().message,
+              "#1 Evaluating " + element_text(car));
+}
+
+TEST(ByteCodeTest, FeaturesOfOtherDocumentsNeedTheirScripts) {
+    ExpressionModel m;
+    auto& a = m.feature(m.package, "a", &m.integer(2));
+    auto& e = m.place(m.ref(a));
+    Context context;
+    Compiler compiler;
+    // The script of the document with `a` holds a's function only.
+    Script with_a;
+    ByteCodegen g(with_a);
+    ASSERT_FALSE(compiler.compile(g, a, EvaluationOptions{&context}, std::pmr::get_default_resource()).fatal);
+    // A script of another document for the reference itself.
+    Script entry;
+    ByteCodegen h(entry);
+    h.begin_function(*m.library->root());
+    Address features = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    Address result = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    h.write_access_feature(result, h.write_constant(Value(static_cast<const Element*>(&m.package))), a);
+    (void)features;
+    h.end_function(result);
+    Machine machine;
+    auto missing = machine.execute(context, entry, m.library->root(), {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "script for feature has not been compiled yet");
+
+    struct OneScript : Environment {
+        std::shared_ptr<Script> script;
+        std::shared_ptr<Script> script_for_document(const GeneratedDocument&) override { return script; }
+    };
+    auto environment = std::make_shared<OneScript>();
+    environment->script = std::make_shared<Script>(std::move(with_a));
+    machine.set_environment(environment);
+    auto found = machine.execute(context, entry, m.library->root(), {});
+    ASSERT_TRUE(found) << found.error().message;
+    EXPECT_EQ(to_string(*found), "2");
+    (void)e;
+}
+
+}  // namespace
