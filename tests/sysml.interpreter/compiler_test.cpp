@@ -205,6 +205,12 @@ TEST(CompilerTest, ModelFunctionsAndTheirLimits) {
     Compiler compiler;
     EXPECT_EQ(evaluate(compiler, m.place(m.invoke(twice, {&m.integer(21)}), "a")).text(), "42");
 
+    // A calculation definition is invoked the same way.
+    auto& square = m.function("Square", {"x"}, [&](auto& p) -> Expression& {
+        return m.op(m.ref(*p[0]), O::Multiply, m.ref(*p[0]));
+    }, Types::CalculationDefinition);
+    EXPECT_EQ(evaluate(compiler, m.place(m.invoke(square, {&m.real(1.5)}), "sq")).text(), "2.25");
+
     // fact(n) = if n <= 1 ? 1 else n * fact(n - 1)
     auto& fact = m.own<radude::sysml::Function>(m.package, Types::Function, "fact");
     auto& n = *m.in_parameters(fact, {"n"})[0];
