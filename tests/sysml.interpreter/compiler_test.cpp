@@ -399,8 +399,7 @@ TEST(CompilerTest, Requirements) {
     auto constraint = [&](Namespace& in, bool value, RequirementConstraintKind kind) -> Feature& {
         auto& c = ExpressionModel::own<Feature>(in, Types::ConstraintUsage, {}, Types::RequirementConstraintMembership);
         unchecked_as<RequirementConstraintMembership>(c.parent())->set_kind(kind);
-        auto* mixin = dynamic_cast<ConstraintUsage*>(&c);
-        mixin->result_expression_member_accessor().set_member_element(m.boolean(value));
+        ExpressionModel::set_result_expression(c, m.boolean(value));
         return c;
     };
     auto requirement = [&](std::string_view name) -> Feature& {
@@ -419,8 +418,7 @@ TEST(CompilerTest, Requirements) {
     auto& assumed_false = requirement("assumed");
     constraint(assumed_false, false, RequirementConstraintKind::Assumption);
     auto& never = constraint(assumed_false, true, RequirementConstraintKind::Requirement);
-    dynamic_cast<ConstraintUsage&>(never).result_expression_member_accessor().set_member_element(
-        m.op(m.integer(1), O::Divide, m.integer(0)));
+    ExpressionModel::set_result_expression(never, m.op(m.integer(1), O::Divide, m.integer(0)));
     EXPECT_EQ(evaluate(compiler, assumed_false).text(), "true");
 
     auto& held = requirement("held");
