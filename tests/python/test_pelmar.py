@@ -467,3 +467,14 @@ def test_env_credentials_that_cannot_be_read_are_reported(workspace, monkeypatch
     monkeypatch.setenv("PELMAR_CRED_X", "something")
     with pytest.raises(CLASSES["auth"], match="PELMAR_CRED_"):
         pelmar.do_lock_py(str(workspace / "app"), resolution(), env_auth, [], False)
+
+
+def test_versions_of_an_archive_addressed_by_url(served):
+    import zipfile
+
+    root, base, _ = served
+    with zipfile.ZipFile(root / "direct.kpar", "w") as archive:
+        archive.writestr(".project.json", json.dumps({"name": "Direct", "version": "0.4.0"}))
+    assert pelmar.do_versions_py(f"{base}/direct.kpar", None, None) == (f"{base}/direct.kpar", ["0.4.0"], [])
+    with pytest.raises(CLASSES["not_found"]):
+        pelmar.do_versions_py(f"{base}/absent.kpar", None, None)
