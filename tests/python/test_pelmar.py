@@ -478,3 +478,19 @@ def test_versions_of_an_archive_addressed_by_url(served):
     assert pelmar.do_versions_py(f"{base}/direct.kpar", None, None) == (f"{base}/direct.kpar", ["0.4.0"], [])
     with pytest.raises(CLASSES["not_found"]):
         pelmar.do_versions_py(f"{base}/absent.kpar", None, None)
+
+
+def test_lock_and_sync_an_archive_addressed_by_url(workspace, served):
+    import zipfile
+
+    root, base, _ = served
+    with zipfile.ZipFile(root / "direct.kpar", "w") as archive:
+        archive.writestr(".project.json", json.dumps({"name": "Direct", "version": "0.4.0"}))
+        archive.writestr(".meta.json", json.dumps({"index": {"D": "d.sysml"}, "created": "2025-01-01T00:00:00Z"}))
+        archive.writestr("d.sysml", "package D;")
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [{"resource": f"{base}/direct.kpar"}]})
+    text, projects = pelmar.do_lock_py(str(workspace / "app"), resolution(), None, [], True)
+    assert projects[1]["sources"][0].startswith(f'{{ remote_kpar = "{base}/direct.kpar", kpar_size = ')
+    outcome, _ = pelmar.do_sync_py(str(workspace / "app"), None, resolution(), None, [], False)
+    assert outcome["installed"] == [{"iri": f"{base}/direct.kpar", "version": "0.4.0"}]
+    assert (workspace / ".pelmar/lib/127.0.0.1-direct_0.4.0/d.sysml").read_text() == "package D;"

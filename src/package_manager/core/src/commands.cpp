@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cstdio>
 #include <set>
 
 #include <unistd.h>
@@ -276,7 +277,48 @@ private:
     std::vector<Candidate> candidates_for(const std::string& iri) {
         auto local = local_candidates(iri);
         if (!local.empty()) return local;
-        return index_candidates(iri);
+        auto indexed = index_candidates(iri);
+        if (!indexed.empty()) return indexed;
+        return url_candidates(iri);
+    }
+
+    // A project addressed by the http(s) URL of its archive.
+    std::vector<Candidate> url_candidates(const std::string& iri) {
+        std::vector<Candidate> out;
+        if (iri.rfind("http://", 0) != 0 && iri.rfind("https://", 0) != 0) return out;
+        std::string bytes;
+        try {
+            bytes = http::get(iri);
+        } catch (const PmError& e) {
+            if (e.fields.count("status") && e.fields.at("status") == "404") return out;
+            throw;
+        }
+        if (bytes.rfind("PK\x03\x04", 0) != 0) return out;
+        std::string pattern = (fs::temp_directory_path() / "pelmar-url-XXXXXX").string();
+        int fd = mkstemp(pattern.data());
+        if (fd < 0) throw fs_io_error(FsOp::CreateFile, pattern, std::error_code(errno, std::generic_category()));
+        ::close(fd);
+        struct Remove {
+            std::string path;
+            ~Remove() { std::remove(path.c_str()); }
+        } remove{pattern};
+        std::ofstream(pattern, std::ios::binary | std::ios::trunc) << bytes;
+        kpar::LocalKparProject archive_project{pattern, std::nullopt};
+        auto archive = archive_project.open_archive();
+        auto info = archive_project.read_info_entry(*archive);
+        auto meta = archive_project.read_meta_entry(*archive);
+        if (!info || !meta) return out;
+        Candidate c;
+        c.info = *info;
+        c.project.publisher = info->publisher;
+        c.project.name = info->name;
+        c.project.version = info->version;
+        c.project.exports = exports_of(meta);
+        c.project.identifiers = {iri};
+        c.project.usages = usage_iris(*info);
+        c.project.sources = {{lock::Source::Kind::RemoteKpar, iri, index_location::sha256_hex(bytes), bytes.size()}};
+        out.push_back(std::move(c));
+        return out;
     }
 
     std::vector<Candidate> local_candidates(const std::string& iri) {
