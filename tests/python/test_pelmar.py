@@ -494,3 +494,12 @@ def test_lock_and_sync_an_archive_addressed_by_url(workspace, served):
     outcome, _ = pelmar.do_sync_py(str(workspace / "app"), None, resolution(), None, [], False)
     assert outcome["installed"] == [{"iri": f"{base}/direct.kpar", "version": "0.4.0"}]
     assert (workspace / ".pelmar/lib/127.0.0.1-direct_0.4.0/d.sysml").read_text() == "package D;"
+
+
+def test_discovery_from_a_relative_path(workspace, monkeypatch):
+    monkeypatch.chdir(workspace / "app")
+    project, ws = pelmar.do_discover_py(".")
+    assert project == str((workspace / "app").resolve()) and ws == str(workspace.resolve())
+    (workspace / "app/sub").mkdir()
+    monkeypatch.chdir(workspace / "app/sub")
+    assert pelmar.do_discover_py(".")[0] == str((workspace / "app").resolve())
