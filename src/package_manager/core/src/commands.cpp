@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "radude/package_manager/discover.hpp"
+#include "radude/package_manager/error_texts.hpp"
 #include "radude/package_manager/fs_error.hpp"
 #include "radude/package_manager/git.hpp"
 #include "radude/package_manager/http.hpp"
@@ -473,14 +474,12 @@ std::string install_src(const std::string& from, const lock::Source& source, con
 
 // Unpacks KPAR archive bytes after checking their size and digest; gives the digest.
 std::string install_kpar_bytes(const std::string& from, const std::string& bytes, const lock::Source& source, const fs::path& target) {
-    if (bytes.empty()) throw PmError("LocalKparError::EmptyKpar", fmt::format("kpar at `{}` is an empty file", from));
+    if (bytes.empty()) throw make_error("LocalKparError::EmptyKpar", {from});
     if (bytes.size() != source.kpar_size)
-        throw PmError("LocalKparError::SizeMismatch",
-                      fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", from, bytes.size(), source.kpar_size));
+        throw make_error("LocalKparError::SizeMismatch", {from, std::to_string(bytes.size()), std::to_string(source.kpar_size)});
     auto digest = index_location::sha256_hex(bytes);
     if (digest != source.digest)
-        throw PmError("LocalKparError::DigestMismatch",
-                      fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", from, digest, source.digest));
+        throw make_error("LocalKparError::DigestMismatch", {from, digest, source.digest});
     std::string archive_path;
     std::optional<fs::path> temporary;
     {
@@ -510,14 +509,12 @@ std::string install_kpar(const std::string& from, const lock::Source& source, co
     std::error_code ec;
     auto size = fs::file_size(from, ec);
     if (ec) throw fs_io_error(FsOp::Metadata, from, ec);
-    if (size == 0) throw PmError("LocalKparError::EmptyKpar", fmt::format("kpar at `{}` is an empty file", from));
+    if (size == 0) throw make_error("LocalKparError::EmptyKpar", {from});
     if (size != source.kpar_size)
-        throw PmError("LocalKparError::SizeMismatch",
-                      fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", from, size, source.kpar_size));
+        throw make_error("LocalKparError::SizeMismatch", {from, std::to_string(size), std::to_string(source.kpar_size)});
     auto digest = project::digest_file(from);
     if (digest != source.digest)
-        throw PmError("LocalKparError::DigestMismatch",
-                      fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", from, digest, source.digest));
+        throw make_error("LocalKparError::DigestMismatch", {from, digest, source.digest});
     kpar::LocalKparProject project{from, std::nullopt};
     auto archive = project.open_archive();
     kpar::unpack(*archive, target.string());
@@ -676,12 +673,12 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
 env::LocalDirectoryEnvironment create_local_env(const std::string& env_dir) {
     std::error_code ec;
     if (fs::exists(env_dir, ec))
-        throw PmError("LocalEnvCreateError::AlreadyExists", fmt::format("refusing to overwrite `{}`", env_dir));
+        throw make_error("LocalEnvCreateError::AlreadyExists", {env_dir});
     log::info("pelmar_core::commands::env", fmt::format("{:>12} env", "Creating"));
     fs::create_directories(env_dir, ec);
     if (ec) {
         auto cause = fs_io_error(FsOp::MkDir, env_dir, ec);
-        throw PmError("LocalEnvCreateError::Write", fmt::format("environment write error: {}", cause.what()), std::make_shared<PmError>(cause));
+        throw make_error("LocalEnvCreateError::Write", {cause.what()}, std::make_shared<PmError>(cause));
     }
     auto canonical = fs::canonical(env_dir, ec).string();
     env::warn_obsolete_env_dir(canonical);
@@ -689,7 +686,7 @@ env::LocalDirectoryEnvironment create_local_env(const std::string& env_dir) {
     std::FILE* file = std::fopen(toml_path.c_str(), "wx");
     if (!file) {
         auto cause = fs_io_error(FsOp::CreateFile, toml_path, std::error_code(errno, std::generic_category()));
-        throw PmError("LocalEnvCreateError::Write", fmt::format("environment write error: {}", cause.what()), std::make_shared<PmError>(cause));
+        throw make_error("LocalEnvCreateError::Write", {cause.what()}, std::make_shared<PmError>(cause));
     }
     auto text = env::EnvMetadata::new_empty().to_toml();
     std::fwrite(text.data(), 1, text.size(), file);
