@@ -503,3 +503,28 @@ def test_discovery_from_a_relative_path(workspace, monkeypatch):
     (workspace / "app/sub").mkdir()
     monkeypatch.chdir(workspace / "app/sub")
     assert pelmar.do_discover_py(".")[0] == str((workspace / "app").resolve())
+
+
+def test_sync_failure_after_installing_reports_partial(workspace, served):
+    import hashlib
+    import zipfile
+
+    root, base, _ = served
+    entries = []
+    for name in ("one", "two"):
+        with zipfile.ZipFile(root / f"{name}.kpar", "w") as archive:
+            archive.writestr(".project.json", json.dumps({"name": name, "version": "1.0.0"}))
+            archive.writestr(".meta.json", json.dumps({"index": {}, "created": "2025-01-01T00:00:00Z"}))
+        data = (root / f"{name}.kpar").read_bytes()
+        entries.append((name, len(data), hashlib.sha256(data).hexdigest()))
+    text = 'lock_version = "0.5"\n'
+    for name, size, digest in entries + [("zzz", 5, "0" * 64)]:
+        text += (f'\n[[project]]\nname = "{name}"\nversion = "1.0.0"\nidentifiers = ["urn:{name}"]\n'
+                 f'sources = [{{ remote_kpar = "{base}/{name}.kpar", kpar_size = {size}, kpar_digest = "{digest}" }}]\n')
+    with pytest.raises(CLASSES["sync"]) as caught:
+        pelmar.do_sync_py(str(workspace / "app"), text, resolution(), None, [], False)
+    assert caught.value.wrote is True
+    assert caught.value.partial["installed"] == [{"iri": "urn:one", "version": "1.0.0"}, {"iri": "urn:two", "version": "1.0.0"}]
+    assert list(caught.value.attributes) == ["partial", "wrote"]
+    recorded = (workspace / ".pelmar/env.toml").read_text()
+    assert '"urn:one"' in recorded and '"urn:two"' in recorded

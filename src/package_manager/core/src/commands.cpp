@@ -651,6 +651,9 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
         project::LocalSrcProject installed{target.string(), install_path, std::nullopt};
         environment.metadata.add_project(project.identifiers, installed, false, false, recorded);
         outcome.installed.emplace_back(iri, project.version);
+        // Recorded at once, so that a later failure leaves no installed
+        // directory that env.toml does not know.
+        write_env();
     }
     if (!no_prune) {
         std::vector<env::EnvProject> remaining;
