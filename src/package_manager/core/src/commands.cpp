@@ -603,6 +603,7 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
                 if (ec) throw env_failure(fs_io_error(FsOp::RmDir, path.string(), ec));
                 environment.metadata.projects.erase(environment.metadata.projects.begin() + static_cast<std::ptrdiff_t>(*it));
             }
+            if (!replaced.empty()) write_env();
         }
         if (kept) {
             outcome.kept.emplace_back(iri, project.version);
