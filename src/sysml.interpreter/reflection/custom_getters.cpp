@@ -1,0 +1,53 @@
+#include "reflection/custom_getters.hpp"
+
+#include "reflection/conversions.hpp"
+
+#include "radude/sysml.interpreter/operators.hpp"
+
+#include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/paths.hpp"
+#include "radude/sysml.model/views.hpp"
+
+namespace radude::sysml::vm::detail::custom {
+
+Value Element__qualifiedName(Context&, const Element& element) {
+    auto names = qualified_name(element);
+    if (!names || names->empty()) return {};
+    return qualified_name_value(*names);
+}
+
+Value Relationship__ownedRelatedElement(Context& context, const Element& element) {
+    auto* relationship = as<Relationship>(&element);
+    if (relationship == nullptr) return {};
+    std::vector<Value> items;
+    projections::OwnedElements::expand(*const_cast<Relationship*>(relationship), [&](Element& owned) {
+        items.push_back(bind_element(context, &owned));
+        return false;
+    });
+    return list_value(std::move(items));
+}
+
+Value Relationship__relatedElement(Context& context, const Element& element) {
+    auto* relationship = as<Relationship>(&element);
+    if (relationship == nullptr) return {};
+    std::vector<Value> items;
+    for (Element* e : relationship->source()) items.push_back(bind_element(context, e));
+    for (Element* e : relationship->target()) items.push_back(bind_element(context, e));
+    return list_value(std::move(items));
+}
+
+namespace {
+Value operator_text(const Element& element) {
+    auto* expression = as<OperatorExpression>(&element);
+    if (expression == nullptr) return {};
+    return Value(operator_name(static_cast<unsigned>(expression->explicit_operator())));
+}
+}  // namespace
+
+Value CollectExpression__operator(Context&, const Element& element) { return operator_text(element); }
+Value FeatureChainExpression__operator(Context&, const Element& element) { return operator_text(element); }
+Value IndexExpression__operator(Context&, const Element& element) { return operator_text(element); }
+Value OperatorExpression__operator(Context&, const Element& element) { return operator_text(element); }
+Value SelectExpression__operator(Context&, const Element& element) { return operator_text(element); }
+
+}  // namespace radude::sysml::vm::detail::custom

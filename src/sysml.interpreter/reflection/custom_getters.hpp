@@ -1,0 +1,28 @@
+#pragma once
+// The getters whose reading is no plain accessor call. Each runs after the
+// generated getter has checked the element's kind against its metaclass.
+
+#include "radude/sysml.interpreter/context.hpp"
+#include "radude/sysml.interpreter/value.hpp"
+
+namespace radude::sysml {
+class Element;
+}
+
+namespace radude::sysml::vm::detail::custom {
+
+/// The names from the document root down, joined by "::"; null when some
+/// element on the way has no name its namespace resolves back to it.
+Value Element__qualifiedName(Context& context, const Element& element);
+/// The elements the relationship owns (annotations left out).
+Value Relationship__ownedRelatedElement(Context& context, const Element& element);
+/// The source elements followed by the target elements.
+Value Relationship__relatedElement(Context& context, const Element& element);
+/// The text of the expression's operator ("unknown" from code 39 on).
+Value CollectExpression__operator(Context& context, const Element& element);
+Value FeatureChainExpression__operator(Context& context, const Element& element);
+Value IndexExpression__operator(Context& context, const Element& element);
+Value OperatorExpression__operator(Context& context, const Element& element);
+Value SelectExpression__operator(Context& context, const Element& element);
+
+}  // namespace radude::sysml::vm::detail::custom

@@ -1,0 +1,298 @@
+// Reflection of metamodel properties: the property maps, the getters read
+// over models built from text, their kind test, and reading properties
+// through metaclass features in evaluated expressions.
+
+#include "expression_model.hpp"
+#include "recording_runtime.hpp"
+
+#include "radude/sysml.interpreter/reflection.hpp"
+#include "radude/sysml.model/generated/accessors.hpp"
+#include "radude/sysml.parser/model_builder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace radude;
+using namespace radude::sysml;
+using namespace radude::sysml::vm;
+using namespace radude::sysml::vm::detail;
+
+namespace {
+
+unsigned kind(Types t) { return static_cast<unsigned>(t); }
+
+TEST(ReflectionRegistryTest, EveryNameHasItsGetterAndEveryGetterIsReachable) {
+    auto bindings = reflection_bindings();
+    std::set<std::string_view> names;
+    std::set<ReflectionGetter> getters;
+    std::set<std::pair<unsigned, std::string_view>> keys;
+    std::vector<std::string> unreadable;
+    for (const auto& b : bindings) {
+        names.insert(b.name);
+        EXPECT_TRUE(getters.insert(b.getter).second) << b.name << ": one getter bound twice";
+        EXPECT_TRUE(keys.insert({b.kind, b.name}).second) << b.name << ": bound twice in one map";
+        EXPECT_EQ(find_reflection_getter(b.kind, b.name), b.getter)
+            << kind_name(static_cast<Types>(b.kind)) << "::" << b.name;
+        if (!b.readable) unreadable.push_back(std::string(kind_name(static_cast<Types>(b.kind))) + "::" + std::string(b.name));
+    }
+    EXPECT_EQ(names.size(), reflection_name_count());
+    EXPECT_EQ(names.size(), 341u);
+    EXPECT_EQ(bindings.size(), 428u);
+    // Every metaclass kind has a map; the kinds without a row find nothing.
+    std::set<unsigned> kinds_with_rows;
+    for (const auto& b : bindings) kinds_with_rows.insert(b.kind);
+    EXPECT_EQ(kinds_with_rows.size(), 139u);
+    std::string list;
+    for (auto& u : unreadable) list += u + " ";
+    RecordProperty("unreadable", list);
+    std::cout << unreadable.size() << " unreadable: " << list << "\n";
+}
+
+TEST(ReflectionRegistryTest, MapsHoldOnlyWhatTheirMetaclassDeclares) {
+    // `isReference` is declared by Usage and three of its specialisations,
+    // not by PartUsage.
+    EXPECT_EQ(find_reflection_getter(kind(Types::PartUsage), "isReference"), nullptr);
+    std::set<ReflectionGetter> distinct;
+    for (Types t : {Types::Usage, Types::AttributeUsage, Types::EventOccurrenceUsage, Types::ReferenceUsage}) {
+        auto g = find_reflection_getter(kind(t), "isReference");
+        EXPECT_NE(g, nullptr) << kind_name(t);
+        distinct.insert(g);
+    }
+    EXPECT_EQ(distinct.size(), 4u);
+    EXPECT_NE(find_reflection_getter(kind(Types::StateSubactionMembership), "kind"),
+              find_reflection_getter(kind(Types::TransitionFeatureMembership), "kind"));
+    // Inherited properties are found only under the declaring metaclass.
+    EXPECT_EQ(find_reflection_getter(kind(Types::Usage), "name"), nullptr);
+    EXPECT_EQ(find_reflection_getter(kind(Types::Usage), "type"), nullptr);
+    EXPECT_NE(find_reflection_getter(kind(Types::Element), "name"), nullptr);
+    EXPECT_NE(find_reflection_getter(kind(Types::Feature), "type"), nullptr);
+    EXPECT_EQ(find_reflection_getter(kind(Types::Element), "noSuchProperty"), nullptr);
+    EXPECT_EQ(find_reflection_getter(175, "name"), nullptr);
+}
+
+// A model built from text and a context with a library cache whose
+// enumeration literals are features of a second model.
+struct ReflectedModel {
+    std::vector<Diagnostic> syntax;
+    basic_shared_document_t handle;
+    basic_shared_document_t literals_handle;
+    LibraryCache cache;
+    Context context{cache};
+    vm::testing::RecordingRuntime runtime;
+    vm::detail::RuntimeGuard guard = context.set_runtime(runtime);
+
+    explicit ReflectedModel(std::string_view text) {
+        handle = parse_string_st(text, ModelLanguage::SysML, SourceFileBuildOptions{collecting_reporter(syntax), false});
+        EXPECT_TRUE(syntax.empty()) << (syntax.empty() ? "" : syntax.front().message);
+        literals_handle = parse_string_st(
+            "package Lib { enum def VisibilityKind { 'private'; 'protected'; 'public'; }"
+            " enum def FeatureDirectionKind { 'in'; 'inout'; 'out'; } }",
+            ModelLanguage::SysML, SourceFileBuildOptions{collecting_reporter(syntax), false});
+        set_literals(LibraryCache::Enumeration::VisibilityKind, "VisibilityKind");
+        set_literals(LibraryCache::Enumeration::FeatureDirectionKind, "FeatureDirectionKind");
+    }
+
+    const Element& root(const basic_shared_document_t& h) const {
+        return *static_cast<GeneratedDocument&>(*h.document).root();
+    }
+
+    static const Element* find_in(const Element& scope, std::string_view path) {
+        auto sep = path.find("::");
+        std::string_view head = path.substr(0, sep);
+        const Element* found = nullptr;
+        if (auto* ns = as<Namespace>(&scope)) {
+            accessors::owned_member(*ns).for_each([&](Element* e) {
+                auto n = e->name();
+                if (n && n->view() == head) found = e;
+                return found != nullptr;
+            });
+        }
+        if (found == nullptr || sep == std::string_view::npos) return found;
+        return find_in(*found, path.substr(sep + 2));
+    }
+    const Element& at(std::string_view path) const {
+        const Element* e = find_in(root(handle), path);
+        EXPECT_NE(e, nullptr) << path;
+        return *e;
+    }
+    const Element& literal(std::string_view path) const { return *find_in(root(literals_handle), path); }
+
+    void set_literals(LibraryCache::Enumeration enumeration, std::string_view name) {
+        const Element* def = find_in(root(literals_handle), std::string("Lib::") + std::string(name));
+        ASSERT_NE(def, nullptr);
+        unsigned i = 0;
+        accessors::owned_member(*as<Namespace>(def)).for_each([&](Element* e) {
+            if (i < 3) cache.enumeration_literals[static_cast<std::size_t>(enumeration)][i++] = e;
+            return false;
+        });
+    }
+
+    Value read(const Element& element, Types metaclass, std::string_view property) {
+        auto getter = find_reflection_getter(kind(metaclass), property);
+        EXPECT_NE(getter, nullptr) << kind_name(metaclass) << "::" << property;
+        if (getter == nullptr) return {};
+        return getter(context, element);
+    }
+};
+
+// The text of a read: elements as their path (bound ones prefixed by the
+// kind of their metaclass binding), sequences in brackets.
+std::string describe(const Value& v) {
+    auto one = [](const Value& item) -> std::string {
+        if (item.is_metaclass()) {
+            auto* e = item.get<BoundMetaclass>().element;
+            return std::string(kind_name(e->type_id())) + " " + element_text(*e);
+        }
+        if (item.is_element()) return "literal " + element_text(*item.element());
+        return to_string(item);
+    };
+    if (auto items = v.as_array(); items) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < items->size(); ++i) out += (i ? ", " : "") + one((*items)[i]);
+        return out + "]";
+    }
+    return one(v);
+}
+
+const char* const vehicle_model = R"(package P {
+    part def Vehicle {
+        doc /* A car */
+        attribute mass;
+        part wheels[4];
+        in port fuel;
+        out attribute speed;
+        part spare[1..*];
+    }
+    part car : Vehicle;
+    part def Empty;
+    part def Single { part only; }
+    enum def Color { enum red; enum green; }
+    private part hidden;
+    attribute sum = 1 + 2;
+    attribute big = 18446744073709551615;
+    attribute half = 0.5;
+})";
+
+struct PropertyCase {
+    std::string_view element;
+    Types metaclass;
+    std::string_view property;
+    std::string expected;
+};
+
+TEST(ReflectionGettersTest, PropertiesOfBuiltModels) {
+    ReflectedModel m(vehicle_model);
+    const PropertyCase cases[] = {
+        // Names.
+        {"P::Vehicle", Types::Element, "declaredName", "\"Vehicle\""},
+        {"P::Vehicle", Types::Element, "name", "\"Vehicle\""},
+        {"P::Vehicle", Types::Element, "declaredShortName", "null"},
+        {"P::Vehicle::wheels", Types::Element, "qualifiedName", "\"P::Vehicle::wheels\""},
+        {"P::Vehicle", Types::Element, "isLibraryElement", "false"},
+        // Owners and owned members: null, one item, a sequence.
+        {"P::Vehicle::mass", Types::Element, "owner", "PartDefinition P::Vehicle"},
+        {"P::Empty", Types::Namespace, "ownedMember", "null"},
+        {"P::Single", Types::Namespace, "ownedMember", "PartUsage P::Single::only"},
+        {"P::Color", Types::Namespace, "ownedMember", "[EnumerationUsage P::Color::red, EnumerationUsage P::Color::green]"},
+        {"P::Color", Types::EnumerationDefinition, "enumeratedValue",
+         "[EnumerationUsage P::Color::red, EnumerationUsage P::Color::green]"},
+        {"P::Single", Types::Definition, "ownedPart", "PartUsage P::Single::only"},
+        {"P::Vehicle", Types::Definition, "ownedPart", "[PartUsage P::Vehicle::wheels, PartUsage P::Vehicle::spare]"},
+        {"P::Vehicle", Types::Definition, "ownedAttribute", "[AttributeUsage P::Vehicle::mass, AttributeUsage P::Vehicle::speed]"},
+        {"P::Vehicle", Types::Definition, "ownedPort", "PortUsage P::Vehicle::fuel"},
+        // Typings.
+        {"P::car", Types::Feature, "ownedTyping", "FeatureTyping P::car::(anonymous FeatureTyping)"},
+        // Multiplicities.
+        {"P::Vehicle::wheels", Types::Type, "multiplicity", "MultiplicityRange P::Vehicle::wheels::(anonymous MultiplicityRange)"},
+        {"P::Vehicle", Types::Type, "multiplicity", "null"},
+        // Flags.
+        {"P::Vehicle::mass", Types::Usage, "isReference", "true"},
+        {"P::Vehicle::wheels", Types::Usage, "isReference", "false"},
+        {"P::Vehicle::wheels", Types::Feature, "isComposite", "true"},
+        {"P::Vehicle", Types::Type, "isAbstract", "false"},
+        // Directions and visibility as library literals.
+        {"P::Vehicle::fuel", Types::Feature, "direction", "literal Lib::FeatureDirectionKind::in"},
+        {"P::Vehicle::speed", Types::Feature, "direction", "literal Lib::FeatureDirectionKind::out"},
+        {"P::Vehicle::mass", Types::Feature, "direction", "null"},
+        // Documentation and its text.
+        {"P::Vehicle", Types::Element, "documentation", "Documentation P::Vehicle::(anonymous Documentation)"},
+    };
+    for (const auto& c : cases) {
+        const Element& element = m.at(c.element);
+        EXPECT_EQ(describe(m.read(element, c.metaclass, c.property)), c.expected)
+            << c.element << " " << kind_name(c.metaclass) << "::" << c.property;
+    }
+    EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
+    EXPECT_FALSE(m.context.failed());
+}
+
+// Reads a property of what an earlier read gave.
+Value then(ReflectedModel& m, const Value& bound, Types metaclass, std::string_view property) {
+    EXPECT_TRUE(bound.is_metaclass()) << describe(bound);
+    if (!bound.is_metaclass()) return {};
+    return m.read(*bound.get<BoundMetaclass>().element, metaclass, property);
+}
+
+TEST(ReflectionGettersTest, ValuesOfRelatedElements) {
+    ReflectedModel m(vehicle_model);
+    // `[4]`: an upper bound alone; `[1..*]`: both bounds, lower first.
+    Value four = m.read(m.at("P::Vehicle::wheels"), Types::Type, "multiplicity");
+    EXPECT_EQ(describe(then(m, four, Types::MultiplicityRange, "lowerBound")), "null");
+    Value upper = then(m, four, Types::MultiplicityRange, "upperBound");
+    EXPECT_EQ(describe(then(m, upper, Types::LiteralInteger, "value")), "4");
+    Value range = m.read(m.at("P::Vehicle::spare"), Types::Type, "multiplicity");
+    Value lower = then(m, range, Types::MultiplicityRange, "lowerBound");
+    EXPECT_EQ(describe(then(m, lower, Types::LiteralInteger, "value")), "1");
+    EXPECT_EQ(kind_name(then(m, range, Types::MultiplicityRange, "upperBound").get<BoundMetaclass>().element->type_id()),
+              "LiteralInfinity");
+    // Feature values, literals and operators.
+    auto value_of = [&](std::string_view path) {
+        Value fv = m.read(m.at(path), Types::Element, "ownedRelationship");
+        // The value relationship is the feature's last owned relationship.
+        if (auto items = fv.as_array(); items) fv = items->back();
+        return then(m, fv, Types::FeatureValue, "value");
+    };
+    EXPECT_EQ(describe(then(m, value_of("P::sum"), Types::OperatorExpression, "operator")), "\"+\"");
+    EXPECT_EQ(describe(then(m, value_of("P::big"), Types::LiteralInteger, "value")), "9223372036854775807");
+    EXPECT_EQ(describe(then(m, value_of("P::half"), Types::LiteralRational, "value")), "0.5");
+    // The visibility of a membership, as the library literal.
+    Value membership = m.read(m.at("P::hidden"), Types::Element, "owningMembership");
+    EXPECT_EQ(describe(then(m, membership, Types::Membership, "visibility")), "literal Lib::VisibilityKind::private");
+    EXPECT_EQ(describe(then(m, membership, Types::Membership, "memberName")), "\"hidden\"");
+    EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
+}
+
+TEST(ReflectionGettersTest, IncompatibleKindsAreTypeErrors) {
+    struct Case {
+        std::string_view element;
+        Types metaclass;
+        std::string_view property;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"P", Types::AnnotatingElement, "annotatedElement",
+         "Cannot use AnnotatingElement reflection on an incompatible Package type"},
+        {"P::Vehicle::wheels", Types::MultiplicityRange, "lowerBound",
+         "Cannot use MultiplicityRange reflection on an incompatible PartUsage type"},
+        {"P::sum", Types::Definition, "ownedPart", "Cannot use Definition reflection on an incompatible AttributeUsage type"},
+    };
+    for (const auto& c : cases) {
+        ReflectedModel m(vehicle_model);
+        Value v = m.read(m.at(c.element), c.metaclass, c.property);
+        EXPECT_TRUE(v.is_null());
+        EXPECT_TRUE(m.context.failed());
+        ASSERT_EQ(m.runtime.entries.size(), 1u) << c.message;
+        EXPECT_EQ(m.runtime.entries[0].code, "type-error");
+        EXPECT_EQ(m.runtime.entries[0].message, c.message);
+    }
+    // A getter of Element takes every kind, a getter of a specialisation
+    // takes the kinds below it.
+    ReflectedModel m(vehicle_model);
+    EXPECT_EQ(describe(m.read(m.at("P::car"), Types::Element, "declaredName")), "\"car\"");
+    EXPECT_EQ(describe(m.read(m.at("P::Single::only"), Types::Feature, "isComposite")), "true");
+    EXPECT_FALSE(m.context.failed());
+}
+
+}  // namespace
