@@ -296,3 +296,50 @@ TEST(ReflectionGettersTest, IncompatibleKindsAreTypeErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+using vm::testing::ExpressionModel;
+using vm::testing::evaluate;
+
+// Library metaclasses `Element` (with `declaredName` and an undeclared
+// `colour`) and `Class` below it, in a document of the standard library.
+struct MetaclassLibrary {
+    ExpressionModel m;
+    Namespace& kerml = ExpressionModel::own<Namespace>(*m.library->root(), Types::LibraryPackage, "KerML");
+    Type& element = ExpressionModel::own<Type>(kerml, Types::Metaclass, "Element");
+    Type& klass = ExpressionModel::own<Type>(kerml, Types::Metaclass, "Class");
+    Feature& declared_name = m.feature(element, "declaredName");
+    Feature& colour = m.feature(element, "colour");
+    LibraryCache cache;
+    Context context{cache};
+
+    MetaclassLibrary() {
+        ExpressionModel::specialize(klass, element, Types::Subclassification);
+        cache.metaclasses[static_cast<std::size_t>(Types::Class)] = &klass;
+    }
+};
+
+TEST(ReflectionEvaluationTest, MetaclassFeaturesReadProperties) {
+    MetaclassLibrary lib;
+    auto& m = lib.m;
+    auto& vehicle = ExpressionModel::own<Type>(m.package, Types::Class, "Vehicle");
+    auto& other = ExpressionModel::own<Type>(m.package, Types::Class, "Other");
+    Compiler compiler;
+    EvaluationOptions options{&lib.context};
+    // Through metadata access.
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.metadata_access(vehicle), lib.declared_name), "a"), options).text(),
+              "\"Vehicle\"");
+    // Through `meta` with the library metaclass.
+    auto& cast = m.classify(Operator::Meta, &m.metadata_access(vehicle), lib.element);
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(cast, lib.declared_name), "b"), options).text(), "\"Vehicle\"");
+    // A sequence of bound elements reads each in order.
+    auto& both = m.op(m.metadata_access(vehicle), Operator::Comma, m.metadata_access(other));
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(both, lib.declared_name), "c"), options).text(),
+              "[\"Vehicle\", \"Other\"]");
+    // A metaclass feature without a getter.
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.metadata_access(vehicle), lib.colour), "d"), options).text(),
+              "!No reflection associated with " + element_text(lib.colour));
+}
+
+}  // namespace
