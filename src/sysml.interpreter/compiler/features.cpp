@@ -171,7 +171,8 @@ void Internal::read_reflected_property(const Feature& feature, const Value& scop
         return;
     }
     Value result;
-    for (const Value& item : *scope.as_array()) {
+    auto items = scope.as_array();
+    for (const Value& item : *items) {
         Value one = read(item);
         if (context->failed()) return;
         if (auto joined = concat(result, std::move(one)); !joined) {
