@@ -104,6 +104,12 @@ template <ElementPointer P>
 Value reflect(const Context& context, P element) {
     return bind_element(context, element);
 }
+/// An element the model hands by reference (never absent).
+template <class T>
+    requires(std::derived_from<T, Element> && !ElementView<T> && !ElementRange<T>)
+Value reflect(const Context& context, const T& element) {
+    return bind_element(context, &element);
+}
 template <class T>
 Value reflect(const Context& context, const ReferenceAccessor<T>& end) {
     return bind_element(context, end.element());

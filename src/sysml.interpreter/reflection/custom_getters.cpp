@@ -4,7 +4,9 @@
 
 #include "radude/sysml.interpreter/operators.hpp"
 
+#include "radude/sysml.model/accessor_searches.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/members.hpp"
 #include "radude/sysml.model/paths.hpp"
 #include "radude/sysml.model/views.hpp"
 
@@ -33,6 +35,29 @@ Value Relationship__relatedElement(Context& context, const Element& element) {
     std::vector<Value> items;
     for (Element* e : relationship->source()) items.push_back(bind_element(context, e));
     for (Element* e : relationship->target()) items.push_back(bind_element(context, e));
+    return list_value(std::move(items));
+}
+
+Value FeatureMembership__owningType(Context& context, const Element& element) {
+    auto* membership = as<Membership>(&element);
+    if (membership == nullptr) return {};
+    return bind_element(context, as<Type>(membership_owning_namespace(*membership)));
+}
+
+Value FeatureValue__isInitial(Context&, const Element& element) {
+    return Value(element.get_header(header::is_initial) != 0);
+}
+
+Value FeatureValue__isDefault(Context&, const Element& element) {
+    return Value(element.get_header(header::is_default) != 0);
+}
+
+Value MultiplicityRange__bound(Context& context, const Element& element) {
+    auto* range = as<MultiplicityRange>(&element);
+    if (range == nullptr) return {};
+    std::vector<Value> items;
+    if (Expression* lower = lower_bound(*range)) items.push_back(bind_element(context, lower));
+    if (Expression* upper = upper_bound(*range)) items.push_back(bind_element(context, upper));
     return list_value(std::move(items));
 }
 

@@ -18,6 +18,13 @@ Value Element__qualifiedName(Context& context, const Element& element);
 Value Relationship__ownedRelatedElement(Context& context, const Element& element);
 /// The source elements followed by the target elements.
 Value Relationship__relatedElement(Context& context, const Element& element);
+/// The membership's owning namespace when it is a type.
+Value FeatureMembership__owningType(Context& context, const Element& element);
+/// The flags of a feature value.
+Value FeatureValue__isInitial(Context& context, const Element& element);
+Value FeatureValue__isDefault(Context& context, const Element& element);
+/// The bounds that are present, lower first.
+Value MultiplicityRange__bound(Context& context, const Element& element);
 /// The text of the expression's operator ("unknown" from code 39 on).
 Value CollectExpression__operator(Context& context, const Element& element);
 Value FeatureChainExpression__operator(Context& context, const Element& element);

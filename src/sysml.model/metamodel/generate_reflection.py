@@ -81,6 +81,9 @@ def main():
                 # Candidate readings in order of preference; each is used
                 # only when it compiles for the metaclass's model class.
                 reads = []
+                if read is not None and read.startswith("accessors::"):
+                    reads.append(f"{read}(typed)")
+                    read = None
                 if accessor is not None:
                     shape = accessor.get("shape", "view")
                     if shape == "end":
@@ -121,6 +124,11 @@ def main():
            '#include "radude/sysml.model/generated/accessors.hpp"',
            '#include "radude/sysml.model/generated/classes.hpp"',
            '#include "radude/sysml.model/accessor_searches.hpp"',
+           '#include "radude/sysml.model/action_slots.hpp"',
+           '#include "radude/sysml.model/arguments_accessor.hpp"',
+           '#include "radude/sysml.model/feature_walks.hpp"',
+           '#include "radude/sysml.model/featuring_stream.hpp"',
+           '#include "radude/sysml.model/membership_walk.hpp"',
            '#include "radude/sysml.model/derived_properties.hpp"',
            '#include "radude/sysml.model/element_views.hpp"',
            '#include "radude/sysml.model/heritage_stream.hpp"',
