@@ -44,10 +44,8 @@ TEST(ReflectionRegistryTest, EveryNameHasItsGetterAndEveryGetterIsReachable) {
     std::set<unsigned> kinds_with_rows;
     for (const auto& b : bindings) kinds_with_rows.insert(b.kind);
     EXPECT_EQ(kinds_with_rows.size(), 139u);
-    std::string list;
-    for (auto& u : unreadable) list += u + " ";
-    RecordProperty("unreadable", list);
-    std::cout << unreadable.size() << " unreadable: " << list << "\n";
+    // Every property has a reading in the model.
+    EXPECT_TRUE(unreadable.empty()) << ::testing::PrintToString(unreadable);
 }
 
 TEST(ReflectionRegistryTest, MapsHoldOnlyWhatTheirMetaclassDeclares) {

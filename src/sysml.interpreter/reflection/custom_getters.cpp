@@ -5,7 +5,9 @@
 #include "radude/sysml.interpreter/operators.hpp"
 
 #include "radude/sysml.model/accessor_searches.hpp"
+#include "radude/sysml.model/featuring_stream.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/feature_walks.hpp"
 #include "radude/sysml.model/members.hpp"
 #include "radude/sysml.model/paths.hpp"
 #include "radude/sysml.model/views.hpp"
@@ -36,6 +38,41 @@ Value Relationship__relatedElement(Context& context, const Element& element) {
     for (Element* e : relationship->source()) items.push_back(bind_element(context, e));
     for (Element* e : relationship->target()) items.push_back(bind_element(context, e));
     return list_value(std::move(items));
+}
+
+Value AnnotatingElement__annotatedElement(Context& context, const Element& element) {
+    std::vector<Value> items;
+    for (Annotation* annotation : annotations(element))
+        if (Element* annotated = annotation->annotated_element()) items.push_back(bind_element(context, annotated));
+    return list_value(std::move(items));
+}
+
+Value Dependency__client(Context& context, const Element& element) {
+    auto* dependency = as<Dependency>(&element);
+    if (dependency == nullptr) return {};
+    return element_list_value(context, dependency->client().elements());
+}
+
+Value Dependency__supplier(Context& context, const Element& element) {
+    auto* dependency = as<Dependency>(&element);
+    if (dependency == nullptr) return {};
+    return element_list_value(context, dependency->supplier().elements());
+}
+
+Value Feature__featuringType(Context& context, const Element& element) {
+    auto* feature = as<Feature>(&element);
+    if (feature == nullptr) return {};
+    std::vector<Value> items;
+    auto stream = featuring_types(*feature);
+    while (auto featuring = stream.next())
+        if (featuring->type != nullptr) items.push_back(bind_element(context, featuring->type));
+    return list_value(std::move(items));
+}
+
+Value PortConjugation__conjugatedPortDefinition(Context& context, const Element& element) {
+    auto* conjugation = as<PortConjugation>(&element);
+    if (conjugation == nullptr) return {};
+    return bind_element(context, as<ConjugatedPortDefinition>(conjugation->conjugated_type()));
 }
 
 Value FeatureMembership__owningType(Context& context, const Element& element) {

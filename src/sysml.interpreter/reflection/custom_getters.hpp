@@ -18,6 +18,16 @@ Value Element__qualifiedName(Context& context, const Element& element);
 Value Relationship__ownedRelatedElement(Context& context, const Element& element);
 /// The source elements followed by the target elements.
 Value Relationship__relatedElement(Context& context, const Element& element);
+/// The elements annotated by each annotation of the annotating element.
+Value AnnotatingElement__annotatedElement(Context& context, const Element& element);
+/// The client and the supplier ends of a dependency.
+Value Dependency__client(Context& context, const Element& element);
+Value Dependency__supplier(Context& context, const Element& element);
+/// The featuring types of a feature, implied type featurings included.
+Value Feature__featuringType(Context& context, const Element& element);
+/// The conjugated type of a port conjugation when it is a conjugated port
+/// definition.
+Value PortConjugation__conjugatedPortDefinition(Context& context, const Element& element);
 /// The membership's owning namespace when it is a type.
 Value FeatureMembership__owningType(Context& context, const Element& element);
 /// The flags of a feature value.

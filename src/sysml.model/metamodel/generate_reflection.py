@@ -101,9 +101,7 @@ def main():
                                     f"    reflect(context, {expr});\n}};")
                     tests.append((f"{concept}<::radude::sysml::{m}>", expr))
                 readable = " || ".join(t for t, _ in tests)
-                lines.append(f"    const auto* model = as<::radude::sysml::{m}>(&element);")
-                lines.append("    if (model == nullptr) return {};")
-                lines.append("    return [&]<class T>(const T& typed) -> Value {")
+                lines.append("    auto read = [&]<class T>(const T& typed) -> Value {")
                 for i, (test, expr) in enumerate(tests):
                     keyword = "if" if i == 0 else "} else if"
                     generic = test.replace(f"<::radude::sysml::{m}>", "<T>")
@@ -112,7 +110,12 @@ def main():
                 lines.append("        } else {")
                 lines.append("            return {};")
                 lines.append("        }")
-                lines.append("    }(*model);")
+                lines.append("    };")
+                # Kinds that specialise the metaclass only in the metamodel
+                # have another model class: they are read through what
+                # accepts any element.
+                lines.append(f"    if (const auto* model = as<::radude::sysml::{m}>(&element)) return read(*model);")
+                lines.append("    return read(element);")
             lines.append("}")
             getters.append("\n".join(lines))
             bindings.append(f"    {{{kinds[m]}, \"{name}\", &{fn}, {readable}}},")
