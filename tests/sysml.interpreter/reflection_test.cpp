@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 using namespace radude;
@@ -338,6 +341,62 @@ TEST(ReflectionEvaluationTest, MetaclassFeaturesReadProperties) {
     // A metaclass feature without a getter.
     EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.metadata_access(vehicle), lib.colour), "d"), options).text(),
               "!No reflection associated with " + element_text(lib.colour));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::filesystem::path> corpus_files() {
+    std::vector<std::filesystem::path> files;
+    for (const char* root : {"stdlib/sysml.library", "corpus"}) {
+        const auto dir = std::filesystem::path(RADUDE_SHARED_DIR) / root;
+        if (!std::filesystem::exists(dir)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            const auto ext = entry.path().extension();
+            if (entry.is_regular_file() && (ext == ".sysml" || ext == ".kerml")) files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every getter whose metaclass accepts an element of the standard library
+// or the corpus reads it without a diagnostic, and what it gives holds only
+// bound elements, library literals and plain scalars.
+TEST(ReflectionCorpusTest, EveryAcceptedElementIsRead) {
+    auto files = corpus_files();
+    if (files.empty()) GTEST_SKIP() << "no standard library or corpus at " << RADUDE_SHARED_DIR;
+    std::set<ReflectionGetter> used;
+    std::size_t reads = 0;
+    for (const auto& path : files) {
+        std::vector<Diagnostic> syntax;
+        auto language = path.extension() == ".kerml" ? ModelLanguage::KerML : ModelLanguage::SysML;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto handle = parse_string_st(text.str(), language, {collecting_reporter(syntax)});
+        Ref<GeneratedDocument> document(static_cast<GeneratedDocument&>(*handle.document));
+        LibraryCache cache;
+        Context context(cache);
+        vm::testing::RecordingRuntime runtime;
+        auto guard = context.set_runtime(runtime);
+        for (auto [k, element] : SubtypeRange(document, Types::Element)) {
+            for (const auto& b : reflection_bindings()) {
+                auto metaclass = static_cast<Types>(b.kind);
+                if (k != metaclass && !is_metamodel_subtype_kind(k, metaclass)) continue;
+                Value v = b.getter(context, *element);
+                ++reads;
+                used.insert(b.getter);
+                ASSERT_TRUE(runtime.entries.empty()) << path.string() << " " << kind_name(metaclass) << "::" << b.name
+                                                     << ": " << runtime.last_message();
+                ASSERT_TRUE(v.is_null() || v.is_scalar() || v.is_array() || v.is_element_list()) << b.name;
+            }
+        }
+    }
+    EXPECT_GT(reads, 10000u);
+    // Most getters meet an element they accept in real models.
+    EXPECT_GT(used.size(), reflection_bindings().size() / 2);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ def main():
         metamodel = json.load(f)
     kinds = {c["name"]: c["kind"] for c in metamodel["classes"] if "kind" in c}
     accessors = {}
+    accessor_owners = {}
     for a in metamodel.get("accessors", []):
+        accessor_owners[a["name"]] = a["owner"] if isinstance(a["owner"], list) else [a["owner"]]
         if not a.get("key"):
             continue
         owners = a["owner"] if isinstance(a["owner"], list) else [a["owner"]]
@@ -81,8 +83,9 @@ def main():
                 # Candidate readings in order of preference; each is used
                 # only when it compiles for the metaclass's model class.
                 reads = []
+                guards = []
                 if read is not None and read.startswith("accessors::"):
-                    reads.append(f"{read}(typed)")
+                    accessor = next(a for a in metamodel["accessors"] if a["name"] == read[len("accessors::"):])
                     read = None
                 if accessor is not None:
                     shape = accessor.get("shape", "view")
@@ -90,6 +93,9 @@ def main():
                         reads.append(f"accessors::{accessor['name']}(const_cast<T&>(typed))")
                     else:
                         reads.append(f"accessors::{accessor['name']}(typed)")
+                    # An accessor checks its owner's kind as a contract.
+                    guards.append(" || ".join(f"is_metamodel_subtype_kind(element.type_id(), Types::{o})"
+                                              for o in accessor_owners[accessor["name"]]))
                 for method in dict.fromkeys([read or snake(name), snake(name)]):
                     reads.append(f"typed.{method}()")
                     # Free functions of the model, found by argument-dependent lookup.
@@ -99,14 +105,18 @@ def main():
                     concept = f"readable_{fn}_{i}"
                     concepts.append(f"template <class T>\nconcept {concept} = requires(const Context& context, const T& typed) {{\n"
                                     f"    reflect(context, {expr});\n}};")
-                    tests.append((f"{concept}<::radude::sysml::{m}>", expr))
-                readable = " || ".join(t for t, _ in tests)
+                    tests.append((f"{concept}<::radude::sysml::{m}>", expr, guards[i] if i < len(guards) else None))
+                readable = " || ".join(t for t, _, _ in tests)
                 lines.append("    auto read = [&]<class T>(const T& typed) -> Value {")
-                for i, (test, expr) in enumerate(tests):
+                for i, (test, expr, guard) in enumerate(tests):
                     keyword = "if" if i == 0 else "} else if"
                     generic = test.replace(f"<::radude::sysml::{m}>", "<T>")
                     lines.append(f"        {keyword} constexpr ({generic}) {{")
-                    lines.append(f"            return reflect(context, {expr});")
+                    if guard:
+                        lines.append(f"            if ({guard}) return reflect(context, {expr});")
+                        lines.append("            return {};")
+                    else:
+                        lines.append(f"            return reflect(context, {expr});")
                 lines.append("        } else {")
                 lines.append("            return {};")
                 lines.append("        }")
