@@ -265,6 +265,29 @@ TEST(ReflectionGettersTest, ValuesOfRelatedElements) {
     EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
 }
 
+TEST(ReflectionGettersTest, RelationshipPropertiesByKindGroup) {
+    ReflectedModel m(R"(package Q {
+        part def A;
+        connection def Link { end part a; end part b; }
+    })");
+    // A membership goes from its namespace to its member.
+    Value membership = m.read(m.at("Q::A"), Types::Element, "owningMembership");
+    EXPECT_EQ(describe(then(m, membership, Types::Relationship, "source")), "Package Q");
+    EXPECT_EQ(describe(then(m, membership, Types::Relationship, "target")), "PartDefinition Q::A");
+    EXPECT_EQ(describe(then(m, membership, Types::Relationship, "relatedElement")), "[Package Q, PartDefinition Q::A]");
+    EXPECT_EQ(describe(then(m, membership, Types::Relationship, "ownedRelatedElement")), "PartDefinition Q::A");
+    EXPECT_EQ(describe(then(m, membership, Types::Relationship, "owningRelatedElement")), "Package Q");
+    EXPECT_EQ(describe(then(m, membership, Types::Relationship, "isImplied")), "false");
+    // An association (a type in the model) relates its end features.
+    const Element& link = m.at("Q::Link");
+    EXPECT_EQ(describe(m.read(link, Types::Relationship, "source")), "PartUsage Q::Link::a");
+    EXPECT_EQ(describe(m.read(link, Types::Relationship, "target")), "PartUsage Q::Link::b");
+    EXPECT_EQ(describe(m.read(link, Types::Relationship, "relatedElement")), "[PartUsage Q::Link::a, PartUsage Q::Link::b]");
+    EXPECT_EQ(describe(m.read(link, Types::Relationship, "owningRelatedElement")), "null");
+    EXPECT_EQ(describe(m.read(link, Types::Association, "associationEnd")), "[PartUsage Q::Link::a, PartUsage Q::Link::b]");
+    EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
+}
+
 TEST(ReflectionGettersTest, IncompatibleKindsAreTypeErrors) {
     struct Case {
         std::string_view element;

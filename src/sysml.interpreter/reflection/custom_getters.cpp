@@ -6,6 +6,7 @@
 
 #include "radude/sysml.model/accessor_searches.hpp"
 #include "radude/sysml.model/featuring_stream.hpp"
+#include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/feature_walks.hpp"
 #include "radude/sysml.model/members.hpp"
@@ -20,24 +21,82 @@ Value Element__qualifiedName(Context&, const Element& element) {
     return qualified_name_value(*names);
 }
 
+namespace {
+enum class RelationshipGroup { Model, Association, Connector, None };
+
+RelationshipGroup group_of(const Element& element) {
+    if (is<Relationship>(element)) return RelationshipGroup::Model;
+    if (is_metamodel_subtype_kind(element.type_id(), Types::Association)) return RelationshipGroup::Association;
+    if (is_metamodel_subtype_kind(element.type_id(), Types::Connector)) return RelationshipGroup::Connector;
+    return RelationshipGroup::None;
+}
+}  // namespace
+
+Value Relationship__isImplied(Context&, const Element& element) {
+    // The flag is kept in the header of relationships, connectors and
+    // associations alike.
+    if (group_of(element) == RelationshipGroup::None) return {};
+    return Value(element.get_header(header::is_implied) != 0);
+}
+
+Value Relationship__target(Context& context, const Element& element) {
+    switch (group_of(element)) {
+    case RelationshipGroup::Model: return reflect(context, unchecked_as<Relationship>(&element)->target());
+    case RelationshipGroup::Association: return reflect(context, accessors::association_targets(*as<Namespace>(&element)));
+    case RelationshipGroup::Connector: return reflect(context, accessors::connector_target(*as<Namespace>(&element)));
+    case RelationshipGroup::None: break;
+    }
+    return {};
+}
+
+Value Relationship__source(Context& context, const Element& element) {
+    switch (group_of(element)) {
+    case RelationshipGroup::Model: return reflect(context, unchecked_as<Relationship>(&element)->source());
+    case RelationshipGroup::Association: return reflect(context, accessors::association_source(*as<Namespace>(&element)));
+    case RelationshipGroup::Connector: return reflect(context, accessors::connector_source(*as<Namespace>(&element)));
+    case RelationshipGroup::None: break;
+    }
+    return {};
+}
+
+Value Relationship__owningRelatedElement(Context& context, const Element& element) {
+    if (group_of(element) != RelationshipGroup::Model) return {};
+    return bind_element(context, unchecked_as<Relationship>(&element)->owning_related_element());
+}
+
 Value Relationship__ownedRelatedElement(Context& context, const Element& element) {
-    auto* relationship = as<Relationship>(&element);
-    if (relationship == nullptr) return {};
-    std::vector<Value> items;
-    projections::OwnedElements::expand(*const_cast<Relationship*>(relationship), [&](Element& owned) {
-        items.push_back(bind_element(context, &owned));
-        return false;
-    });
-    return list_value(std::move(items));
+    switch (group_of(element)) {
+    case RelationshipGroup::Model: {
+        std::vector<Value> items;
+        projections::OwnedElements::expand(*const_cast<Relationship*>(unchecked_as<Relationship>(&element)),
+                                           [&](Element& owned) {
+                                               items.push_back(bind_element(context, &owned));
+                                               return false;
+                                           });
+        return list_value(std::move(items));
+    }
+    case RelationshipGroup::Association:
+        return reflect(context, accessors::owned_related_elements(*as<Namespace>(&element)));
+    case RelationshipGroup::Connector:
+    case RelationshipGroup::None: break;
+    }
+    return {};
 }
 
 Value Relationship__relatedElement(Context& context, const Element& element) {
-    auto* relationship = as<Relationship>(&element);
-    if (relationship == nullptr) return {};
-    std::vector<Value> items;
-    for (Element* e : relationship->source()) items.push_back(bind_element(context, e));
-    for (Element* e : relationship->target()) items.push_back(bind_element(context, e));
-    return list_value(std::move(items));
+    switch (group_of(element)) {
+    case RelationshipGroup::Model: {
+        auto* relationship = unchecked_as<Relationship>(&element);
+        std::vector<Value> items;
+        for (Element* e : relationship->source()) items.push_back(bind_element(context, e));
+        for (Element* e : relationship->target()) items.push_back(bind_element(context, e));
+        return list_value(std::move(items));
+    }
+    case RelationshipGroup::Association: return reflect(context, accessors::related_elements(*as<Namespace>(&element)));
+    case RelationshipGroup::Connector: return reflect(context, accessors::related_element(*as<Namespace>(&element)));
+    case RelationshipGroup::None: break;
+    }
+    return {};
 }
 
 Value AnnotatingElement__annotatedElement(Context& context, const Element& element) {

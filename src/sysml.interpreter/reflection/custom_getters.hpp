@@ -14,9 +14,14 @@ namespace radude::sysml::vm::detail::custom {
 /// The names from the document root down, joined by "::"; null when some
 /// element on the way has no name its namespace resolves back to it.
 Value Element__qualifiedName(Context& context, const Element& element);
-/// The elements the relationship owns (annotations left out).
+/// The properties of a relationship by kind group: the model's
+/// relationships read their ends; associations (types in the model) read
+/// their end features; connectors the features their ends reference.
+Value Relationship__isImplied(Context& context, const Element& element);
+Value Relationship__target(Context& context, const Element& element);
+Value Relationship__source(Context& context, const Element& element);
+Value Relationship__owningRelatedElement(Context& context, const Element& element);
 Value Relationship__ownedRelatedElement(Context& context, const Element& element);
-/// The source elements followed by the target elements.
 Value Relationship__relatedElement(Context& context, const Element& element);
 /// The elements annotated by each annotation of the annotating element.
 Value AnnotatingElement__annotatedElement(Context& context, const Element& element);

@@ -123,8 +123,9 @@ def main():
                 lines.append("    };")
                 # Kinds that specialise the metaclass only in the metamodel
                 # have another model class: they are read through what
-                # accepts any element.
+                # accepts any namespace, or any element.
                 lines.append(f"    if (const auto* model = as<::radude::sysml::{m}>(&element)) return read(*model);")
+                lines.append("    if (const auto* ns = as<::radude::sysml::Namespace>(&element)) return read(*ns);")
                 lines.append("    return read(element);")
             lines.append("}")
             getters.append("\n".join(lines))
