@@ -109,6 +109,10 @@ TEST(RoundTrip, DefinitionsAndUsages) {
       {"specializations", "part def C :> A, B;\npart p :> q :>> r;", "part def C :> A, B;\npart p :> q :>> r;\n"},
       {"metadata", "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;",
        "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;\n"},
+      {"connections", "part p { connection c connect a to b; connect x to y; interface i connect (m, n, o); }",
+       "part p {\n    connection c connect a to b;\n    connect x to y;\n    interface i connect (m, n, o);\n}\n"},
+      {"bindings and flows", "part p { bind a = b; flow of F from a.x to b.y; }",
+       "part p { bind a = b; flow of F from a.x to b.y; }\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

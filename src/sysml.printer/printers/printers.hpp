@@ -58,7 +58,18 @@ struct SpecializationPartFlags {
 // What a kind printer knows of a declaration before it is assembled.
 struct FeatureDeclarationOptions {
   enum class Body : std::uint8_t { Namespace = 0, None = 1, Given = 2 };
-  enum class Tail : std::uint8_t { None = 0, FeatureValue = 1, Space = 2, Line = 3, IndentedLine = 4, Alone = 5 };
+  enum class Tail : std::uint8_t {
+    None = 0,
+    FeatureValue = 1,
+    Space = 2,
+    Line = 3,
+    IndentedLine = 4,
+    Alone = 5,
+    Callback = 6
+  };
+  // Tail kind 6: appends commands after the declaration; told whether
+  // anything precedes them.
+  using TailCallback = std::function<void(bool something_precedes, std::vector<CommandRef<>>& out)>;
 
   std::vector<CommandRef<>> prefix;
   KeywordText keyword;
@@ -69,6 +80,7 @@ struct FeatureDeclarationOptions {
   SpecializationPartFlags specialization_flags;
   Tail tail = Tail::FeatureValue;
   std::optional<CommandRef<>> tail_command;
+  TailCallback tail_callback;
   bool omit_ref = false;
 };
 
@@ -169,4 +181,17 @@ CommandRef<> print_constructor_expression(ModelPrinterContext& ctx, const Elemen
 
 namespace radude::sysml::printers {
 CommandRef<> print_metadata(ModelPrinterContext& ctx, const Feature& metadata);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+Prefix print_basic_usage_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit);
+std::optional<CommandRef<>> print_usage_cross_feature(const Usage& usage, ModelPrinterContext& ctx);
+BodyResult body_of(ModelPrinterContext& ctx, const Namespace& ns);
+bool omit_ref(const conf::FormatPreserved<conf::AlwaysNever>& option, const Element& element);
+// The keyword when the source wrote it or the element has a declaration of its own.
+std::optional<std::string_view> select_optional_keyword(const Element& element, std::string_view keyword,
+                                                        const conf::FormatPreserved<conf::OptionalKw>& option,
+                                                        ModelPrinterContext& ctx);
+// Connectors, flows and bindings.
+std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const Element& element);
 }  // namespace radude::sysml::printers
