@@ -313,6 +313,21 @@ KeywordText optional_keyword(const Element& element, std::string_view keyword,
 
 }  // namespace
 
+CommandRef<> print_connector_end_of(ModelPrinterContext& ctx, const Element& relationship) {
+  return print_connector_end(ctx, relationship);
+}
+
+CommandRef<> print_full_succession(ModelPrinterContext& ctx, const Element& succession) {
+  ConnectorFormat format;
+  format.ends_keyword = "first";
+  format.middle_token = "then";
+  format.nary = false;
+  format.ends = print_connector_ends(ctx, usage_ends(succession), print_connector_end);
+  const auto keyword = select_optional_keyword(succession, "succession", ctx.printer().format().keywords.succession, ctx);
+  return print_connector_usage_declaration(ctx, keyword ? KeywordText::fixed(*keyword) : KeywordText::none(),
+                                           cast<Usage>(succession), std::move(format));
+}
+
 std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const Element& element) {
   const auto& options = ctx.printer().format();
   pprinter::Doc& doc = ctx.doc();
@@ -336,7 +351,18 @@ std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const
       format.ends = print_connector_ends(ctx, declared_ends(element), print_connector_end);
       return print_kerml_connector(ctx, cast<Feature>(element), "binding", std::move(format));
     }
-    case Types::Flow: {
+    case Types::Succession: {
+      ConnectorFormat format;
+      format.ends_keyword = "first";
+      format.ends_keyword_option = options.keywords.first.succession;
+      format.middle_token = "then";
+      format.binary_option = options.binary.succession;
+      format.ends = print_connector_ends(ctx, declared_ends(element), print_connector_end);
+      return print_kerml_connector(ctx, cast<Feature>(element), "succession", std::move(format));
+    }
+    case Types::Flow:
+    case Types::SuccessionFlow: {
+      const bool succession = element.type_id() == Types::SuccessionFlow;
       const auto& flow = cast<Feature>(element);
       std::optional<CommandRef<>> cross;
       if (flow.declared_is_end())
@@ -345,8 +371,10 @@ std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const
       ConnectorFormat format;
       format.ends = print_connector_ends(ctx, declared_ends(element), print_flow_end_member);
       const Element* payload = payload_member(element);
-      return print_flow_declaration(ctx, print_connector_prefix(ctx, flow), KeywordText::fixed("flow"), cross, flow,
-                                    payload, std::move(format), options.keywords.from_.flow);
+      return print_flow_declaration(ctx, print_connector_prefix(ctx, flow),
+                                    KeywordText::fixed(succession ? "succession flow" : "flow"), cross, flow, payload,
+                                    std::move(format),
+                                    succession ? options.keywords.from_.succession_flow : options.keywords.from_.flow);
     }
     case Types::FlowEnd:
       return print_flow_end(ctx, cast<Feature>(element));

@@ -195,3 +195,11 @@ std::optional<std::string_view> select_optional_keyword(const Element& element, 
 // Connectors, flows and bindings.
 std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const Element& element);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+CommandRef<> print_connector_end_of(ModelPrinterContext& ctx, const Element& relationship);
+CommandRef<> print_full_succession(ModelPrinterContext& ctx, const Element& succession);
+// The textual form of a succession usage: 0 "then b", 1 a bare "then", 2 "first a then b", 3 "then b;" after entry.
+int succession_as_usage_form(const Element& succession, const Element* previous);
+CommandRef<> print_succession_as_usage(ModelPrinterContext& ctx, const Element& succession, const Element* previous);
+}  // namespace radude::sysml::printers

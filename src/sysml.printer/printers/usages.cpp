@@ -81,7 +81,7 @@ void require_sysml(const ModelPrinterContext& ctx, const Element& element) {
 
 BodyResult body_of(ModelPrinterContext& ctx, const Namespace& ns) {
   BodyFormat format;
-  return print_namespace_body(ns, ns.owned_relationship_list().relationships(), ctx, format);
+  return print_joined_namespace_body(ns, ns.owned_relationship_list().relationships(), ctx, format);
 }
 
 std::optional<CommandRef<>> print_usage_cross_feature(const Usage& usage, ModelPrinterContext& ctx) {
