@@ -157,6 +157,14 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
       if (auto printed = print_keyword_membership(ctx, element, previous)) return *printed;
       if (auto printed = print_connector_like(ctx, element)) return *printed;
       if (kind == Types::SuccessionAsUsage) return print_succession_as_usage(ctx, element, previous);
+      if (kind == Types::PerformActionUsage) {
+        require_mode(ctx, element, PrintMode::SysML);
+        return print_perform_action(ctx, cast<Usage>(element));
+      }
+      if (kind == Types::JoinNode) return print_control_node(ctx, cast<Usage>(element), "join");
+      if (kind == Types::ForkNode) return print_control_node(ctx, cast<Usage>(element), "fork");
+      if (kind == Types::MergeNode) return print_control_node(ctx, cast<Usage>(element), "merge");
+      if (kind == Types::DecisionNode) return print_control_node(ctx, cast<Usage>(element), "decide");
       if (kind == Types::EventOccurrenceUsage) {
         require_mode(ctx, element, PrintMode::SysML);
         return print_event_occurrence_usage(ctx, cast<Usage>(element));

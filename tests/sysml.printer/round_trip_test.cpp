@@ -115,6 +115,10 @@ TEST(RoundTrip, DefinitionsAndUsages) {
        "part p {\n    bind a = b;\n    flow of F from a.x to b.y;\n}\n"},
       {"successions", "action def A { action a; then action b; first a then b; action c; then c; }",
        "action def A {\n    action a;\n    then action b;\n    first a then b;\n    action c;\n    then c;\n}\n"},
+      {"statements under a fork node are indented",
+       "action def A { action a; action b; fork f; then a; then b; join j; perform x; perform action p : P; }",
+       "action def A {\n    action a;\n    action b;\n    fork f;\n        then a;\n        then b;\n    join j;\n"
+       "    perform x;\n    perform action p : P;\n}\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

@@ -156,6 +156,24 @@ CommandRef<> print_satisfy_requirement_usage(ModelPrinterContext& ctx, const Usa
 
 }  // namespace
 
+CommandRef<> print_perform_action(ModelPrinterContext& ctx, const Usage& perform) {
+  const auto& keywords = ctx.printer().format().keywords;
+  const bool omit = omit_ref(keywords.ref.perform_action, perform);
+  return print_referencing_usage(ctx, "perform action", "action", perform, FeatureDeclarationOptions::Tail::FeatureValue,
+                                 std::nullopt, keywords.action.perform_action, omit);
+}
+
+CommandRef<> print_control_node(ModelPrinterContext& ctx, const Usage& node, std::string_view keyword) {
+  require_mode(ctx, node, PrintMode::SysML);
+  FeatureDeclarationOptions options;
+  const BodyResult body = body_of(ctx, node);
+  options.body = FeatureDeclarationOptions::Body::Given;
+  options.body_command = body.command;
+  options.body_attached = body.attached;
+  return print_declaration(ctx, print_occurrence_usage_prefix(node, ctx, false), KeywordText::fixed(keyword),
+                           std::nullopt, node, std::move(options));
+}
+
 CommandRef<> print_event_occurrence_usage(ModelPrinterContext& ctx, const Usage& usage) {
   const auto& keywords = ctx.printer().format().keywords;
   const bool omit = keywords.ref.event_occurrence.fallback == conf::AlwaysNever::never &&

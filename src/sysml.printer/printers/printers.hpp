@@ -203,3 +203,9 @@ CommandRef<> print_full_succession(ModelPrinterContext& ctx, const Element& succ
 int succession_as_usage_form(const Element& succession, const Element* previous);
 CommandRef<> print_succession_as_usage(ModelPrinterContext& ctx, const Element& succession, const Element* previous);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+Prefix print_occurrence_usage_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit);
+CommandRef<> print_perform_action(ModelPrinterContext& ctx, const Usage& perform);
+CommandRef<> print_control_node(ModelPrinterContext& ctx, const Usage& node, std::string_view keyword);
+}  // namespace radude::sysml::printers
