@@ -161,6 +161,10 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
         require_mode(ctx, element, PrintMode::SysML);
         return print_perform_action(ctx, cast<Usage>(element));
       }
+      if (kind == Types::StateDefinition) return print_state_definition(ctx, cast<Definition>(element));
+      if (kind == Types::StateUsage) return print_state_usage(ctx, cast<Usage>(element));
+      if (kind == Types::ExhibitStateUsage) return print_exhibit_state(ctx, cast<Usage>(element));
+      if (kind == Types::StateSubactionMembership) return print_state_subaction_membership(ctx, element);
       if (kind == Types::JoinNode) return print_control_node(ctx, cast<Usage>(element), "join");
       if (kind == Types::ForkNode) return print_control_node(ctx, cast<Usage>(element), "fork");
       if (kind == Types::MergeNode) return print_control_node(ctx, cast<Usage>(element), "merge");

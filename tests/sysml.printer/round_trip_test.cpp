@@ -119,6 +119,8 @@ TEST(RoundTrip, DefinitionsAndUsages) {
        "action def A { action a; action b; fork f; then a; then b; join j; perform x; perform action p : P; }",
        "action def A {\n    action a;\n    action b;\n    fork f;\n        then a;\n        then b;\n    join j;\n"
        "    perform x;\n    perform action p : P;\n}\n"},
+      {"states", "state def S parallel { entry; do action a; state on; state off; }\nstate s;\nexhibit state e : S;",
+       "state def S parallel {\n    entry;\n    do action a;\n    state on;\n    state off;\n}\nstate s;\nexhibit state e : S;\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

@@ -206,6 +206,19 @@ CommandRef<> print_succession_as_usage(ModelPrinterContext& ctx, const Element& 
 
 namespace radude::sysml::printers {
 Prefix print_occurrence_usage_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit);
-CommandRef<> print_perform_action(ModelPrinterContext& ctx, const Usage& perform);
+CommandRef<> print_perform_action(ModelPrinterContext& ctx, const Usage& perform, bool nested = false);
 CommandRef<> print_control_node(ModelPrinterContext& ctx, const Usage& node, std::string_view keyword);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+Prefix print_definition_prefix(const Definition& definition, ModelPrinterContext& ctx);
+CommandRef<> print_referencing_usage(ModelPrinterContext& ctx, std::string_view full_keyword,
+                                     std::optional<std::string_view> short_keyword, const Usage& usage,
+                                     FeatureDeclarationOptions::Tail tail, std::optional<CommandRef<>> tail_command,
+                                     const conf::FormatPreserved<conf::OptionalKw>& keyword_option, bool omit,
+                                     bool nested = false);
+CommandRef<> print_state_definition(ModelPrinterContext& ctx, const Definition& definition);
+CommandRef<> print_state_usage(ModelPrinterContext& ctx, const Usage& state);
+CommandRef<> print_exhibit_state(ModelPrinterContext& ctx, const Usage& state);
+CommandRef<> print_state_subaction_membership(ModelPrinterContext& ctx, const Element& membership);
 }  // namespace radude::sysml::printers
