@@ -161,6 +161,8 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
         require_mode(ctx, element, PrintMode::SysML);
         return print_perform_action(ctx, cast<Usage>(element));
       }
+      if (kind == Types::TransitionUsage) return print_transition_usage(ctx, element, previous);
+      if (kind == Types::AcceptActionUsage) return print_accept_action(ctx, element, false);
       if (kind == Types::StateDefinition) return print_state_definition(ctx, cast<Definition>(element));
       if (kind == Types::StateUsage) return print_state_usage(ctx, cast<Usage>(element));
       if (kind == Types::ExhibitStateUsage) return print_exhibit_state(ctx, cast<Usage>(element));

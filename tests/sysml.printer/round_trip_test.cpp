@@ -121,6 +121,13 @@ TEST(RoundTrip, DefinitionsAndUsages) {
        "    perform x;\n    perform action p : P;\n}\n"},
       {"states", "state def S parallel { entry; do action a; state on; state off; }\nstate s;\nexhibit state e : S;",
        "state def S parallel {\n    entry;\n    do action a;\n    state on;\n    state off;\n}\nstate s;\nexhibit state e : S;\n"},
+      {"transitions",
+       "state def S { entry; then off; state off; accept Start then on; state on; "
+       "transition t first on accept Stop if ok do action a then off; } "
+       "action def A { action a; if x > 0 then b; else c; }",
+       "state def S {\n    entry;\n    then off;\n    state off;\n    accept Start then on;\n    state on;\n"
+       "    transition t first on accept Stop if ok do action a then off;\n}\n"
+       "action def A {\n    action a;\n    if x > 0 then b;\n    else c;\n}\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

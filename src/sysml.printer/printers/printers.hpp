@@ -222,3 +222,12 @@ CommandRef<> print_state_usage(ModelPrinterContext& ctx, const Usage& state);
 CommandRef<> print_exhibit_state(ModelPrinterContext& ctx, const Usage& state);
 CommandRef<> print_state_subaction_membership(ModelPrinterContext& ctx, const Element& membership);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+std::optional<CommandRef<>> print_inline_action(ModelPrinterContext& ctx, const Element& action, bool terminated);
+CommandRef<> print_condition(ModelPrinterContext& ctx, const CommandRef<>& keyword, const Element& condition,
+                             conf::OptionalToken parentheses);
+CommandRef<> print_accept_payload(ModelPrinterContext& ctx, const Element& accept);
+CommandRef<> print_accept_action(ModelPrinterContext& ctx, const Element& accept, bool inline_form);
+CommandRef<> print_transition_usage(ModelPrinterContext& ctx, const Element& transition, const Element* previous);
+}  // namespace radude::sysml::printers

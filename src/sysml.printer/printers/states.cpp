@@ -3,6 +3,8 @@
 
 #include <radude/sysml.model/type_operations.hpp>
 
+#include <fmt/format.h>
+
 namespace radude::sysml::printers {
 
 namespace {
@@ -38,12 +40,18 @@ FeatureDeclarationOptions state_body_options(ModelPrinterContext& ctx, const Nam
   return options;
 }
 
+}  // namespace
+
 // An action under entry, do or exit, or the effect of a transition.
 std::optional<CommandRef<>> print_inline_action(ModelPrinterContext& ctx, const Element& action, bool terminated) {
   pprinter::Doc& doc = ctx.doc();
   std::optional<CommandRef<>> part;
   if (action.type_id() == Types::PerformActionUsage) {
     part = print_perform_action(ctx, cast<Usage>(action), true);
+  } else if (action.type_id() == Types::AcceptActionUsage) {
+    part = print_accept_action(ctx, action, true);
+  } else if (action.type_id() != Types::ActionUsage) {
+    throw_print_error(action.cst_node(), fmt::format("Printing {} is not supported yet", kind_name(action.type_id())));
   } else {
     // An action with a declaration of its own is printed whole, so that
     // nothing it declares is lost; an empty action prints nothing.
@@ -65,8 +73,6 @@ std::optional<CommandRef<>> print_inline_action(ModelPrinterContext& ctx, const 
       action, cast<Namespace>(action).owned_relationship_list().relationships(), ctx, format);
   return print_with_comments(doc.concat({doc.group(*part), body.command}), action, ctx);
 }
-
-}  // namespace
 
 CommandRef<> print_state_definition(ModelPrinterContext& ctx, const Definition& definition) {
   require_mode(ctx, definition, PrintMode::SysML);
