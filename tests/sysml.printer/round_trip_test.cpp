@@ -126,7 +126,7 @@ TEST(RoundTrip, DefinitionsAndUsages) {
        "transition t first on accept Stop if ok do action a then off; } "
        "action def A { action a; if x > 0 then b; else c; }",
        "state def S {\n    entry;\n    then off;\n    state off;\n    accept Start then on;\n    state on;\n"
-       "    transition t first on accept Stop if ok do action a then off;\n}\n"
+       "    transition t\n        first on accept Stop if ok do action a then off;\n}\n"
        "action def A {\n    action a;\n    if x > 0 then b;\n    else c;\n}\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
