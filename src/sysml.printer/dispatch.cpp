@@ -161,6 +161,13 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
         require_mode(ctx, element, PrintMode::SysML);
         return print_perform_action(ctx, cast<Usage>(element));
       }
+      if (kind == Types::SendActionUsage) return print_send_action(ctx, element, false);
+      if (kind == Types::AssignmentActionUsage) return print_assignment_action(ctx, element, false);
+      if (kind == Types::TerminateActionUsage) return print_terminate_action(ctx, element, false);
+      if (kind == Types::IfActionUsage) return print_if_action(ctx, element);
+      if (kind == Types::WhileLoopActionUsage) return print_while_loop(ctx, element);
+      if (kind == Types::ForLoopActionUsage) return print_for_loop_action(ctx, element);
+      if (kind == Types::TriggerInvocationExpression) return print_trigger_invocation_expression(ctx, element);
       if (kind == Types::TransitionUsage) return print_transition_usage(ctx, element, previous);
       if (kind == Types::AcceptActionUsage) return print_accept_action(ctx, element, false);
       if (kind == Types::StateDefinition) return print_state_definition(ctx, cast<Definition>(element));

@@ -128,6 +128,12 @@ TEST(RoundTrip, DefinitionsAndUsages) {
        "state def S {\n    entry;\n    then off;\n    state off;\n    accept Start then on;\n    state on;\n"
        "    transition t\n        first on accept Stop if ok do action a then off;\n}\n"
        "action def A {\n    action a;\n    if x > 0 then b;\n    else c;\n}\n"},
+      {"action nodes and structured actions",
+       "action def A { action a { send x via s to r; assign p.q := 1; } "
+       "if c { action b; } else { action d; } while n < 3 { assign n := n + 1; } for i in (1, 2) { } }",
+       "action def A {\n    action a {\n        send x via s to r;\n        assign p.q := 1;\n    }\n"
+       "    if c {\n        action b;\n    } else {\n        action d;\n    }\n    while n < 3 { assign n := n + 1; }\n"
+       "    for i in (1, 2) {}\n}\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

@@ -231,3 +231,13 @@ CommandRef<> print_accept_payload(ModelPrinterContext& ctx, const Element& accep
 CommandRef<> print_accept_action(ModelPrinterContext& ctx, const Element& accept, bool inline_form);
 CommandRef<> print_transition_usage(ModelPrinterContext& ctx, const Element& transition, const Element* previous);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+CommandRef<> print_send_action(ModelPrinterContext& ctx, const Element& element, bool inline_form);
+CommandRef<> print_assignment_action(ModelPrinterContext& ctx, const Element& element, bool inline_form);
+CommandRef<> print_terminate_action(ModelPrinterContext& ctx, const Element& element, bool inline_form);
+CommandRef<> print_if_action(ModelPrinterContext& ctx, const Element& element);
+CommandRef<> print_while_loop(ModelPrinterContext& ctx, const Element& element);
+CommandRef<> print_for_loop_action(ModelPrinterContext& ctx, const Element& element);
+CommandRef<> print_trigger_invocation_expression(ModelPrinterContext& ctx, const Element& element);
+}  // namespace radude::sysml::printers

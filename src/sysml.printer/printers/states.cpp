@@ -50,6 +50,10 @@ std::optional<CommandRef<>> print_inline_action(ModelPrinterContext& ctx, const 
     part = print_perform_action(ctx, cast<Usage>(action), true);
   } else if (action.type_id() == Types::AcceptActionUsage) {
     part = print_accept_action(ctx, action, true);
+  } else if (action.type_id() == Types::SendActionUsage) {
+    part = print_send_action(ctx, action, true);
+  } else if (action.type_id() == Types::AssignmentActionUsage) {
+    part = print_assignment_action(ctx, action, true);
   } else if (action.type_id() != Types::ActionUsage) {
     throw_print_error(action.cst_node(), fmt::format("Printing {} is not supported yet", kind_name(action.type_id())));
   } else {
