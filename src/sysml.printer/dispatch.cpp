@@ -156,6 +156,7 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
       if (auto printed = print_definition_or_usage(ctx, element)) return *printed;
       if (auto printed = print_keyword_membership(ctx, element, previous)) return *printed;
       if (auto printed = print_connector_like(ctx, element)) return *printed;
+      if (auto printed = print_standalone_relationship(ctx, element)) return *printed;
       if (kind == Types::SuccessionAsUsage) return print_succession_as_usage(ctx, element, previous);
       if (kind == Types::PerformActionUsage) {
         require_mode(ctx, element, PrintMode::SysML);

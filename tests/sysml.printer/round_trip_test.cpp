@@ -91,6 +91,8 @@ TEST(RoundTrip, KermlTypesAndFeatures) {
       {"sufficient", "class all C;", "class all C;\n"},
       {"redefinition and subsetting", "class K { feature a :>> b subsets c, d; }",
        "class K { feature a :>> b subsets c, d; }\n"},
+      {"standalone relationships", "specialization S subclassifier A specializes B;\nsubset a.b subsets c;\ndisjoint A from B;",
+       "specialization S subclassifier A specializes B;\nsubset a.b subsets c;\ndisjoint A from B;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes, ModelLanguage::KerML);
 }

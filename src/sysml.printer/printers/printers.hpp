@@ -241,3 +241,7 @@ CommandRef<> print_while_loop(ModelPrinterContext& ctx, const Element& element);
 CommandRef<> print_for_loop_action(ModelPrinterContext& ctx, const Element& element);
 CommandRef<> print_trigger_invocation_expression(ModelPrinterContext& ctx, const Element& element);
 }  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+std::optional<CommandRef<>> print_standalone_relationship(ModelPrinterContext& ctx, const Element& element);
+}  // namespace radude::sysml::printers
