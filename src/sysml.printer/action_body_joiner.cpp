@@ -137,6 +137,7 @@ std::optional<pprinter::CommandRef<>> ActionBodyJoiner::push(const Element& elem
   } else if (const auto* transition = as<TransitionUsage>(member)) {
     const Relationship* source = transition->source_member();
     extra = source && is_not_implied(*source) && find_source(*source) ? 1 : 0;
+    if (const Element* succession = transition->succession()) remember_target(*succession);
   } else {
     names_.clear();
     blocks_.clear();

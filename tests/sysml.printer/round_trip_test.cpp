@@ -67,6 +67,8 @@ TEST(RoundTrip, AnnotatingElementsImportsAndAliases) {
        "package P {\n    comment c\n    /* About P */\n    /* bare */\n}\n"},
       {"imports", "package P {\n  import Q::*;\n  public import R::**;\n  private import S::*::**;\n}",
        "package P {\n    private import Q::*;\n    public import R::**;\n    private import S::*::**;\n}\n"},
+      {"filters", "package P {\n  filter isMandatory;\n  import Q::*[isMandatory];\n}",
+       "package P {\n    filter isMandatory;\n    private import Q::*[isMandatory];\n}\n"},
       {"alias", "package P {\n  alias A for Q::R;\n  protected alias for S;\n}",
        "package P {\n    alias A for Q::R;\n    protected alias for S;\n}\n"},
       {"notes", "package P {\n  // first\n  package Q; // after Q\n\n  //* block */\n  package R;\n}",
