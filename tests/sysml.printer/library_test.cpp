@@ -15,12 +15,6 @@
 namespace radude::sysml::testing {
 namespace {
 
-// Message flows are not printed yet; these files hold them.
-constexpr std::string_view kUnsupported[] = {
-    "Interaction Example-1.sysml",
-    "Message Payload Example.sysml",
-    "17a-Sequence-Modeling.sysml",
-};
 
 std::size_t count_notes(const Parsed& parsed) {
   std::size_t notes = 0;
@@ -51,8 +45,6 @@ TEST(Library, EveryFilePrintsBackToTheSameModel) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   for (const auto& path : files) {
-    if (std::find(std::begin(kUnsupported), std::end(kUnsupported), path.filename().string()) != std::end(kUnsupported))
-      continue;
     SCOPED_TRACE(path.string());
     std::ifstream in(path);
     std::stringstream text;

@@ -138,6 +138,8 @@ TEST(RoundTrip, DefinitionsAndUsages) {
        "action def A {\n    action a {\n        send x via s to r;\n        assign p.q := 1;\n    }\n"
        "    if c {\n        action b;\n    } else {\n        action d;\n    }\n    while n < 3 { assign n := n + 1; }\n"
        "    for i in (1, 2) {}\n}\n"},
+      {"messages", "occurrence def I { message m of S from a.x to b.y; message n; }",
+       "occurrence def I {\n    message m of S from a.x to b.y;\n    message n;\n}\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

@@ -450,9 +450,34 @@ std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const
       const auto& usage = cast<Usage>(element);
       const bool succession = element.type_id() == Types::SuccessionFlowUsage;
       const auto ends = declared_ends(element);
-      if (!succession && !ends.empty() && ends.front()->type_id() != Types::EndFeatureMembership)
-        throw_print_error(element.cst_node(), "Printing message flows is not supported yet");
+      const bool message =
+          !succession && ((!ends.empty() && ends.front()->type_id() != Types::EndFeatureMembership) ||
+                          (ends.empty() && element.cst_node() && ctx.printer().find_token(element, "message")));
       ConnectorFormat format;
+      if (message) {
+        // The message events: the declared ends, or the parameters the model keeps for them.
+        std::vector<Element*> events(ends.begin(), ends.end());
+        if (events.empty())
+          for (Element* relationship : usage.owned_relationship_list().relationships())
+            if (relationship && relationship->type_id() == Types::ParameterMembership) events.push_back(relationship);
+        // Message events are written as references to the events they are.
+        for (const Element* end : events)
+          if (end) format.ends.push_back(print_connector_end_reference(ctx, *end).second);
+        // The events are the ends, not members of the body.
+        std::vector<Element*> members;
+        for (Element* member : usage.owned_relationship_list().relationships())
+          if (std::find(events.begin(), events.end(), member) == events.end()) members.push_back(member);
+        BodyFormat body_format;
+        const BodyResult body = print_joined_namespace_body(usage, members, ctx, body_format);
+        format.body = FeatureDeclarationOptions::Body::Given;
+        format.body_command = body.command;
+        format.body_attached = body.attached;
+        const auto cross = print_usage_cross_feature(usage, ctx);
+        const bool omit = omit_ref(options.keywords.ref.connector, usage);
+        return print_flow_declaration(ctx, print_occurrence_prefix(usage, ctx, omit), KeywordText::fixed("message"),
+                                      cross, usage, payload_member(element), std::move(format),
+                                      options.keywords.from_.flow_usage);
+      }
       const BodyResult body = body_of(ctx, usage);
       format.body = FeatureDeclarationOptions::Body::Given;
       format.body_command = body.command;
