@@ -295,9 +295,10 @@ void SourceFileBuilder::attach(const PendingComment& p) {
     comment.after = node_of(candidates.after);
 
     const auto target = comment_target(comment, candidates, p);
+    // A store's first block comes from the document's memory resource; it
+    // grows from the resource it recorded.
     auto store_in = [&](CommentStore& store) {
-        if (store.capacity() == 0) store.realloc(1, &document.memory_resource());
-        store.push_back(std::move(comment));
+        store.push_back(store.capacity() == 0 ? &document.memory_resource() : nullptr, std::move(comment));
     };
     auto* tables = document.parse_result();
     if (!target) {

@@ -37,6 +37,16 @@ DocumentSegment nth_matching_child(const tree_sitter::Node& parent, std::int32_t
 
 } // namespace
 
+RangeUtf8 to_point_range(const tree_sitter::Node& node) noexcept {
+    return {position_of(node.start_point()), position_of(node.end_point())};
+}
+PositionUtf8 start_position(const tree_sitter::Node& node) noexcept { return position_of(node.start_point()); }
+PositionUtf8 end_position(const tree_sitter::Node& node) noexcept { return position_of(node.end_point()); }
+RangeUtf8 start_point_range(const tree_sitter::Node& node) noexcept {
+    return {start_position(node), start_position(node)};
+}
+RangeUtf8 end_point_range(const tree_sitter::Node& node) noexcept { return {end_position(node), end_position(node)}; }
+
 DocumentSegment DocumentSegment::from_cst(const tree_sitter::Node& node) noexcept {
     return {{position_of(node.start_point()), position_of(node.end_point())}, node.start_byte(), node.end_byte()};
 }

@@ -357,6 +357,27 @@ void print_diagnostics(std::FILE* out, std::span<const Diagnostic> diagnostics, 
     fmt::print(out, "{}", std::string_view(buf.data(), buf.size()));
 }
 
+void print_document_diagnostics(fmt::memory_buffer& out, const BasicDocument& document,
+                                std::span<const Diagnostic> diagnostics, const RelatedSources& related_sources,
+                                const DiagnosticFormatOptions& options) {
+    if (diagnostics.empty()) return;
+    const std::string file_name = document.url().path();
+    const shared_text_document_t text = document.text_document();
+    if (!text) {
+        format_diagnostics(out, diagnostics, DiagnosticContext{{}, file_name, related_sources}, options);
+        return;
+    }
+    const auto guard = text->lock_shared();
+    format_diagnostics(out, diagnostics, DiagnosticContext{guard->text(), file_name, related_sources}, options);
+}
+
+void print_document_diagnostics(std::FILE* out, const BasicDocument& document, std::span<const Diagnostic> diagnostics,
+                                const RelatedSources& related_sources, const DiagnosticFormatOptions& options) {
+    fmt::memory_buffer buf;
+    print_document_diagnostics(buf, document, diagnostics, related_sources, options);
+    fmt::print(out, "{}", std::string_view(buf.data(), buf.size()));
+}
+
 void add_related_document_links(const DocumentGraph& graph, const BasicDocument& reporting,
                                 std::span<const DiagnosticRelatedInformation> related) {
     for (const auto& r : related) {

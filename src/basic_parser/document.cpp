@@ -157,6 +157,14 @@ void BasicDocument::release_name_index(NameIndex* index) {
 }
 
 bool BasicDocument::for_each_referenced_document(void* context, ReferencedDocumentCallback callback) const {
+    // A back-link from another document's node holds a strong reference on
+    // that document; the collector and the dependency graph count on every
+    // held reference being reported here.
+    for (const auto& [target, record] : back_link_records_) {
+        for (const BackLink& b : record->links) {
+            if (b.foreign_document != nullptr && !callback(context, *b.foreign_document)) return false;
+        }
+    }
     if (!parse_result_) return true;
     for (const auto& ref : parse_result_->references) {
         if (ref.target && !callback(context, ref.target->document())) return false;

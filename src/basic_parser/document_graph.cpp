@@ -148,6 +148,32 @@ void DocumentGraph::visit_diagnostics(WeakDocumentHandle key, const LinkVisitor&
     internal_->diagnostics.cvisit(key, [&](const auto& node) { f(&node.second.dependencies, &node.second.dependents); });
 }
 
+namespace {
+
+template <class Table>
+void visit_listed(const Table& table, std::span<const WeakDocumentHandle> keys, const DocumentGraph::NodeVisitor& f) {
+    for (WeakDocumentHandle key : keys)
+        table.cvisit(key, [&](const auto& node) { f(node.first, &node.second.dependencies, &node.second.dependents); });
+}
+
+template <class Table>
+void visit_of_type(const Table& table, const std::type_info& type, const DocumentGraph::NodeVisitorWhile& f) {
+    table.cvisit_while([&](const auto& node) {
+        if (node.second.model_type == nullptr || *node.second.model_type != type) return true;
+        return f(node.first, &node.second.dependencies, &node.second.dependents);
+    });
+}
+
+} // namespace
+
+void DocumentGraph::visit_many(std::span<const WeakDocumentHandle> keys, const NodeVisitor& f) const {
+    visit_listed(internal_->references, keys, f);
+}
+
+void DocumentGraph::visit_many_diagnostics(std::span<const WeakDocumentHandle> keys, const NodeVisitor& f) const {
+    visit_listed(internal_->diagnostics, keys, f);
+}
+
 void DocumentGraph::for_each(const NodeVisitor& f) const {
     internal_->references.cvisit_all(
         [&](const auto& node) { f(node.first, &node.second.dependencies, &node.second.dependents); });
@@ -164,11 +190,21 @@ void DocumentGraph::for_each_while(const NodeVisitorWhile& f) const {
 }
 
 void DocumentGraph::for_each_of_type(const std::type_info& type, const NodeVisitor& f) const {
-    internal_->references.cvisit_all([&](const auto& node) {
-        if (node.second.model_type && *node.second.model_type == type) {
-            f(node.first, &node.second.dependencies, &node.second.dependents);
-        }
+    visit_of_type(internal_->references, type, [&](auto key, auto* dependencies, auto* dependents) {
+        f(key, dependencies, dependents);
+        return true;
     });
+}
+
+void DocumentGraph::for_each_of_type_diagnostics(const std::type_info& type, const NodeVisitor& f) const {
+    visit_of_type(internal_->diagnostics, type, [&](auto key, auto* dependencies, auto* dependents) {
+        f(key, dependencies, dependents);
+        return true;
+    });
+}
+
+void DocumentGraph::for_each_of_type_while(const std::type_info& type, const NodeVisitorWhile& f) const {
+    visit_of_type(internal_->references, type, f);
 }
 
 void DocumentGraph::clear() const {

@@ -117,16 +117,56 @@ QueryCursor::QueryCursor() : cursor_(ts_query_cursor_new()) {
   if (!cursor_) std::terminate();
 }
 
+namespace {
+
+bool point_after(TSPoint a, TSPoint b) { return a.row > b.row || (a.row == b.row && a.column > b.column); }
+
+}  // namespace
+
+bool QueryCursor::set_containing_byte_range(uint32_t start, uint32_t end) {
+  if (end == 0) end = UINT32_MAX;
+  if (start > end) return false;
+  containing_.start_byte = start;
+  containing_.end_byte = end;
+  return true;
+}
+
+bool QueryCursor::set_containing_point_range(TSPoint start, TSPoint end) {
+  if (end.row == 0 && end.column == 0) end = {UINT32_MAX, UINT32_MAX};
+  if (point_after(start, end)) return false;
+  containing_.start_point = start;
+  containing_.end_point = end;
+  return true;
+}
+
+bool QueryCursor::contains(const TSQueryMatch& match) const {
+  for (uint16_t i = 0; i < match.capture_count; ++i) {
+    const TSNode node = match.captures[i].node;
+    if (ts_node_start_byte(node) < containing_.start_byte || ts_node_end_byte(node) > containing_.end_byte ||
+        point_after(containing_.start_point, ts_node_start_point(node)) ||
+        point_after(ts_node_end_point(node), containing_.end_point))
+      return false;
+  }
+  return true;
+}
+
 std::optional<QueryMatch> QueryCursor::next_match() {
   TSQueryMatch match;
-  if (!ts_query_cursor_next_match(cursor_, &match)) return std::nullopt;
+  do {
+    if (!ts_query_cursor_next_match(cursor_, &match)) return std::nullopt;
+  } while (!contains(match));
   return QueryMatch{match.id, match.pattern_index, {match.captures, match.capture_count}};
 }
 
 std::optional<QueryCaptureMatch> QueryCursor::next_capture() {
   TSQueryMatch match;
   uint32_t capture_index = 0;
-  if (!ts_query_cursor_next_capture(cursor_, &match, &capture_index)) return std::nullopt;
+  for (;;) {
+    if (!ts_query_cursor_next_capture(cursor_, &match, &capture_index)) return std::nullopt;
+    if (contains(match)) break;
+    // None of this match's captures is reported.
+    ts_query_cursor_remove_match(cursor_, match.id);
+  }
   QueryCaptureMatch result;
   result.id = match.id;
   result.pattern_index = match.pattern_index;

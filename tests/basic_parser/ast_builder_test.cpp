@@ -56,6 +56,21 @@ TEST(SourceFileBuilder, ValidSourceBecomesAParsedTreeOfNodes) {
     EXPECT_EQ(DocumentSegment::from_node_symbol(*nodes[7], "null", 0), value);
 }
 
+TEST(SyntaxNodePositions, RangesAndSegmentsOfAMultiLineNode) {
+    std::vector<Diagnostic> diagnostics;
+    auto doc = build_json("{\"a\": [1, 2, true],\n \"b\": null}", diagnostics);
+    const auto root = as_test(doc).nodes[0]->cst_node();
+    ASSERT_TRUE(root);
+    const PositionUtf8 start{0, 0}, end{1, 11};
+    EXPECT_EQ(to_point_range(*root), (RangeUtf8{start, end}));
+    EXPECT_EQ(start_position(*root), start);
+    EXPECT_EQ(end_position(*root), end);
+    EXPECT_EQ(start_point_range(*root), (RangeUtf8{start, start}));
+    EXPECT_EQ(end_point_range(*root), (RangeUtf8{end, end}));
+    EXPECT_EQ(DocumentSegment::from_cst_start(*root), (DocumentSegment{{start, start}, 0, 0}));
+    EXPECT_EQ(DocumentSegment::from_cst_end(*root), (DocumentSegment{{end, end}, 31, 31}));
+}
+
 TEST(SourceFileBuilder, SyntaxErrorTexts) {
     struct Case {
         std::string_view source;

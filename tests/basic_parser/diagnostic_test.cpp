@@ -113,6 +113,27 @@ TEST(DiagnosticText, RelatedInformationTree) {
               "\\-- /lib/other.sysml:2:1: note: last\n");
 }
 
+TEST(DiagnosticText, DocumentDiagnosticsUseTheDocumentsPathAndText) {
+    auto doc = testing::make_test_document("file:///models/a%20b.sysml");
+    Diagnostic d;
+    d.segment = segment(0, 4, 0, 5, 4, 5);
+    d.severity = DiagnosticSeverity::Error;
+    d.message = "msg";
+    const auto print = [&](std::span<const Diagnostic> list) {
+        fmt::memory_buffer buf;
+        print_document_diagnostics(buf, *doc, list, {}, {});
+        return fmt::to_string(buf);
+    };
+    EXPECT_EQ(print(std::span(&d, 1)), "/models/a b.sysml:1:5: error: msg\n") << "no text document: header only";
+    doc->set_text_document(TextDocument::create_st(
+        TextDocumentData{boost::urls::url("file:///models/a%20b.sysml"), StringID("test"), 1, "x = 1;\n"}));
+    EXPECT_EQ(print(std::span(&d, 1)),
+              "/models/a b.sysml:1:5: error: msg\n"
+              "    1 | x = 1;\n"
+              "      |     ^\n");
+    EXPECT_EQ(print({}), "");
+}
+
 TEST(DiagnosticRecords, MakeDiagnosticMovesTheProducersParts) {
     auto doc = testing::make_test_document("file:///a.sysml");
     auto& root = testing::as_test(doc).add_node();

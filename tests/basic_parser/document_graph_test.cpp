@@ -68,6 +68,18 @@ TEST_F(GraphTest, UpdateFollowsTheReferencedDocumentWalk) {
     EXPECT_EQ(graph.size(), 3u);
 }
 
+TEST_F(GraphTest, BackLinksAreEdgesToTheReferringDocument) {
+    // b keeps a back-link from a node of a, and so holds a.
+    auto& target = as_test(b).add_node();
+    auto& referring = as_test(a).add_node();
+    b.write([&](BasicDocument& d) { d.add_back_link(target, referring, 0, 1); });
+    graph.update_one(b);
+    EXPECT_EQ(links_of(graph, b).dependencies, sorted({a.get()}));
+    EXPECT_EQ(links_of(graph, a).dependents, sorted({b.get()}));
+    b.write([&](BasicDocument& d) { d.release_links(); });
+    a.write([&](BasicDocument& d) { d.release_links(); });
+}
+
 TEST_F(GraphTest, EraseKeepsFormerDependentsLinkedUntilTheyUpdate) {
     as_test(a).link_to(*b);
     as_test(b).link_to(*c);
@@ -113,12 +125,62 @@ TEST_F(GraphTest, DiagnosticLinks) {
     EXPECT_FALSE(visited);
 }
 
-TEST_F(GraphTest, VisitsByModelType) {
+// A document of another model than the test language's.
+struct OtherTraits {};
+class OtherDocument : public testing::TestDocument {
+public:
+    using TestDocument::TestDocument;
+    const std::type_info& model_type() const noexcept override { return typeid(OtherTraits); }
+};
+
+TEST_F(GraphTest, VisitsByModelTypeAndByKeys) {
+    DocumentOptions options;
+    options.url = boost::urls::url("file:///other.sysml");
+    options.language = StringID("test");
+    auto other = make_shared_document<OtherDocument>(std::move(options));
+    as_test(a).link_to(*b);
+    as_test(a).link_to(*other);
+    // A node takes the model type of the document whose update made it.
+    graph.update_one(other);
     graph.update_one(a);
-    int n = 0;
-    graph.for_each_of_type(typeid(testing::TestTraits), [&](auto, auto, auto) { ++n; });
-    graph.for_each_of_type(typeid(int), [&](auto, auto, auto) { n += 100; });
-    EXPECT_EQ(n, 1);
+    graph.add_link(DocumentHandle(*other), DocumentHandle(*c), false);
+
+    // Reference table: a, b (test model) and other.
+    const auto count_of = [](auto&& walk) {
+        std::vector<const BasicDocument*> seen;
+        walk([&](WeakDocumentHandle key, auto, auto) {
+            seen.push_back(key.get());
+            return true;
+        });
+        return sorted(seen);
+    };
+    EXPECT_EQ(count_of([&](auto f) { graph.for_each_of_type(typeid(testing::TestTraits), f); }),
+              sorted({a.get(), b.get()}));
+    EXPECT_EQ(count_of([&](auto f) { graph.for_each_of_type(typeid(OtherTraits), f); }), sorted({other.get()}));
+    EXPECT_TRUE(count_of([&](auto f) { graph.for_each_of_type(typeid(int), f); }).empty());
+    int visits = 0;
+    graph.for_each_of_type_while(typeid(testing::TestTraits), [&](auto, auto, auto) { return ++visits > 5; });
+    EXPECT_EQ(visits, 1) << "the walk stops at the first false";
+
+    // Diagnostic table: c (test model) and other.
+    EXPECT_EQ(count_of([&](auto f) { graph.for_each_of_type_diagnostics(typeid(testing::TestTraits), f); }),
+              sorted({c.get()}));
+    EXPECT_EQ(count_of([&](auto f) { graph.for_each_of_type_diagnostics(typeid(OtherTraits), f); }),
+              sorted({other.get()}));
+
+    // Listed keys without a node are skipped; the others come in list order.
+    const WeakDocumentHandle keys[] = {WeakDocumentHandle(b.get()), WeakDocumentHandle(c.get()),
+                                       WeakDocumentHandle(a.get())};
+    std::vector<const BasicDocument*> listed;
+    graph.visit_many(keys, [&](WeakDocumentHandle key, auto, auto) { listed.push_back(key.get()); });
+    EXPECT_EQ(listed, (std::vector<const BasicDocument*>{b.get(), a.get()}));
+    listed.clear();
+    graph.visit_many_diagnostics(keys, [&](WeakDocumentHandle key, const DocumentSet* dependencies, auto) {
+        listed.push_back(key.get());
+        EXPECT_EQ(members(dependencies), sorted({other.get()}));
+    });
+    EXPECT_EQ(listed, (std::vector<const BasicDocument*>{c.get()}));
+
     graph.clear();
     EXPECT_EQ(graph.size(), 0u);
 }

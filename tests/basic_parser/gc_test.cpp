@@ -55,6 +55,21 @@ TEST_P(CollectorTest, FreesAnUnreachableCycle) {
     wait_for_live(before);
 }
 
+TEST_P(CollectorTest, FreesACycleThroughBackLinks) {
+    // Each document keeps a back-link from a node of the other, so each holds
+    // the other only through its back-link records.
+    const int before = g_live_documents.load();
+    auto* a = tracked("file:///a.sysml");
+    auto* b = tracked("file:///b.sysml");
+    auto& in_a = a->add_node();
+    auto& in_b = b->add_node();
+    a->add_back_link(in_a, in_b, 0, 1);
+    b->add_back_link(in_b, in_a, 0, 1);
+    EXPECT_EQ(gc.collect(), (GCStats{0, 2, 2}));
+    EXPECT_TRUE(gc.empty());
+    wait_for_live(before);
+}
+
 TEST_P(CollectorTest, KeepsWhatIsHeldFromOutside) {
     auto held = make_test_document("file:///held.sysml");
     auto* b = tracked("file:///b.sysml");

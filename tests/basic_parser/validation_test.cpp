@@ -110,5 +110,33 @@ TEST(ValidationContext, ReportsAreCompletedFromTheRule) {
         "Invalid diagnostic - segment node is from another document");
 }
 
+struct RunRecord {
+    int library = 0;
+};
+struct RecordTraits {
+    using ValidationData = RunRecord;
+};
+
+TEST(ValidationContext, TypedDataAndRunPointer) {
+    ModelValidationRegistry registry(typeid(testing::TestTraits), {}, false);
+    auto a = registry.add(rule(registry, "rule-a"));
+    auto doc = testing::make_test_document("file:///v.sysml");
+    const RunRecord record{42};
+    const int document_level = 7;
+    ValidationContext<RecordTraits> context(*a, *doc, {}, {}, ErasedRef(record), &document_level);
+    EXPECT_EQ(&context.data(), &record);
+    EXPECT_EQ(context.run_pointer(), &document_level);
+
+    // A record of another type, or none, is refused naming both types; so is
+    // a run that supplied no pointer.
+    const double other = 1.0;
+    ValidationContext<RecordTraits> wrong(*a, *doc, {}, {}, ErasedRef(other));
+    EXPECT_DEATH((void)wrong.data(), "Precondition failed: holds<T>\\(\\)");
+    EXPECT_DEATH((void)wrong.data(), "Invalid cast attempted from double to radude::.*RunRecord");
+    BasicValidationContext bare(*a, *doc, {});
+    EXPECT_DEATH((void)bare.erased_data().get<RunRecord>(), "Invalid cast attempted from void to");
+    EXPECT_DEATH((void)bare.run_pointer(), "Precondition failed: run_pointer_ != nullptr");
+}
+
 } // namespace
 } // namespace radude

@@ -72,6 +72,25 @@ TEST(SOA, ExtractKeepsTheOrderOfTheOtherRows) {
   EXPECT_THAT(soa.column<1>(), testing::ElementsAre(1, 3));
 }
 
+TEST(SOA, InsertEraseAndTruncateKeepTheOrderOfTheOtherRows) {
+  radude::SOA<std::string, int> soa;
+  soa.insert_at(0, std::string("b"), 2);                // into an empty store
+  soa.insert_at(0, std::string("a"), 1);                // at the front
+  soa.insert_at(2, std::string(40, 'd'), 4);            // at the end
+  soa.insert_at(2, std::string("c"), 3);                // in the middle, growing the block
+  EXPECT_THAT(soa.column<0>(), testing::ElementsAre("a", "b", "c", std::string(40, 'd')));
+  EXPECT_THAT(soa.column<1>(), testing::ElementsAre(1, 2, 3, 4));
+  soa.erase_at(1);
+  EXPECT_THAT(soa.column<0>(), testing::ElementsAre("a", "c", std::string(40, 'd')));
+  EXPECT_THAT(soa.column<1>(), testing::ElementsAre(1, 3, 4));
+  soa.truncate(0);
+  soa.truncate(2);
+  EXPECT_THAT(soa.column<1>(), testing::ElementsAre(1));
+  EXPECT_EQ(soa.capacity(), 4u) << "the block is kept";
+  soa.truncate(1);
+  EXPECT_TRUE(soa.empty());
+}
+
 TEST(SOA, ReserveAndReallocKeepRows) {
   radude::SOA<std::string> soa;
   soa.reserve(5);
@@ -99,6 +118,12 @@ TEST(SOADeathTest, Misuse) {
       testing::HasSubstr("\n  Precondition failed: i < sz: Index 2 is out of bounds for size 2\n"));
   EXPECT_EXIT(radude::SOA<int>().realloc(0), testing::ExitedWithCode(1),
               testing::HasSubstr("\n  Precondition failed: cap > 0\n"));
+  EXPECT_EXIT(radude::SOA<int>().insert_at(1, 5), testing::ExitedWithCode(1),
+              testing::HasSubstr("\n  Precondition failed: at <= sz: Index 1 is out of bounds for size 0\n"));
+  EXPECT_EXIT(radude::SOA<int>().erase_at(0), testing::ExitedWithCode(1),
+              testing::HasSubstr("Index 0 is out of bounds for size 0"));
+  EXPECT_EXIT(radude::SOA<int>().truncate(1), testing::ExitedWithCode(1),
+              testing::HasSubstr("\n  Precondition failed: n <= sz: Cannot remove 1 rows of 0\n"));
 }
 
 TEST(StableVector, ElementsNeverMove) {

@@ -5,8 +5,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace radude {
@@ -59,16 +62,31 @@ TEST(Platform, CheckAccess) {
   EXPECT_EQ(std::get<std::error_code>(check_access("/no/such/file", R_OK)), std::errc::no_such_file_or_directory);
 }
 
+// Whether the thread `tid` of this process is asleep (state 'S' in its stat
+// line), i.e. blocked in a wait rather than running or runnable.
+bool thread_sleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
 TEST(Platform, DestroyingAnEventWakesItsWaiter) {
   auto created = Event::create();
   auto event = std::make_unique<Event>(std::move(std::get<Event>(created)));
-  std::thread waiter([&event, raw = event.get()] {
-    (void)event;
+  std::atomic<pid_t> waiter_tid = 0;
+  std::thread waiter([&waiter_tid, raw = event.get()] {
+    waiter_tid = static_cast<pid_t>(::gettid());
     raw->wait();
   });
-  // Give the waiter time to block; if it has not yet, the final signal is
-  // still kept for it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The event may only go once the waiter is blocked inside `wait`: from its
+  // announcement until it sleeps there the waiter takes no lock another
+  // thread holds, so the first sleep seen is the wait itself.
+  while (waiter_tid.load() == 0) std::this_thread::yield();
+  for (int i = 0; i < 10000 && !thread_sleeps(waiter_tid.load()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(thread_sleeps(waiter_tid.load())) << "the waiter never blocked";
   event.reset();
   waiter.join();
 }

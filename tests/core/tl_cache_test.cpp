@@ -72,6 +72,28 @@ TEST(TLCache, HandleReleasedOnAnotherThreadStaysWithItsOwner) {
   EXPECT_EQ(&*again, object);
 }
 
+TEST(TLCache, OwnerReborrowsAForeignReturnOnlyAfterItsReset) {
+  // The handle ends on another thread while the owner keeps borrowing: the
+  // owner may get the object back only once it is reset (under
+  // ThreadSanitizer a reset after the count reached zero is a data race).
+  for (int round = 0; round < 50; ++round) {
+    auto borrowed = Cache::borrow();
+    Scratch* object = &*borrowed;
+    borrowed->stack.assign(64, round);
+    borrowed->depth = round + 1;
+    std::thread returner([handle = std::move(borrowed)]() mutable { auto last = std::move(handle); });
+    for (;;) {
+      auto again = Cache::borrow();
+      if (&*again != object) continue;
+      EXPECT_TRUE(again->stack.empty());
+      EXPECT_EQ(again->depth, 0);
+      again->depth = -1;
+      break;
+    }
+    returner.join();
+  }
+}
+
 TEST(TLCacheDeathTest, MovedFromHandle) {
   EXPECT_EXIT(
       {

@@ -7,6 +7,7 @@
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/generated/classes.hpp>
 #include <radude/sysml.model/placeholders.hpp>
+#include <radude/sysml.model/reference_details.hpp>
 #include <radude/sysml.model/related_elements.hpp>
 #include <radude/sysml.model/traits.hpp>
 
@@ -88,7 +89,11 @@ struct Fixture {
         EXPECT_TRUE(import.imported_element_link().is_back_linked());
         EXPECT_TRUE(subclassification.target_element_link().is_back_linked());
         EXPECT_TRUE(dependency.supplier().links()[0].is_back_linked());
-        EXPECT_EQ(dependency.supplier().links()[0].metadata().value() >> 40 & 1, 1u) << "the supplier flag";
+        EXPECT_EQ(link_details(dependency.supplier().links()[0]),
+                  (ReferenceDetails{std::nullopt, ReferenceEnd::Target, NameID::Regular}))
+            << "a supplier fills the target end";
+        EXPECT_EQ(link_details(dependency.client().links()[0]),
+                  (ReferenceDetails{std::nullopt, ReferenceEnd::Source, NameID::Regular}));
         EXPECT_EQ(import.reference_id(), 4u) << "a back-linked word decodes through its back-link";
         EXPECT_EQ(library->referrer_count(*model), 4u);
         EXPECT_EQ(back_links_of(general), 2u);
@@ -135,6 +140,42 @@ TEST(ModelBackLinks, ReleasedTargetsLeavePlaceholdersInTheReferringEnds) {
     EXPECT_EQ(f.back_links_of(f.general), 0u);
     f.expect_placeholders();
     f.expect_all_released();
+}
+
+// Both ends of a specialization outside a type refer to one element of the
+// library: each back-link, and each release, reaches the end its link word
+// names, so the two words stay distinct and each is given back once.
+TEST(ModelBackLinks, EachEndFollowsItsOwnLinkToOneTarget) {
+    auto library = counted_document("file:///lib.sysml", LinkTracking::BackLinks);
+    auto model = counted_document("file:///model.sysml", LinkTracking::Untracked);
+    const auto library_refs = library->use_count();
+    const auto model_refs = model->use_count();
+    auto& general = library->make<Classifier>();
+    auto& specialization = model->make<Specialization>();
+    ASSERT_NE(specialization.try_set(false, general, static_cast<std::uint8_t>(NameID::Short), 2u), nullptr);
+    ASSERT_NE(specialization.try_set(true, general, static_cast<std::uint8_t>(NameID::Regular), 3u), nullptr);
+    const auto settle = [&] {
+        while (library->has_messages() || model->has_messages()) {
+            library->process_messages();
+            model->process_messages();
+        }
+    };
+    settle();
+    const ReferenceLink source = specialization.source_element_link();
+    const ReferenceLink target = specialization.target_element_link();
+    ASSERT_TRUE(source.is_back_linked());
+    ASSERT_TRUE(target.is_back_linked());
+    EXPECT_NE(source, target);
+    EXPECT_EQ(link_details(source), (ReferenceDetails{2u, ReferenceEnd::Source, NameID::Short}));
+    EXPECT_EQ(link_details(target), (ReferenceDetails{3u, ReferenceEnd::Target, NameID::Regular}));
+
+    library->release_element(general);
+    settle();
+    EXPECT_EQ(specialization.source_element(), nullptr);
+    EXPECT_EQ(specialization.target_element(), nullptr);
+    EXPECT_FALSE(library->is_referenced_by(*model));
+    EXPECT_EQ(library->use_count(), library_refs);
+    EXPECT_EQ(model->use_count(), model_refs);
 }
 
 // The referrer may still be waiting for its back-link when the target goes:

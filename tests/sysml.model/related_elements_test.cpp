@@ -410,7 +410,7 @@ TEST(ReferencedElements, VanishedEndsHoldPlaceholdersInRelationshipAndList) {
     Element& target = doc->make_element(Types::PartDefinition);
     auto alias = RelatedElements::create_owned_relationship({&root, &root.owned_relationship_list()},
                                                             {&target, 3u, Types::Membership});
-    alias.relationship->do_update_reference_link(target, 1, std::nullopt);
+    alias.relationship->do_update_reference_link(target, ReferenceDetails{}, std::nullopt);
     Element* placeholder = alias.relationship->related_element();
     EXPECT_TRUE(is_placeholder(*placeholder));
     EXPECT_EQ(placeholder, &select_placeholder_reference(Types::PartDefinition));
@@ -421,13 +421,13 @@ TEST(ReferencedElements, VanishedEndsHoldPlaceholdersInRelationshipAndList) {
     auto& general = doc->make<Feature>();
     auto typing = RelatedElements::create_owned_relationship({&feature, &feature.heritage()},
                                                              {&general, std::nullopt, Types::Subsetting});
-    typing.relationship->do_update_reference_link(general, 1, std::nullopt);
+    typing.relationship->do_update_reference_link(general, ReferenceDetails{}, std::nullopt);
     EXPECT_EQ(typing.relationship->related_element(), &placeholder_feature_reference());
     EXPECT_EQ(feature.heritage().elements()[0], &placeholder_feature_reference());
 
     auto& dependency = doc->make<Dependency>();
     dependency.suppliers().push_back(target);
-    dependency.do_update_reference_link(target, 1, std::nullopt);
+    dependency.do_update_reference_link(target, ReferenceDetails{}, std::nullopt);
     EXPECT_EQ(dependency.supplier().size(), 0u) << "a dependency drops the end";
 
     // A declaration relationship of a type points at the feature placeholder,
@@ -435,7 +435,7 @@ TEST(ReferencedElements, VanishedEndsHoldPlaceholdersInRelationshipAndList) {
     auto& classifier = doc->make<Classifier>();
     auto intersecting = RelatedElements::create_owned_relationship(
         {&feature, &feature.type_relationships()}, {&classifier, std::nullopt, Types::Intersecting});
-    intersecting.relationship->do_update_reference_link(classifier, 1, std::nullopt);
+    intersecting.relationship->do_update_reference_link(classifier, ReferenceDetails{}, std::nullopt);
     EXPECT_EQ(intersecting.relationship->related_element(), &placeholder_feature_reference());
     EXPECT_EQ(feature.type_relationships().elements().back(), &placeholder_feature_reference());
 }
@@ -447,7 +447,7 @@ TEST(ReferencedElements, TypeRelationshipsOutsideATypeDropVanishedEnds) {
     auto& specialization = cast<detail::TypeRelationship>(doc->make_element(Types::Specialization));
     ASSERT_NE(specialization.try_set(false, specific, 1, std::nullopt), nullptr);
     ASSERT_NE(specialization.try_set(true, general, 1, std::nullopt), nullptr);
-    specialization.do_update_reference_link(general, 1, std::nullopt);
+    specialization.do_update_reference_link(general, ReferenceDetails{}, std::nullopt);
     EXPECT_EQ(specialization.target_element(), nullptr);
     EXPECT_EQ(specialization.source_element(), &specific);
 }

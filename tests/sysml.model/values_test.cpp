@@ -1,6 +1,7 @@
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/redefinition_map.hpp"
+#include "radude/sysml.model/reference_details.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,28 @@ TEST(IntegerRange, BoundsSizesAndText) {
     EXPECT_EQ(IntegerRange(5, 1, true).upper(), 5);
     EXPECT_EQ(IntegerRange(0, 7, false), IntegerRange(0, 9, false));
     EXPECT_NE(IntegerRange(0, 7, true), IntegerRange(0, 9, true));
+}
+
+TEST(ReferenceDetails, LinkMetadataLayoutAndDebugText) {
+    // Id in bits 0-31 (all ones for none), end in 32-39, name id in 40-47,
+    // global form in 48-55.
+    const ReferenceDetails full{7u, ReferenceEnd::Source, NameID::Short, true};
+    EXPECT_EQ(full.packed(), 0x0001'0000'0000'0007u);
+    EXPECT_EQ(ReferenceDetails::unpack(full.packed()), full);
+    const ReferenceDetails none{};
+    EXPECT_EQ(none.packed(), 0x0000'0101'FFFF'FFFFu);
+    EXPECT_EQ(ReferenceDetails::unpack(none.packed()), none);
+    EXPECT_EQ(compact_reference_id(std::nullopt), 0xFFFFFFFFu);
+    EXPECT_EQ(expand_reference_id(0xFFFFFFFFu), std::nullopt);
+
+    // Counted and back-linked words decode alike; an empty link has none.
+    EXPECT_EQ(link_details(radude::ReferenceLink::counted(full.packed())), full);
+    radude::BackLink back_link{nullptr, radude::ReferenceMetadata::unpack(full.packed())};
+    EXPECT_EQ(link_details(radude::ReferenceLink::back_linked(&back_link)), full);
+    EXPECT_EQ(link_details(radude::ReferenceLink{}), std::nullopt);
+
+    EXPECT_EQ(fmt::format("{}", full), "{ .reference_id = Reference#7, .end = source, .name = short, .is_global = true, }");
+    EXPECT_EQ(fmt::format("{}", none), "{ .end = target, .name = regular, .is_global = false, }");
+    const auto odd = ReferenceDetails::unpack(std::uint64_t{9} << 32 | std::uint64_t{9} << 40);
+    EXPECT_NE(fmt::format("{}", odd).find(".end = unknown, .name = unknown,"), std::string::npos);
 }

@@ -107,6 +107,50 @@ TEST(Query, MatchesAndCaptures) {
   EXPECT_EQ(names, (std::vector<std::string>{"key", "value"}));
 }
 
+TEST(Query, ContainingRangesKeepOnlyMatchesInside) {
+  std::string_view text = R"({"a": 1, "b": [2, "x"], "c": 3})";
+  Parser parser;
+  parser.set_language(tree_sitter_json());
+  Tree tree = *parser.parse_string(text);
+  auto query = Query::create(tree_sitter_json(), R"((pair key: (string) @key value: (number) @value)
+(array (string) @in_array)
+)");
+  ASSERT_TRUE(query.has_value()) << query.error().message;
+  const auto matches = [&](auto&& limit) {
+    QueryCursor cursor;
+    limit(cursor);
+    cursor.exec(*query, tree.root_node());
+    std::vector<std::string> found;
+    while (auto match = cursor.next_match()) found.emplace_back(Node(match->captures[0].node).text(text));
+    return found;
+  };
+  // Bytes 3-30: the first pair's value lies inside, its key does not.
+  EXPECT_EQ(matches([](QueryCursor& c) { EXPECT_TRUE(c.set_byte_range(3, 30)); }),
+            (std::vector<std::string>{"\"a\"", "\"x\"", "\"c\""}));
+  EXPECT_EQ(matches([](QueryCursor& c) { EXPECT_TRUE(c.set_containing_byte_range(3, 30)); }),
+            (std::vector<std::string>{"\"x\"", "\"c\""}));
+  EXPECT_EQ(matches([](QueryCursor& c) { EXPECT_TRUE(c.set_containing_byte_range(3, 29)); }),
+            (std::vector<std::string>{"\"x\""}));
+  EXPECT_EQ(matches([](QueryCursor& c) { EXPECT_TRUE(c.set_containing_point_range({0, 3}, {0, 0})); }),
+            (std::vector<std::string>{"\"x\"", "\"c\""}))
+      << "an end of 0 runs to the end of the text";
+  EXPECT_EQ(matches([](QueryCursor& c) {
+              EXPECT_FALSE(c.set_containing_byte_range(10, 5));
+              EXPECT_FALSE(c.set_containing_point_range({1, 0}, {0, 5}));
+            }),
+            (std::vector<std::string>{"\"a\"", "\"x\"", "\"c\""}))
+      << "a refused range leaves the cursor unlimited";
+
+  // Captures: a match partly outside the range gives none of its captures.
+  QueryCursor captures;
+  ASSERT_TRUE(captures.set_containing_byte_range(3, 0));
+  captures.exec(*query, tree.root_node());
+  std::vector<std::string> names;
+  while (auto capture = captures.next_capture())
+    names.emplace_back(query->capture_name_for_id(capture->captures[capture->capture_index].index));
+  EXPECT_EQ(names, (std::vector<std::string>{"in_array", "key", "value"}));
+}
+
 }  // namespace
 
 namespace {

@@ -590,7 +590,7 @@ OVERRIDE_SIGNATURES = {
     "on_parent_changed": "void on_parent_changed(Element* old_parent, Element* new_parent) override;",
     "on_owner_changed": "void on_owner_changed(Element* old_parent, Element* new_parent, Element* old_owner, Element* new_owner) override;",
     "on_name_changed": "void on_name_changed(int which, StringID old_value, StringID new_value) override;",
-    "do_update_reference_link": "void do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) override;",
+    "do_update_reference_link": "void do_update_reference_link(Element& node, const ReferenceDetails& details, std::optional<ReferenceLink> link) override;",
     "on_relationship_added": "void on_relationship_added(Relationship& relationship, Element* element) override;",
     "on_relationship_removed": "void on_relationship_removed(Relationship& relationship, Element* element) override;",
 }

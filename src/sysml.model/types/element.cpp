@@ -54,7 +54,7 @@ void Element::on_owner_changed(Element*, Element*, Element*, Element*) {}
 void Element::on_relationship_added(Relationship&, Element*) {}
 void Element::on_relationship_removed(Relationship&, Element*) {}
 void Element::on_name_changed(int, StringID, StringID) {}
-void Element::do_update_reference_link(Element&, std::uint8_t, std::optional<ReferenceLink>) {}
+void Element::do_update_reference_link(Element&, const ReferenceDetails&, std::optional<ReferenceLink>) {}
 namespace {
 /// Whether the relationship being told of a link took the offered word.
 thread_local bool offered_link_taken = false;
@@ -65,7 +65,7 @@ void detail::note_offered_link_taken() noexcept { offered_link_taken = true; }
 void Element::do_update_reference_link(radude::BasicAstNode& node, radude::ReferenceMetadata metadata,
                                        std::optional<ReferenceLink> link) {
     const bool outer = std::exchange(offered_link_taken, false);
-    do_update_reference_link(static_cast<Element&>(node), static_cast<std::uint8_t>(metadata.middle & 0xFF), link);
+    do_update_reference_link(static_cast<Element&>(node), ReferenceDetails::from(metadata), link);
     // A back-link that arrives after its end was pointed elsewhere has no
     // end to hold it: it goes back to the target's document, which then
     // drops its record, its count and its hold on this document.

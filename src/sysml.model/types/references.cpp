@@ -280,12 +280,26 @@ ResetReferenceResult reset_reference_on(Membership& membership, Element& expecte
 }
 
 std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept {
-    if (!link.metadata()) return std::nullopt;
-    ReferenceDetails details;
-    auto id = static_cast<std::uint32_t>((link.word >> 8) & 0xFFFFFFFFu);
-    if (id != 0xFFFFFFFFu) details.reference_id = id;
-    details.name = static_cast<NameID>((link.word >> 40) & 0xFF);
-    return details;
+    // A back-linked word is an address: its metadata is the back-link's.
+    auto metadata = link.metadata();
+    if (!metadata) return std::nullopt;
+    return ReferenceDetails::unpack(*metadata);
+}
+
+std::string_view to_string(NameID name) noexcept {
+    switch (name) {
+    case NameID::Short: return "short";
+    case NameID::Regular: return "regular";
+    }
+    return "unknown";
+}
+
+std::string_view to_string(ReferenceEnd end) noexcept {
+    switch (end) {
+    case ReferenceEnd::Source: return "source";
+    case ReferenceEnd::Target: return "target";
+    }
+    return "unknown";
 }
 
 std::optional<ReferenceDetails> member_element_reference_metadata(const Membership& membership) noexcept {

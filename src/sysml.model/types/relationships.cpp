@@ -10,11 +10,10 @@ namespace radude::sysml {
 namespace {
 
 
-/// What a link of a relationship end records: the reference id in bits 0-31
-/// (all ones without one) and the name id in bits 32-39.
-std::uint64_t link_metadata(ReferenceInfo reference, std::uint8_t name_id) {
-    std::uint64_t id = reference.value_or(0xFFFFFFFFu);
-    return id | (std::uint64_t{name_id} << 32);
+/// What a link of a relationship end records: its reference id, the end it
+/// fills and the name id (layout in reference_details.hpp).
+std::uint64_t link_metadata(ReferenceInfo reference, std::uint8_t name_id, ReferenceEnd end) {
+    return ReferenceDetails{reference, end, static_cast<NameID>(name_id)}.packed();
 }
 
 /// A released relationship refuses new related elements.
@@ -31,14 +30,14 @@ bool is_annotating(const Element* e) {
 /// Records `element` in `slot`: owned (the relationship becomes its parent)
 /// or referenced through `link`.
 void hold(Relationship& self, Element*& slot, ReferenceLink* link, Element& element, ReferenceInfo reference,
-          RelatedElementOptions options, bool owns) {
+          RelatedElementOptions options, bool owns, ReferenceEnd end = ReferenceEnd::Target) {
     // A link still held to the previous element is given back first.
     if (link) detail::unlink_reference(self, slot, *link);
     if (owns) {
         Element::take_ownership(self, element);
         if (link) *link = ReferenceLink{};
     } else if (link) {
-        *link = detail::link_reference(self, element, link_metadata(reference, options.name_id));
+        *link = detail::link_reference(self, element, link_metadata(reference, options.name_id, end));
     }
     slot = &element;
 }
@@ -62,7 +61,7 @@ void drop(Relationship& self, Element*& slot, ReferenceLink* link, bool keep_ele
 /// the end then holds the placeholder of `kind`, in the relationship and in
 /// the owner's list entry.
 void follow_reference(Relationship& self, Element*& slot, ReferenceLink* link, Element& node, Types kind,
-                      std::uint8_t name_id, std::optional<ReferenceLink> new_link) {
+                      const ReferenceDetails& details, std::optional<ReferenceLink> new_link) {
     if (slot != &node) return;
     if (new_link) {
         if (link) {
@@ -77,46 +76,50 @@ void follow_reference(Relationship& self, Element*& slot, ReferenceLink* link, E
         if (GenericRelatedElements* list = owner->list_holding(self))
             list->runtime_replace_relationship_end_non_notifying(self, placeholder);
     slot = &placeholder;
-    if (link) *link = detail::link_reference(self, placeholder, link_metadata(std::nullopt, name_id));
+    // The placeholder stands for the same textual reference: its id, end and
+    // name id stay.
+    if (link) *link = detail::link_reference(self, placeholder, details.packed());
 }
 
 }  // namespace
 
-void Membership::do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) {
-    follow_reference(*this, member_element_, &member_element_link_, node, node.type_id(), name_id, link);
+void Membership::do_update_reference_link(Element& node, const ReferenceDetails& details,
+                                          std::optional<ReferenceLink> link) {
+    follow_reference(*this, member_element_, &member_element_link_, node, node.type_id(), details, link);
 }
-void Import::do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) {
+void Import::do_update_reference_link(Element& node, const ReferenceDetails& details,
+                                      std::optional<ReferenceLink> link) {
     Types kind = type_id() == Types::MembershipImport || type_id() == Types::MembershipExpose ? Types::Membership
                                                                                               : Types::Namespace;
-    follow_reference(*this, imported_element_, &imported_element_link_, node, kind, name_id, link);
+    follow_reference(*this, imported_element_, &imported_element_link_, node, kind, details, link);
 }
-void Annotation::do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link) {
-    follow_reference(*this, annotated_element_, &annotated_element_link_, node, Types::Element, name_id, link);
+void Annotation::do_update_reference_link(Element& node, const ReferenceDetails& details,
+                                          std::optional<ReferenceLink> link) {
+    follow_reference(*this, annotated_element_, &annotated_element_link_, node, Types::Element, details, link);
 }
 // A type or declaration relationship owned by a type is part of that type's
 // declaration: a vanished end is replaced by a placeholder there (for a type
 // relationship the placeholder of its first expected target kind, for a
 // declaration relationship the feature placeholder). Elsewhere the end is
-// only dropped.
-void detail::TypeRelationship::do_update_reference_link(Element& node, std::uint8_t name_id,
+// only dropped. The link's end flag names the slot, so a relationship whose
+// two ends hold the same element updates the right one.
+void detail::TypeRelationship::do_update_reference_link(Element& node, const ReferenceDetails& details,
                                                         std::optional<ReferenceLink> link) {
+    const bool target_slot = details.end == ReferenceEnd::Target;
+    Element*& slot = target_slot ? target_element_ : source_element_;
+    ReferenceLink& slot_link = target_slot ? target_element_link_ : source_element_link_;
     if (!link && !is<Type>(parent())) {
-        for (auto [slot, slot_link] : {std::pair{&source_element_, &source_element_link_},
-                                       std::pair{&target_element_, &target_element_link_}}) {
-            if (*slot != &node) continue;
-            detail::unlink_reference(*this, *slot, *slot_link);
-            *slot = nullptr;
-            *slot_link = ReferenceLink{};
-            return;
-        }
+        if (slot != &node) return;
+        detail::unlink_reference(*this, slot, slot_link);
+        slot = nullptr;
+        slot_link = ReferenceLink{};
         return;
     }
     auto expected = relationship_target_types(type_id());
     Types kind = expected.empty() ? node.type_id() : expected.front();
-    follow_reference(*this, source_element_, &source_element_link_, node, kind, name_id, link);
-    follow_reference(*this, target_element_, &target_element_link_, node, kind, name_id, link);
+    follow_reference(*this, slot, &slot_link, node, kind, details, link);
 }
-void detail::DeclarationRelationship::do_update_reference_link(Element& node, std::uint8_t name_id,
+void detail::DeclarationRelationship::do_update_reference_link(Element& node, const ReferenceDetails& details,
                                                                std::optional<ReferenceLink> link) {
     if (!link && !is<Type>(parent())) {
         if (target_element_ != &node) return;
@@ -125,23 +128,24 @@ void detail::DeclarationRelationship::do_update_reference_link(Element& node, st
         target_element_link_ = ReferenceLink{};
         return;
     }
-    follow_reference(*this, target_element_, &target_element_link_, node, Types::Feature, name_id, link);
+    follow_reference(*this, target_element_, &target_element_link_, node, Types::Feature, details, link);
 }
-// A dependency drops an end whose element vanished.
-void Dependency::do_update_reference_link(Element& node, std::uint8_t, std::optional<ReferenceLink> link) {
-    for (EndList* ends : {&client_, &supplier_}) {
-        auto elements = ends->elements();
-        for (std::uint32_t i = 0; i < elements.size(); ++i) {
-            if (elements[i] != &node) continue;
-            if (link) {
-                ends->links()[i] = *link;
-                detail::note_offered_link_taken();
-            } else {
-                detail::unlink_reference(*this, elements[i], ends->links()[i]);
-                ends->erase_at(i);
-            }
-            return;
+// A dependency drops an end whose element vanished; the end flag names the
+// list (suppliers for the target end).
+void Dependency::do_update_reference_link(Element& node, const ReferenceDetails& details,
+                                          std::optional<ReferenceLink> link) {
+    EndList& ends = details.end == ReferenceEnd::Target ? supplier_ : client_;
+    auto elements = ends.elements();
+    for (std::uint32_t i = 0; i < elements.size(); ++i) {
+        if (elements[i] != &node) continue;
+        if (link) {
+            ends.links()[i] = *link;
+            detail::note_offered_link_taken();
+        } else {
+            detail::unlink_reference(*this, elements[i], ends.links()[i]);
+            ends.erase_at(i);
         }
+        return;
     }
 }
 
@@ -155,9 +159,7 @@ Element* Dependency::related_element() const noexcept {
 Element* Dependency::owning_related_element() const noexcept { return nullptr; }
 
 std::uint64_t DependencyEndsAccessor::link_for(std::uint8_t name_id, ReferenceInfo reference) const noexcept {
-    std::uint64_t metadata = link_metadata(reference, name_id);
-    if (supplier_) metadata |= std::uint64_t{1} << 40;
-    return metadata;
+    return link_metadata(reference, name_id, supplier_ ? ReferenceEnd::Target : ReferenceEnd::Source);
 }
 
 void DependencyEndsAccessor::push_back(Element& element, std::uint8_t name_id, ReferenceInfo reference) {
@@ -201,9 +203,8 @@ Element* DependencyEndsAccessor::replace_at(std::uint32_t index, Element& elemen
 
 std::optional<std::uint32_t> DependencyEndsAccessor::reference_id(std::uint32_t index) const noexcept {
     if (index >= size()) return std::nullopt;
-    auto id = static_cast<std::uint32_t>(list_->links()[index].word >> 8);
-    if (list_->links()[index].is_none() || id == 0xFFFFFFFFu) return std::nullopt;
-    return id;
+    auto details = link_details(list_->links()[index]);
+    return details ? details->reference_id : std::nullopt;
 }
 
 // Membership: a plain membership references its member, the owning kinds own it.
@@ -328,7 +329,8 @@ Element* detail::TypeRelationship::try_set(bool target_slot, Element& type, std:
     ReferenceLink& link = target_slot ? target_element_link_ : source_element_link_;
     drop(*this, slot, &link, false);
     expect_alive(*this);
-    hold(*this, slot, &link, type, reference, {0, name_id}, false);
+    hold(*this, slot, &link, type, reference, {0, name_id}, false,
+         target_slot ? ReferenceEnd::Target : ReferenceEnd::Source);
     return &type;
 }
 

@@ -48,6 +48,14 @@ struct DocumentSegment {
     friend bool operator==(const DocumentSegment&, const DocumentSegment&) = default;
 };
 
+/// Positions and ranges of a syntax node, in UTF-8 units.
+RangeUtf8 to_point_range(const tree_sitter::Node& node) noexcept;
+PositionUtf8 start_position(const tree_sitter::Node& node) noexcept;
+PositionUtf8 end_position(const tree_sitter::Node& node) noexcept;
+/// The empty range at the node's start, or at its end.
+RangeUtf8 start_point_range(const tree_sitter::Node& node) noexcept;
+RangeUtf8 end_point_range(const tree_sitter::Node& node) noexcept;
+
 class BasicAstNode {
 public:
     BasicAstNode(BasicDocument& document, std::uint8_t type) noexcept : document_(&document), type_(type) {}

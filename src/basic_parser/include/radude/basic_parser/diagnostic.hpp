@@ -171,6 +171,16 @@ std::string format_diagnostics(std::span<const Diagnostic> diagnostics, const Di
 void print_diagnostics(std::FILE* out, std::span<const Diagnostic> diagnostics, const DiagnosticContext& context,
                        const DiagnosticFormatOptions& options);
 
+/// The document's diagnostics against its own source: the file name is the
+/// path of its URL, the source its text document's text (read under the
+/// text's shared lock), or none without one. Nothing is written for an empty
+/// list.
+void print_document_diagnostics(fmt::memory_buffer& out, const BasicDocument& document,
+                                std::span<const Diagnostic> diagnostics, const RelatedSources& related_sources,
+                                const DiagnosticFormatOptions& options);
+void print_document_diagnostics(std::FILE* out, const BasicDocument& document, std::span<const Diagnostic> diagnostics,
+                                const RelatedSources& related_sources, const DiagnosticFormatOptions& options);
+
 /// Records, for each related information that names a document, that the
 /// reporting document depends on it.
 void add_related_document_links(const DocumentGraph& graph, const BasicDocument& reporting,

@@ -113,10 +113,17 @@ public:
 
     void visit(WeakDocumentHandle key, const LinkVisitor& f) const;
     void visit_diagnostics(WeakDocumentHandle key, const LinkVisitor& f) const;
+    /// Calls `f` for each listed document that has a node, in list order.
+    void visit_many(std::span<const WeakDocumentHandle> keys, const NodeVisitor& f) const;
+    void visit_many_diagnostics(std::span<const WeakDocumentHandle> keys, const NodeVisitor& f) const;
     void for_each(const NodeVisitor& f) const;
     void for_each_diagnostics(const NodeVisitor& f) const;
     void for_each_while(const NodeVisitorWhile& f) const;
+    /// Only the nodes whose model type equals `type` (compared as types, not
+    /// by address).
     void for_each_of_type(const std::type_info& type, const NodeVisitor& f) const;
+    void for_each_of_type_diagnostics(const std::type_info& type, const NodeVisitor& f) const;
+    void for_each_of_type_while(const std::type_info& type, const NodeVisitorWhile& f) const;
 
     void clear() const;
 

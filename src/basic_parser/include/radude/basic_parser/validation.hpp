@@ -8,6 +8,8 @@
 #include "radude/basic_parser/diagnostic.hpp"
 #include "radude/basic_parser/document.hpp"
 
+#include <radude/core/contracts.hpp>
+
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <stop_token>
 #include <string_view>
@@ -129,20 +132,55 @@ private:
     SharedMutexRef mutex_ref_;
 };
 
+/// A read-only reference to a record of any type, with the type's identity,
+/// so that it can be handed on untyped and read back only as what it is.
+struct ErasedRef {
+    const void* pointer = nullptr;
+    const std::type_info* type = nullptr;
+
+    ErasedRef() = default;
+    template <class T>
+    explicit ErasedRef(const T& value) noexcept : pointer(&value), type(&typeid(T)) {}
+
+    template <class T>
+    [[nodiscard]] bool holds() const noexcept {
+        return type != nullptr && *type == typeid(T);
+    }
+    /// The record as a `T`; another stored type (or none) is a contract
+    /// failure naming both types.
+    template <class T>
+    [[nodiscard]] const T& get(const std::source_location& where = std::source_location::current()) const {
+        if (!holds<T>()) [[unlikely]]
+            detail::check_variant_cast(type != nullptr ? *type : typeid(void), typeid(T), where);
+        return *static_cast<const T*>(pointer);
+    }
+};
+
 /// One rule run on one document.
 class BasicValidationContext {
 public:
     using Reporter =
         std::function<void(Ref<BasicDocument>, DiagnosticArgs&&, fmt::string_view, fmt::format_args)>;
 
+    /// `data` is the record the validation run attaches to every context;
+    /// `run_pointer` is what the run supplies to document-level rules.
     BasicValidationContext(const ValidationRule& rule, BasicDocument& document, Reporter reporter,
-                           std::stop_token stop = {})
-        : rule_(&rule), document_(&document), reporter_(std::move(reporter)), stop_(std::move(stop)) {}
+                           std::stop_token stop = {}, ErasedRef data = {}, const void* run_pointer = nullptr)
+        : rule_(&rule), document_(&document), reporter_(std::move(reporter)), stop_(std::move(stop)), data_(data),
+          run_pointer_(run_pointer) {}
 
     [[nodiscard]] BasicDocument& document() const noexcept { return *document_; }
     [[nodiscard]] const ValidationRule& rule() const noexcept { return *rule_; }
     [[nodiscard]] Ref<BasicDocument> document_ref() const noexcept { return Ref<BasicDocument>(*document_); }
     [[nodiscard]] bool stop_requested() const noexcept { return stop_.stop_requested(); }
+    /// The run's record, untyped; `ValidationContext::data` reads it typed.
+    [[nodiscard]] ErasedRef erased_data() const noexcept { return data_; }
+    /// What the run supplies to document-level rules; a run that supplied
+    /// nothing is a contract failure.
+    [[nodiscard]] const void* run_pointer() const {
+        RADUDE_PRECONDITION(run_pointer_ != nullptr);
+        return run_pointer_;
+    }
 
     /// Completes the diagnostic from the rule (code description, source) and
     /// hands it to the reporter.
@@ -157,6 +195,22 @@ private:
     BasicDocument* document_;
     Reporter reporter_;
     std::stop_token stop_;
+    ErasedRef data_;
+    const void* run_pointer_;
+};
+
+/// The context as rule bodies of a language see it: the run's record is read
+/// as the language's `Traits::ValidationData`.
+template <class Traits>
+class ValidationContext : public BasicValidationContext {
+public:
+    using BasicValidationContext::BasicValidationContext;
+
+    template <class T = Traits>
+    [[nodiscard]] const typename T::ValidationData& data(
+        const std::source_location& where = std::source_location::current()) const {
+        return erased_data().template get<typename T::ValidationData>(where);
+    }
 };
 
 } // namespace radude

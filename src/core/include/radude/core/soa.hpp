@@ -76,13 +76,31 @@ public:
 
   // Appends a row; returns its index. Full blocks double their capacity.
   template <typename... Args>
+    requires(sizeof...(Args) == column_count)
   std::size_t push_back(Args&&... values) {
-    static_assert(sizeof...(Args) == column_count);
+    return push_back(static_cast<std::pmr::memory_resource*>(nullptr), std::forward<Args>(values)...);
+  }
+  // The same; a block allocated for it comes from `resource` (when not
+  // null) instead of the current block's resource.
+  template <typename... Args>
+    requires(sizeof...(Args) == column_count)
+  std::size_t push_back(std::pmr::memory_resource* resource, Args&&... values) {
     const std::size_t at = size();
-    if (!header_ || at == header_->capacity) realloc(std::size_t{1} << std::bit_width(at));
+    if (!header_ || at == header_->capacity) realloc(std::size_t{1} << std::bit_width(at), resource);
     construct_row(at, std::index_sequence_for<T...>{}, std::forward<Args>(values)...);
     ++header_->size;
     return at;
+  }
+
+  // Inserts a row at index `at` (at most the size): the row is appended and
+  // then rotated into place, so the other rows keep their order.
+  template <typename... Args>
+  void insert_at(std::size_t at, Args&&... values) {
+    static_assert(sizeof...(Args) == column_count);
+    const std::size_t sz = size();
+    RADUDE_PRECONDITION(at <= sz, "Index {} is out of bounds for size {}", at, sz);
+    push_back(std::forward<Args>(values)...);
+    rotate_last_to(at, std::index_sequence_for<T...>{});
   }
 
   // Grows to the next power of two that is at least n.
@@ -113,6 +131,18 @@ public:
     const std::size_t sz = size();
     RADUDE_PRECONDITION(i < sz, "Index {} is out of bounds for size {}", i, sz);
     return extract(i, std::index_sequence_for<T...>{});
+  }
+
+  // Removes row i and destroys it; later rows move down in order.
+  void erase_at(std::size_t i) { (void)extract_at(i); }
+
+  // Destroys the last n rows (n at most the size); the block is kept.
+  void truncate(std::size_t n) {
+    const std::size_t sz = size();
+    RADUDE_PRECONDITION(n <= sz, "Cannot remove {} rows of {}", n, sz);
+    if (n == 0) return;
+    destroy_rows(sz - n, sz, std::index_sequence_for<T...>{});
+    header_->size = sz - n;
   }
 
   // Destroys the rows; the block is kept.
@@ -193,6 +223,12 @@ private:
     } else {
       std::uninitialized_move_n(other.column_data<I>(), n, column_data<I>());
     }
+  }
+
+  template <std::size_t... I>
+  void rotate_last_to(std::size_t at, std::index_sequence<I...>) {
+    const std::size_t sz = header_->size;
+    (std::rotate(column_data<I>() + at, column_data<I>() + sz - 1, column_data<I>() + sz), ...);
   }
 
   template <std::size_t... I>

@@ -53,9 +53,16 @@ public:
 private:
   friend class TLCache<T>;
   explicit Borrowed(Borrowable<T>* item) noexcept : ptr_(item) {}
+  // The last holder resets the value while the item still counts as
+  // borrowed: once the count reaches zero the owner thread may borrow the
+  // item again, so a thread other than the owner must not touch it after
+  // that (not even to read its owner, as the owner may trim it away).
   void drop() noexcept {
-    if (auto* item = std::exchange(ptr_, nullptr); item && item->ref_count.fetch_sub(1) == 1)
-      TLCache<T>::release(*item);
+    auto* item = std::exchange(ptr_, nullptr);
+    if (item == nullptr) return;
+    if (item->ref_count.load(std::memory_order_acquire) == 1) TLCache<T>::reset(item->value);
+    const bool on_owner = item->owner == detail::current_thread_number();
+    if (item->ref_count.fetch_sub(1) == 1 && on_owner) TLCache<T>::release(*item);
   }
 
   Borrowable<T>* ptr_;
@@ -77,9 +84,10 @@ public:
     return Borrowed<T>(&item);
   }
 
+  // Called on the owner thread when an item's last borrow ends; its value
+  // was already reset by the handle. Trims the thread's idle items.
   static void release(Borrowable<T>& item) {
     RADUDE_PRECONDITION(item.ref_count == 0);
-    reset(item.value);
     if (item.owner != detail::current_thread_number()) return;  // its owner reuses it later
     auto& items = thread_items();
     if (items.size() < keep + 1) return;
@@ -97,6 +105,7 @@ public:
   static const std::list<Borrowable<T>>& items() { return thread_items(); }
 
 private:
+  friend class Borrowed<T>;
   static constexpr std::size_t keep = 5;
 
   static std::list<Borrowable<T>>& thread_items() {

@@ -6,6 +6,7 @@
 #include "radude/sysml.model/generated/kinds.hpp"
 #include <radude/core/string_id.hpp>
 #include "radude/sysml.model/related_lists.hpp"
+#include "radude/sysml.model/reference_details.hpp"
 
 #include "radude/sysml.model/traits.hpp"
 
@@ -190,8 +191,10 @@ public:
     virtual void on_name_changed(int which, StringID old_value, StringID new_value);
     /// The element `node` that this element refers to was replaced (a new
     /// link) or removed (none): relationship ends then hold a placeholder.
-    virtual void do_update_reference_link(Element& node, std::uint8_t name_id, std::optional<ReferenceLink> link);
-    /// The document layer's form: the name id travels in the metadata's bits 32-39.
+    /// `details` are those of the link being updated (its end among them).
+    virtual void do_update_reference_link(Element& node, const ReferenceDetails& details,
+                                          std::optional<ReferenceLink> link);
+    /// The document layer's form, its metadata decoded.
     void do_update_reference_link(radude::BasicAstNode& node, radude::ReferenceMetadata metadata,
                                   std::optional<ReferenceLink> link) final;
     /// The relationship list of this element that holds `relationship`.

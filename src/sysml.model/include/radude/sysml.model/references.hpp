@@ -6,6 +6,7 @@
 
 #include "radude/sysml.model/element.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.model/reference_details.hpp"
 
 #include <fmt/format.h>
 
@@ -17,21 +18,6 @@
 
 namespace radude::sysml {
 
-/// Which identifier of the referent the source text used.
-enum class NameID : std::uint8_t { Short = 0, Regular = 1 };
-/// The end of a member relationship a reference fills.
-enum class ReferenceEnd : std::uint8_t { Source = 0, Target = 1 };
-
-/// What travels with an applied reference and is stored in its link word.
-struct ReferenceDetails {
-    std::optional<std::uint32_t> reference_id;
-    ReferenceEnd end = ReferenceEnd::Target;
-    NameID name = NameID::Regular;
-    friend bool operator==(const ReferenceDetails&, const ReferenceDetails&) = default;
-};
-
-/// The reference id and name stored in a link word; none for an empty link.
-std::optional<ReferenceDetails> link_details(ReferenceLink link) noexcept;
 /// What the link word of the membership's member element carries; none for
 /// an owned member element and for a link without metadata.
 std::optional<ReferenceDetails> member_element_reference_metadata(const Membership& membership) noexcept;

@@ -84,9 +84,11 @@ class QueryCursor {
 public:
   /// A failed creation ends the process.
   QueryCursor();
-  QueryCursor(QueryCursor&& other) noexcept : cursor_(std::exchange(other.cursor_, nullptr)) {}
+  QueryCursor(QueryCursor&& other) noexcept
+      : cursor_(std::exchange(other.cursor_, nullptr)), containing_(other.containing_) {}
   QueryCursor& operator=(QueryCursor&& other) noexcept {
     std::swap(cursor_, other.cursor_);
+    std::swap(containing_, other.containing_);
     return *this;
   }
   QueryCursor(const QueryCursor&) = delete;
@@ -108,13 +110,29 @@ public:
   /// the end of the text.
   bool set_byte_range(uint32_t start, uint32_t end) { return ts_query_cursor_set_byte_range(cursor_, start, end); }
   bool set_point_range(TSPoint start, TSPoint end) { return ts_query_cursor_set_point_range(cursor_, start, end); }
+  /// Only matches whose captured nodes all lie within the range are
+  /// reported (the range above only needs them to intersect it). The same
+  /// rules for a start after the end and an end of 0 apply.
+  bool set_containing_byte_range(uint32_t start, uint32_t end);
+  bool set_containing_point_range(TSPoint start, TSPoint end);
   void set_max_start_depth(uint32_t depth) { ts_query_cursor_set_max_start_depth(cursor_, depth); }
   std::optional<QueryMatch> next_match();
   std::optional<QueryCaptureMatch> next_capture();
   void remove_match(uint32_t id) { ts_query_cursor_remove_match(cursor_, id); }
 
 private:
+  // The containing ranges are kept here and applied to each match the
+  // runtime reports, as the runtime this is built on has no such ranges.
+  struct ContainingRange {
+    uint32_t start_byte = 0;
+    uint32_t end_byte = UINT32_MAX;
+    TSPoint start_point{0, 0};
+    TSPoint end_point{UINT32_MAX, UINT32_MAX};
+  };
+  bool contains(const TSQueryMatch& match) const;
+
   TSQueryCursor* cursor_;
+  ContainingRange containing_;
 };
 
 }  // namespace tree_sitter
