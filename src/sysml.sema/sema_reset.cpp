@@ -1,0 +1,28 @@
+// Reverting a document's resolved references.
+
+#include "radude/sysml.sema/sema_reset.hpp"
+
+#include <radude/sysml.model/references.hpp>
+
+namespace radude::sysml {
+
+void sema_reset(GeneratedDocument& document) {
+    if (auto* tables = document.parse_result()) {
+        for (auto& entry : tables->references) {
+            if (entry.link_state != 1 || entry.target == nullptr || entry.scope == nullptr) continue;
+            auto& owner = *static_cast<Element*>(entry.scope);
+            auto& target = *static_cast<Element*>(entry.target);
+            if (auto* membership = as<Membership>(&owner)) {
+                reset_reference_on(*membership, target);
+                if (auto* expression = as<Expression>(membership->parent());
+                    expression != nullptr && !is<OwningMembership>(*membership))
+                    expression->clear_result_typing();
+            } else if (auto* relationship = as<Relationship>(&owner)) {
+                reset_reference(*relationship, target);
+            }
+        }
+    }
+    document.release_parse_links();
+}
+
+}  // namespace radude::sysml
