@@ -69,17 +69,17 @@ Types expected_kind(const ReferenceEntry& entry) noexcept {
 
 Linker::Linker(std::shared_ptr<StaticIndex> index) : index_(std::move(index)) {}
 
-SegmentLookup Linker::accept(Membership& found, const StringID& name, bool last, bool incomplete) {
+SegmentLookup Linker::accept(Membership& found, const StringID& name, bool last, bool incomplete, Types expected) {
     SegmentLookup result;
     result.incomplete = incomplete;
+    Element* member = found.member_element();
+    if (member != nullptr && is_placeholder(*member)) {
+        // An alias whose own target is not resolved (yet).
+        result.incomplete = true;
+        result.error = not_found(last ? expected : Types::Namespace, name);
+        return result;
+    }
     if (!last) {
-        Element* member = found.member_element();
-        if (member != nullptr && is_placeholder(*member)) {
-            // An alias whose own target is not resolved yet.
-            result.incomplete = true;
-            result.error = not_found(Types::Namespace, name);
-            return result;
-        }
         if (member == nullptr || !is<Namespace>(*member)) {
             Element& shown = member != nullptr ? *member : static_cast<Element&>(found);
             result.error = fmt::format("Expected {} element but found {} ({})", kind_text(Types::Namespace),
@@ -103,7 +103,7 @@ SegmentLookup Linker::lookup_global(const StringID& name, bool last, Types expec
     }
     if (first != nullptr)
         if (auto* membership = as<Membership>(static_cast<Element*>(first->node)))
-            return accept(*membership, name, last, query_.incomplete());
+            return accept(*membership, name, last, query_.incomplete(), expected);
     SegmentLookup result;
     result.incomplete = query_.incomplete();
     result.error = not_found(last ? expected : Types::Namespace, name);
@@ -133,7 +133,7 @@ SegmentLookup Linker::lookup_first(GeneratedDocument& document, ReferenceID refe
             return result;
         }
         if (Membership* found = query_.search(*ns, Visibility::Public, owner.type_id() == Types::Redefinition))
-            return accept(*found, name, last, query_.incomplete());
+            return accept(*found, name, last, query_.incomplete(), expected);
         result.incomplete = query_.incomplete();
         result.error = not_found(last ? expected : Types::Namespace, name);
         return result;
@@ -148,13 +148,13 @@ SegmentLookup Linker::lookup_first(GeneratedDocument& document, ReferenceID refe
         Namespace* owning = feature != nullptr ? owning_namespace_of(*feature) : nullptr;
         if (auto* type = as<Type>(owning)) {
             if (Membership* found = query_.search_general_types(*type, Visibility::Inherited))
-                return accept(*found, name, last, query_.incomplete());
+                return accept(*found, name, last, query_.incomplete(), expected);
             current = owning_namespace_of(*type);
         }
     }
     for (; current != nullptr; current = owning_namespace_of(*current)) {
         if (Membership* found = query_.search(*current, Visibility::All))
-            return accept(*found, name, last, query_.incomplete());
+            return accept(*found, name, last, query_.incomplete(), expected);
     }
     return lookup_global(name, last, expected);
 }
@@ -175,7 +175,8 @@ SegmentLookup Linker::lookup_next(const Membership& previous, const StringID& na
         return result;
     }
     query_.reset(name);
-    if (Membership* found = query_.search(*ns, Visibility::Public)) return accept(*found, name, last, query_.incomplete());
+    if (Membership* found = query_.search(*ns, Visibility::Public))
+        return accept(*found, name, last, query_.incomplete(), Types::Namespace);
     result.incomplete = query_.incomplete();
     result.error = not_found(Types::Namespace, name);
     return result;

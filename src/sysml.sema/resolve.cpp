@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/resolve.hpp"
 
+#include "radude/sysml.sema/implicit_specializations.hpp"
+
 #include <vector>
 
 namespace radude::sysml {
@@ -36,10 +38,27 @@ enum class Round : std::uint8_t {
     Final,
 };
 
+void add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
+                                SemaReporter reporter) {
+    for (std::uint32_t d = 0; d < documents.size(); ++d) {
+        auto report = [&](const Element& element, std::string_view code, std::string message) {
+            if (reporter.function == nullptr) return;
+            DiagnosticArgs args;
+            args.segment = DocumentSegment::from_node(element);
+            args.code = code;
+            args.severity = DiagnosticSeverity::Error;
+            args.source = StringID("radude");
+            reporter.report(d, std::move(args), "{}", message);
+        };
+        add_document_implicit_supertypes(*documents[d], cache, report);
+    }
+}
+
 }  // namespace
 
 ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument* const> documents,
-                                     SemaReporter reporter, const std::stop_token& stop) {
+                                     const stdlib::Cached* cache, SemaReporter reporter, const std::stop_token& stop) {
+    bool implicit_added = cache == nullptr;
     ResolveStatistics statistics;
     std::vector<Pending> pending;
     for (std::uint32_t d = 0; d < documents.size(); ++d) {
@@ -73,12 +92,16 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         pending.swap(postponed);
         if (progress) {
             round = Round::Settled;
+        } else if (!implicit_added) {
+            add_implicit_supertypes_of(documents, *cache, reporter);
+            implicit_added = true;
         } else if (round == Round::Settled) {
             round = Round::Hits;
         } else {
             round = Round::Final;
         }
     }
+    if (!implicit_added && !stop.stop_requested()) add_implicit_supertypes_of(documents, *cache, reporter);
     return statistics;
 }
 

@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/sema_reset.hpp"
 
+#include "radude/sysml.sema/implicit_specializations.hpp"
+
 #include <radude/sysml.model/references.hpp>
 
 namespace radude::sysml {
@@ -23,6 +25,7 @@ void sema_reset(GeneratedDocument& document) {
         }
     }
     document.release_parse_links();
+    remove_implied_relationships(document);
 }
 
 }  // namespace radude::sysml

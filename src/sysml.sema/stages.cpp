@@ -10,6 +10,9 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <algorithm>
+#include <vector>
+
 namespace radude::sysml {
 
 namespace {
@@ -78,9 +81,29 @@ void Sema::do_resolve(std::span<const Ref<BasicDocument>> documents, SemaReporte
         RADUDE_PRECONDITION(document.get() != nullptr);
         models.push_back(static_cast<GeneratedDocument*>(document.get()));
     }
-    with_library_shared(lib_, [&](const stdlib::Cached&) {
-        resolve_references(linker_, std::span<GeneratedDocument* const>(models.data(), models.size()), reporter,
-                           stop);
+    // A fixed order of documents keeps every choice of the analysis
+    // independent of how the pipeline happened to hand them over; the
+    // reporter is told each document's position in the span it passed.
+    std::vector<std::uint32_t> order(models.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return models[a]->url().buffer() < models[b]->url().buffer();
+    });
+    std::vector<GeneratedDocument*> sorted;
+    for (auto i : order) sorted.push_back(models[i]);
+    struct Remap {
+        SemaReporter inner;
+        const std::vector<std::uint32_t>* order;
+        static void forward(void* self, std::uint32_t position, DiagnosticArgs&& args, fmt::string_view format,
+                            fmt::format_args arguments) {
+            auto& remap = *static_cast<Remap*>(self);
+            remap.inner(remap.order->at(position), std::move(args), format, arguments);
+        }
+    } remap{reporter, &order};
+    SemaReporter sorted_reporter{&remap, &Remap::forward};
+    if (reporter.function == nullptr) sorted_reporter = {};
+    with_library_shared(lib_, [&](const stdlib::Cached& cached) {
+        resolve_references(linker_, sorted, &cached, sorted_reporter, stop);
     });
 }
 

@@ -192,6 +192,8 @@ bool Cached::update(const Lookup& lookup) {
     for (std::size_t i = 0; i < named_count; ++i) complete &= fill(named_[i], named[i].path, named[i].accept, lookup);
     const auto& metaclasses = metaclass_table();
     for (std::size_t k = 0; k < kind_count; ++k) complete &= fill(metaclasses_[k], metaclasses[k], metaclass_kind, lookup);
+    for (std::size_t i = 0; i < implicit_supertype_count; ++i)
+        complete &= fill(implicit_supertypes_[i], implicit_supertype_path(i), any_type, lookup);
     const auto& operators = operator_table();
     for (std::size_t o = 0; o < operator_count; ++o) complete &= fill(operators_[o], operators[o], function_kind, lookup);
     const auto& groups = literal_table();

@@ -73,7 +73,7 @@ public:
 
 private:
     SegmentLookup lookup_global(const StringID& name, bool last, Types expected);
-    SegmentLookup accept(Membership& found, const StringID& name, bool last, bool incomplete);
+    SegmentLookup accept(Membership& found, const StringID& name, bool last, bool incomplete, Types expected);
     ResolutionResult answer(const SegmentLookup& lookup, const LinkContext& context);
 
     std::shared_ptr<StaticIndex> index_;

@@ -6,10 +6,14 @@
 // rounds: a round links every reference whose lookup met nothing unresolved
 // and postpones the rest; when a round makes no progress, answers that may
 // still change are taken; when that makes no progress either, what is left
-// is reported as unresolved. The order of documents and references is fixed
+// is reported as unresolved. Once the first rounds have settled, every type
+// of the documents receives its implicit supertypes from the library cache,
+// so that the names they bring in can be found by the later rounds. The order of documents and references is fixed
 // by the caller, so the outcome does not depend on threads.
 
 #include "radude/sysml.sema/linker.hpp"
+
+#include <radude/sysml.stdlib/cached.hpp>
 
 #include <radude/basic_parser/pipeline_stages.hpp>
 
@@ -26,8 +30,9 @@ struct ResolveStatistics {
 
 /// Resolves the not yet linked references of the documents; a diagnostic
 /// of the document at position i goes to `reporter` with position i. Checks
-/// `stop` before each reference.
+/// `stop` before each reference. Without a cache no implicit supertypes are
+/// added.
 ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument* const> documents,
-                                     SemaReporter reporter, const std::stop_token& stop);
+                                     const stdlib::Cached* cache, SemaReporter reporter, const std::stop_token& stop);
 
 }  // namespace radude::sysml

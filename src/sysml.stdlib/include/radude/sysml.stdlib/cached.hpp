@@ -9,6 +9,8 @@
 // A stored handle keeps its document alive and is never replaced. Missing
 // elements are simply empty handles; nothing here is an error.
 
+#include "radude/sysml.stdlib/implicit_supertypes.hpp"
+
 #include <radude/basic_parser/static_index.hpp>
 #include <radude/sysml.model/element.hpp>
 #include <radude/sysml.model/generated/classes.hpp>
@@ -96,6 +98,15 @@ public:
 
     /// The library metaclass of a kind.
     [[nodiscard]] Element* metaclass_for(Types kind) const;
+    /// The cached element of an implicit supertype; none beyond the table.
+    [[nodiscard]] Element* implicit_supertype(std::size_t supertype) const noexcept {
+        return supertype < implicit_supertype_count ? implicit_supertypes_[supertype].get() : nullptr;
+    }
+    /// The cached element chosen for an element kind in a role.
+    [[nodiscard]] Element* implicit_supertype_for(Types kind, ImplicitSpecializationKind role) const {
+        auto supertype = stdlib::implicit_supertype_for(kind, role);
+        return supertype ? implicit_supertype(*supertype) : nullptr;
+    }
     /// The library function of an `Operator` value.
     [[nodiscard]] Element* operator_function_for(std::size_t op) const;
 
@@ -115,6 +126,7 @@ private:
 
     std::array<Handle, named_count> named_;
     std::array<Handle, kind_count> metaclasses_;
+    std::array<Handle, implicit_supertype_count> implicit_supertypes_;
     std::array<Handle, operator_count> operators_;
     std::array<std::array<Handle, 3>, 7> literals_;
     bool all_complete_ = false;
