@@ -59,6 +59,11 @@ void add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, c
 ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument* const> documents,
                                      const stdlib::Cached* cache, SemaReporter reporter, const std::stop_token& stop) {
     bool implicit_added = cache == nullptr;
+    linker.set_implicit_pending(!implicit_added);
+    struct Done {
+        Linker& linker;
+        ~Done() { linker.set_implicit_pending(false); }
+    } done{linker};
     ResolveStatistics statistics;
     std::vector<Pending> pending;
     for (std::uint32_t d = 0; d < documents.size(); ++d) {
@@ -95,6 +100,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         } else if (!implicit_added) {
             add_implicit_supertypes_of(documents, *cache, reporter);
             implicit_added = true;
+            linker.set_implicit_pending(false);
         } else if (round == Round::Settled) {
             round = Round::Hits;
         } else {

@@ -105,6 +105,7 @@ Membership* ScopeQuery::examine(const Item& item) {
         if (Membership* m = find_member(ns, name_))
             if (Membership* hit = match_membership(*m, item.visibility)) return hit;
     }
+    if (implicit_pending_ && is<Type>(ns)) incomplete_ = true;
     // Examined next: the imports, the nested namespaces of a recursive
     // import, then the general types (pushed in that order, then reversed
     // so that the first comes out first).

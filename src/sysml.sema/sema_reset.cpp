@@ -4,7 +4,10 @@
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
 
+#include <radude/sysml.model/redefinition_map.hpp>
 #include <radude/sysml.model/references.hpp>
+
+#include <vector>
 
 namespace radude::sysml {
 
@@ -26,6 +29,15 @@ void sema_reset(GeneratedDocument& document) {
     }
     document.release_parse_links();
     remove_implied_relationships(document);
+    // Names taken from redefined features, and the records of redefined
+    // names, came from analysis.
+    std::vector<Type*> types;
+    document.for_each_of_subtype(Types::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
+    for (Type* type : types) {
+        if (!type->declared_name() && type->name()) type->set_name(std::optional<StringID>{});
+        if (!type->declared_short_name() && type->short_name()) type->set_short_name(std::optional<StringID>{});
+        if (type->redefined_names() != nullptr) type->redefined_names_mut().clear();
+    }
 }
 
 }  // namespace radude::sysml

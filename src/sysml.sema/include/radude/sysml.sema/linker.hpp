@@ -41,6 +41,8 @@ public:
     explicit Linker(std::shared_ptr<StaticIndex> index);
 
     [[nodiscard]] StaticIndex* index() const noexcept { return index_.get(); }
+    /// See `ScopeQuery::set_implicit_pending`.
+    void set_implicit_pending(bool pending) noexcept { query_.set_implicit_pending(pending); }
     [[nodiscard]] std::shared_ptr<StaticIndex> index_share() const { return index_; }
 
     /// Looks the first segment of a reference up, without reporting.

@@ -42,6 +42,10 @@ public:
     /// Searches the general types of `type` (not the type itself).
     Membership* search_general_types(const Type& type, Visibility visibility);
 
+    /// While set, every type is taken to lack the implicit supertypes it
+    /// will get, so a search through a type may still change.
+    void set_implicit_pending(bool pending) noexcept { implicit_pending_ = pending; }
+
     /// An unresolved import or general type was met since the last reset.
     [[nodiscard]] bool incomplete() const noexcept { return incomplete_; }
     [[nodiscard]] const StringID& name() const noexcept { return name_; }
@@ -71,6 +75,7 @@ private:
     /// The most permissive level each namespace was examined at.
     boost::unordered_flat_map<const Element*, Visibility> visited_;
     bool incomplete_ = false;
+    bool implicit_pending_ = false;
 };
 
 /// The membership passes the visibility level.
