@@ -3,6 +3,8 @@
 
 #include "radude/sysml.sema/linker.hpp"
 
+#include "radude/sysml.sema/feature_names.hpp"
+
 #include <radude/sysml.model/members.hpp>
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
@@ -60,20 +62,6 @@ void type_expression_by_target(Element& scope, Element* member) {
     if (expression == nullptr) return;
     if (!is_any<FeatureReferenceExpression, FeatureChainExpression>(*expression)) return;
     if (auto* type = as<Type>(member)) expression->set_result_typing(ResultTyping::make(type).word);
-}
-
-/// A feature declared without names takes those of the first feature it
-/// redefines, and its owning type records which inherited names its
-/// features redefine.
-void inherit_names(Relationship& redefinition, Element& redefined) {
-    auto* feature = as<Feature>(redefinition.parent());
-    if (feature == nullptr || is_placeholder(redefined)) return;
-    if (!feature->name() && !feature->short_name()) {
-        if (auto name = redefined.name()) feature->set_name(*name);
-        if (auto short_name = redefined.short_name()) feature->set_short_name(*short_name);
-    }
-    if (Type* owner = feature->owning_type())
-        if (auto name = redefined.name()) owner->redefinition_map().insert(*name, feature);
 }
 
 }  // namespace
@@ -307,7 +295,9 @@ ResolutionResult Linker::resolve_final(KindAndNode scope, KindAndNode last, std:
         report_error(context, "{}", format_reference_error(applied));
         return std::nullopt;
     }
-    if (owner.type_id() == Types::Redefinition) inherit_names(*relationship, *applied.success()->element);
+    if (owner.type_id() == Types::Redefinition) register_redefinition(*relationship);
+    if (owner.type_id() == Types::Redefinition || owner.type_id() == Types::ReferenceSubsetting)
+        if (auto* feature = as<Feature>(relationship->parent())) name_from_naming_source(*feature);
     return Resolution{applied.success()->element, metadata};
 }
 

@@ -3,6 +3,7 @@
 #include "radude/sysml.sema/resolve.hpp"
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
+#include "radude/sysml.sema/result_typing.hpp"
 
 #include <vector>
 
@@ -78,6 +79,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     while (!pending.empty()) {
         ++statistics.rounds;
         bool progress = false;
+        for (GeneratedDocument* document : documents) progress |= type_document_expressions(*document) > 0;
         postponed.clear();
         for (const Pending& p : pending) {
             if (stop.stop_requested()) return statistics;

@@ -45,6 +45,9 @@ TEST_F(WithLibrary, Debug) {
     const char* text = std::getenv("SNIPPET");
     if (text == nullptr) GTEST_SKIP();
     for (const auto& m : analyse(text, std::getenv("KERML") != nullptr)) ADD_FAILURE() << m;
+    SexpOptions options;
+    options.indent = 0;
+    ADD_FAILURE() << write_sexp(*model(snippet_).root(), options);
 }
 
 }  // namespace
