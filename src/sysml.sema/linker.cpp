@@ -295,9 +295,15 @@ ResolutionResult Linker::resolve_final(KindAndNode scope, KindAndNode last, std:
         report_error(context, "{}", format_reference_error(applied));
         return std::nullopt;
     }
-    if (owner.type_id() == Types::Redefinition) register_redefinition(*relationship);
-    if (owner.type_id() == Types::Redefinition || owner.type_id() == Types::ReferenceSubsetting)
-        if (auto* feature = as<Feature>(relationship->parent())) name_from_naming_source(*feature);
+    // The relationship a chain belongs to names its feature like a direct reference.
+    Relationship* named_by = relationship;
+    if (owner.type_id() == Types::FeatureChaining)
+        if (Element* chain = relationship->parent()) named_by = as<Relationship>(chain->parent());
+    if (named_by != nullptr) {
+        if (named_by->type_id() == Types::Redefinition) register_redefinition(*named_by);
+        if (named_by->type_id() == Types::Redefinition || named_by->type_id() == Types::ReferenceSubsetting)
+            if (auto* feature = as<Feature>(named_by->parent())) name_from_naming_source(*feature);
+    }
     return Resolution{applied.success()->element, metadata};
 }
 

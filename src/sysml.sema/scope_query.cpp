@@ -60,6 +60,7 @@ Membership* ScopeQuery::search(const Namespace& start, Visibility visibility, bo
 
 Membership* ScopeQuery::search_general_types(const Type& type, Visibility visibility) {
     work_.clear();
+    if (implicit_pending_) incomplete_ = true;
     push_general_types(type, visibility);
     std::reverse(work_.begin(), work_.end());
     return run();
