@@ -8,6 +8,8 @@
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/related_elements.hpp>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include <bitset>
 #include <initializer_list>
 #include <vector>
@@ -298,26 +300,61 @@ void add_implicit_supertypes(Type& type, std::span<const Role> roles, const stdl
     }
 }
 
+namespace {
+
+bool has_own_implicit_supertypes(const Type& type) {
+    const auto& list = type.heritage();
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == T::Conjugation || kinds[i] == T::PortConjugation) return true;
+        const Relationship* r = list.relationship_at(i);
+        if (r->is_implied() && r->get_header(header::added_by_analysis) != 0) return true;
+    }
+    return false;
+}
+
+void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report) {
+    const Role role = implicit_specialization_kind(type);
+    // A library feature that is itself the element of its role gets none.
+    if (is<Feature>(type) && type.document().document_tier() == DocumentTier::StandardLibrary &&
+        cache.implicit_supertype_for(type.type_id(), role) == &type)
+        return;
+    Role roles[] = {role};
+    add_implicit_supertypes(type, roles, cache, report);
+}
+
+}  // namespace
+
 void add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
                                       const SemaDiagnostic& report) {
     std::vector<Type*> types;
     document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
-    for (Type* type : types) {
-        const auto& list = type->heritage();
-        auto kinds = list.relationship_types();
-        bool skip = false;
-        for (std::uint32_t i = 0; i < kinds.size() && !skip; ++i)
-            skip = kinds[i] == T::Conjugation || kinds[i] == T::PortConjugation ||
-                   (list.relationship_at(i)->is_implied() &&
-                    list.relationship_at(i)->get_header(header::added_by_analysis) != 0);
-        if (skip) continue;
-        const Role role = implicit_specialization_kind(*type);
-        Role roles[] = {role};
-        // A library feature that is itself the element of its role gets none.
-        if (is<Feature>(*type) && document.document_tier() == DocumentTier::StandardLibrary &&
-            cache.implicit_supertype_for(type->type_id(), role) == type)
-            continue;
-        add_implicit_supertypes(*type, roles, cache, report);
+    // General types first, so that a type that reaches a library element
+    // through them is seen to specialise it already. An explicit stack with
+    // a visited set keeps deep and cyclic heritage safe.
+    boost::unordered_flat_set<const Type*> visited;
+    std::vector<std::pair<Type*, std::uint32_t>> stack;
+    for (Type* start : types) {
+        if (!visited.insert(start).second) continue;
+        stack.push_back({start, 0});
+        while (!stack.empty()) {
+            auto& [type, next] = stack.back();
+            const auto& list = type->heritage();
+            Type* general = nullptr;
+            while (next < list.size() && general == nullptr) {
+                auto* candidate = as<Type>(list.element_at(next++));
+                if (candidate != nullptr && &candidate->document() == &document && !is_placeholder(*candidate) &&
+                    visited.insert(candidate).second)
+                    general = candidate;
+            }
+            if (general != nullptr) {
+                stack.push_back({general, 0});
+                continue;
+            }
+            Type* done = type;
+            stack.pop_back();
+            if (!has_own_implicit_supertypes(*done)) add_main_implicit_supertype(*done, cache, report);
+        }
     }
 }
 

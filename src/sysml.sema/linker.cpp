@@ -162,7 +162,7 @@ SegmentLookup Linker::lookup_first(GeneratedDocument& document, ReferenceID refe
     return lookup_global(name, last, expected);
 }
 
-SegmentLookup Linker::lookup_next(const Membership& previous, const StringID& name, bool last) {
+SegmentLookup Linker::lookup_next(const Membership& previous, const StringID& name, bool last, Types expected) {
     SegmentLookup result;
     Element* element = previous.member_element();
     if (element == nullptr || is_placeholder(*element)) {
@@ -181,7 +181,7 @@ SegmentLookup Linker::lookup_next(const Membership& previous, const StringID& na
     if (Membership* found = query_.search(*ns, Visibility::Public))
         return accept(*found, name, last, query_.incomplete(), Types::Namespace);
     result.incomplete = query_.incomplete();
-    result.error = not_found(Types::Namespace, name);
+    result.error = not_found(last ? expected : Types::Namespace, name);
     return result;
 }
 
@@ -205,9 +205,8 @@ Linker::Plan Linker::plan(GeneratedDocument& document, ReferenceID reference, bo
         }
         plan.segments.push_back(step.found);
         if (++i == entry->end_segment.raw) break;
-        step = lookup_next(*step.found, segments[i].name, i + 1 == entry->end_segment.raw);
+        step = lookup_next(*step.found, segments[i].name, i + 1 == entry->end_segment.raw, expected);
     }
-    (void)expected;
     plan.state = Plan::State::Resolved;
     return plan;
 }
@@ -258,7 +257,7 @@ ResolutionResult Linker::resolve_next(std::uint8_t, BasicAstNode& previous, cons
         return answer(failed, context);
     }
     const bool last = context.key->segment.raw + 1 == entry->end_segment.raw;
-    return answer(lookup_next(*membership, context.key->name, last), context);
+    return answer(lookup_next(*membership, context.key->name, last, expected_kind(*entry)), context);
 }
 
 ResolutionResult Linker::resolve_final(KindAndNode scope, KindAndNode last, std::uint64_t, ReferenceID reference,

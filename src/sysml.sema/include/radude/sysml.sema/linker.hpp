@@ -48,7 +48,7 @@ public:
     /// Looks the first segment of a reference up, without reporting.
     SegmentLookup lookup_first(GeneratedDocument& document, ReferenceID reference);
     /// Looks a later segment up inside the previous segment's membership.
-    SegmentLookup lookup_next(const Membership& previous, const StringID& name, bool last);
+    SegmentLookup lookup_next(const Membership& previous, const StringID& name, bool last, Types expected);
 
     /// The outcome of looking every segment of a reference up.
     struct Plan {
