@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
 
+#include "radude/sysml.sema/implied_redefinitions.hpp"
+
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
@@ -323,12 +325,44 @@ void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const 
     add_implicit_supertypes(type, roles, cache, report);
 }
 
+/// Whether a heritage entry still waits for its reference.
+bool has_unresolved_general(const Type& type) {
+    const auto& list = type.heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        Element* general = list.element_at(i);
+        if (general != nullptr && is_placeholder(*general)) return true;
+    }
+    return false;
+}
+
+/// Adds the type's implicit supertypes once (unless it still waits for a
+/// general type and this is not the final pass) and its implied
+/// redefinitions; returns how many relationships it created, plus one when
+/// it was completed now.
+std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report, bool final) {
+    const auto before = type.heritage().size();
+    std::size_t marked = 0;
+    if (type.sema_state() != SemaState::PostTransformed) {
+        if (!final && has_unresolved_general(type)) return 0;
+        if (!has_own_implicit_supertypes(type)) add_main_implicit_supertype(type, cache, report);
+        type.set_sema_state(SemaState::PostTransformed);
+        marked = 1;
+    }
+    redefine_inherited_features(type);
+    return type.heritage().size() - before + marked;
+}
+
 }  // namespace
 
-void add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
-                                      const SemaDiagnostic& report) {
+bool implicit_supertypes_done(const Type& type) noexcept {
+    return type.sema_state() == SemaState::PostTransformed;
+}
+
+std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
+                                             const SemaDiagnostic& report, bool final) {
     std::vector<Type*> types;
     document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
+    std::size_t added = 0;
     // General types first, so that a type that reaches a library element
     // through them is seen to specialise it already. An explicit stack with
     // a visited set keeps deep and cyclic heritage safe.
@@ -353,9 +387,10 @@ void add_document_implicit_supertypes(GeneratedDocument& document, const stdlib:
             }
             Type* done = type;
             stack.pop_back();
-            if (!has_own_implicit_supertypes(*done)) add_main_implicit_supertype(*done, cache, report);
+            added += complete_type(*done, cache, report, final);
         }
     }
+    return added;
 }
 
 void remove_implied_relationships(GeneratedDocument& document) {

@@ -39,8 +39,9 @@ enum class Round : std::uint8_t {
     Final,
 };
 
-void add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
-                                SemaReporter reporter) {
+std::size_t add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
+                                       SemaReporter reporter, bool final) {
+    std::size_t added = 0;
     for (std::uint32_t d = 0; d < documents.size(); ++d) {
         auto report = [&](const Element& element, std::string_view code, std::string message) {
             if (reporter.function == nullptr) return;
@@ -51,16 +52,16 @@ void add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, c
             args.source = StringID("radude");
             reporter.report(d, std::move(args), "{}", message);
         };
-        add_document_implicit_supertypes(*documents[d], cache, report);
+        added += add_document_implicit_supertypes(*documents[d], cache, report, final);
     }
+    return added;
 }
 
 }  // namespace
 
 ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument* const> documents,
                                      const stdlib::Cached* cache, SemaReporter reporter, const std::stop_token& stop) {
-    bool implicit_added = cache == nullptr;
-    linker.set_implicit_pending(!implicit_added);
+    linker.set_implicit_pending(cache != nullptr);
     struct Done {
         Linker& linker;
         ~Done() { linker.set_implicit_pending(false); }
@@ -75,6 +76,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     }
     Forward forward{reporter};
     Round round = Round::Settled;
+    bool final_types = false;
     std::vector<Pending> postponed;
     while (!pending.empty()) {
         ++statistics.rounds;
@@ -99,17 +101,20 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         pending.swap(postponed);
         if (progress) {
             round = Round::Settled;
-        } else if (!implicit_added) {
-            add_implicit_supertypes_of(documents, *cache, reporter);
-            implicit_added = true;
-            linker.set_implicit_pending(false);
+        } else if (cache != nullptr && add_implicit_supertypes_of(documents, *cache, reporter, false) > 0) {
+            round = Round::Settled;
         } else if (round == Round::Settled) {
             round = Round::Hits;
+        } else if (cache != nullptr && !final_types) {
+            // Types still waiting for a general type get theirs now.
+            add_implicit_supertypes_of(documents, *cache, reporter, true);
+            final_types = true;
+            round = Round::Settled;
         } else {
             round = Round::Final;
         }
     }
-    if (!implicit_added && !stop.stop_requested()) add_implicit_supertypes_of(documents, *cache, reporter);
+    if (cache != nullptr && !stop.stop_requested()) add_implicit_supertypes_of(documents, *cache, reporter, true);
     return statistics;
 }
 

@@ -60,7 +60,7 @@ Membership* ScopeQuery::search(const Namespace& start, Visibility visibility, bo
 
 Membership* ScopeQuery::search_general_types(const Type& type, Visibility visibility) {
     work_.clear();
-    if (implicit_pending_) incomplete_ = true;
+    if (implicit_pending_ && type.sema_state() != SemaState::PostTransformed) incomplete_ = true;
     push_general_types(type, visibility);
     std::reverse(work_.begin(), work_.end());
     return run();
@@ -106,7 +106,7 @@ Membership* ScopeQuery::examine(const Item& item) {
         if (Membership* m = find_member(ns, name_))
             if (Membership* hit = match_membership(*m, item.visibility)) return hit;
     }
-    if (implicit_pending_ && is<Type>(ns)) incomplete_ = true;
+    if (implicit_pending_ && is<Type>(ns) && ns.sema_state() != SemaState::PostTransformed) incomplete_ = true;
     // Examined next: the imports, the nested namespaces of a recursive
     // import, then the general types (pushed in that order, then reversed
     // so that the first comes out first).

@@ -35,10 +35,16 @@ using SemaDiagnostic = std::function<void(const Element& element, std::string_vi
 void add_implicit_supertypes(Type& type, std::span<const stdlib::ImplicitSpecializationKind> roles,
                              const stdlib::Cached& cache, const SemaDiagnostic& report);
 
-/// Adds the implicit supertypes of every type in the document that has none
-/// yet and is not conjugated.
-void add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
-                                      const SemaDiagnostic& report);
+/// Adds the implicit supertypes of every type of the document that has not
+/// had them yet (a type marks this in its analysis state) and its implied
+/// redefinitions. Unless `final`, a type whose general types are not all
+/// resolved yet waits. Returns how many relationships were created and types
+/// completed.
+std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
+                                             const SemaDiagnostic& report, bool final);
+
+/// The type has had its implicit supertypes.
+bool implicit_supertypes_done(const Type& type) noexcept;
 
 /// Removes every relationship analysis added to the document's types.
 void remove_implied_relationships(GeneratedDocument& document);

@@ -42,8 +42,8 @@ public:
     /// Searches the general types of `type` (not the type itself).
     Membership* search_general_types(const Type& type, Visibility visibility);
 
-    /// While set, every type is taken to lack the implicit supertypes it
-    /// will get, so a search through a type may still change.
+    /// While set, a type that has not had its implicit supertypes yet (see
+    /// its analysis state) makes a search through it incomplete.
     void set_implicit_pending(bool pending) noexcept { implicit_pending_ = pending; }
 
     /// An unresolved import or general type was met since the last reset.
