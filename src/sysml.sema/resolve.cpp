@@ -5,6 +5,10 @@
 #include "radude/sysml.sema/implicit_specializations.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
 
+#include <radude/sysml.model/placeholders.hpp>
+
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include <vector>
 
 namespace radude::sysml {
@@ -39,6 +43,28 @@ enum class Round : std::uint8_t {
     Final,
 };
 
+/// The namespaces owning an unnamed feature whose naming feature is not
+/// resolved yet.
+void collect_unnamed_pending(std::span<GeneratedDocument* const> documents,
+                             boost::unordered_flat_set<const Element*>& out) {
+    out.clear();
+    for (GeneratedDocument* document : documents) {
+        document->for_each_of_subtype(Types::Feature, [&](Element& e) {
+            auto& feature = static_cast<Feature&>(e);
+            if (feature.name() || feature.short_name()) return;
+            const auto& list = feature.heritage();
+            auto kinds = list.relationship_types();
+            for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+                if (kinds[i] != Types::Redefinition && kinds[i] != Types::ReferenceSubsetting) continue;
+                Element* target = list.element_at(i);
+                if (target != nullptr && is_placeholder(*target))
+                    if (Element* owner = feature.owner_link()) out.insert(owner);
+                return;
+            }
+        });
+    }
+}
+
 std::size_t add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
                                        SemaReporter reporter, bool final) {
     std::size_t added = 0;
@@ -64,7 +90,10 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     linker.set_implicit_pending(cache != nullptr);
     struct Done {
         Linker& linker;
-        ~Done() { linker.set_implicit_pending(false); }
+        ~Done() {
+            linker.set_implicit_pending(false);
+            linker.set_unnamed_pending(nullptr);
+        }
     } done{linker};
     ResolveStatistics statistics;
     std::vector<Pending> pending;
@@ -77,10 +106,13 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     Forward forward{reporter};
     Round round = Round::Settled;
     bool final_types = false;
+    boost::unordered_flat_set<const Element*> unnamed;
+    linker.set_unnamed_pending(&unnamed);
     std::vector<Pending> postponed;
     while (!pending.empty()) {
         ++statistics.rounds;
         bool progress = false;
+        collect_unnamed_pending(documents, unnamed);
         for (GeneratedDocument* document : documents) progress |= type_document_expressions(*document) > 0;
         postponed.clear();
         for (const Pending& p : pending) {

@@ -107,6 +107,7 @@ Membership* ScopeQuery::examine(const Item& item) {
             if (Membership* hit = match_membership(*m, item.visibility)) return hit;
     }
     if (implicit_pending_ && is<Type>(ns) && ns.sema_state() != SemaState::PostTransformed) incomplete_ = true;
+    if (unnamed_pending_ != nullptr && unnamed_pending_->contains(&ns)) incomplete_ = true;
     // Examined next: the imports, the nested namespaces of a recursive
     // import, then the general types (pushed in that order, then reversed
     // so that the first comes out first).

@@ -43,6 +43,10 @@ public:
     [[nodiscard]] StaticIndex* index() const noexcept { return index_.get(); }
     /// See `ScopeQuery::set_implicit_pending`.
     void set_implicit_pending(bool pending) noexcept { query_.set_implicit_pending(pending); }
+    /// See `ScopeQuery::set_unnamed_pending`.
+    void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
+        query_.set_unnamed_pending(namespaces);
+    }
     [[nodiscard]] std::shared_ptr<StaticIndex> index_share() const { return index_; }
 
     /// Looks the first segment of a reference up, without reporting.

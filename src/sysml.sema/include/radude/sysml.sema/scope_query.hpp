@@ -15,6 +15,7 @@
 #include <radude/sysml.model/generated/classes.hpp>
 
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,12 @@ public:
     /// its analysis state) makes a search through it incomplete.
     void set_implicit_pending(bool pending) noexcept { implicit_pending_ = pending; }
 
+    /// Namespaces that own a feature still waiting for the name of the
+    /// feature it redefines: a search through them may still change.
+    void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
+        unnamed_pending_ = namespaces;
+    }
+
     /// An unresolved import or general type was met since the last reset.
     [[nodiscard]] bool incomplete() const noexcept { return incomplete_; }
     [[nodiscard]] const StringID& name() const noexcept { return name_; }
@@ -76,6 +83,7 @@ private:
     boost::unordered_flat_map<const Element*, Visibility> visited_;
     bool incomplete_ = false;
     bool implicit_pending_ = false;
+    const boost::unordered_flat_set<const Element*>* unnamed_pending_ = nullptr;
 };
 
 /// The membership passes the visibility level.
