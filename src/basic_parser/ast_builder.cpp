@@ -295,9 +295,10 @@ void SourceFileBuilder::attach(const PendingComment& p) {
     comment.after = node_of(candidates.after);
 
     const auto target = comment_target(comment, candidates, p);
+    // A store's first block comes from the document's memory resource; it
+    // grows from the resource it recorded.
     auto store_in = [&](CommentStore& store) {
-        if (store.capacity() == 0) store.realloc(1, &document.memory_resource());
-        store.push_back(std::move(comment));
+        store.push_back(store.capacity() == 0 ? &document.memory_resource() : nullptr, std::move(comment));
     };
     auto* tables = document.parse_result();
     if (!target) {
@@ -361,8 +362,8 @@ ReferenceSegmentID SourceFileBuilder::add_reference_segment(ReferenceID referenc
                                                             const tree_sitter::Node& cst) {
     auto* tables = document_->parse_result();
     RADUDE_PRECONDITION(reference.raw == tables->references.size() - 1,
-                        "Can only add reference segments to the last reference: {} is not {}", reference.raw,
-                        tables->references.size() - 1);
+                        "Can only add reference segments to the last reference: {} is not {}", reference,
+                        ReferenceID{static_cast<std::uint32_t>(tables->references.size() - 1)});
     const ReferenceSegmentID id{static_cast<std::uint32_t>(tables->segments.size())};
     tables->segments.push_back({nullptr, nullptr, ReferenceLink{}, std::move(name), cst, reference});
     tables->references.back().end_segment.raw += 1;

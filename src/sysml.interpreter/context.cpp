@@ -1,6 +1,7 @@
 #include "radude/sysml.interpreter/context.hpp"
 
 #include "radude/core/contracts.hpp"
+#include "radude/sysml.model/generated/classes.hpp"
 
 namespace radude::sysml::vm {
 
@@ -59,6 +60,20 @@ std::optional<Function> Context::make_function(const Value& value) {
     Function f = runtime_->make_function(value);
     if (error_) return std::nullopt;
     return f;
+}
+
+bool Context::check_reflection_target(const Element& element, unsigned metaclass_kind) {
+    auto kind = static_cast<Types>(metaclass_kind);
+    auto name = [](unsigned k) { return k < 175 ? kind_name(static_cast<Types>(k)) : std::string_view("unknown"); };
+    if (metaclass_kind < 175 && (element.type_id() == kind || is_subtype_kind(element.type_id(), kind))) return true;
+    error("type-error", "Cannot use {} reflection on an incompatible {} type", name(metaclass_kind),
+          name(static_cast<unsigned>(element.type_id())));
+    return false;
+}
+
+Value Context::bound_metaclass(const Element* element) const {
+    if (element == nullptr) return {};
+    return Value(BoundMetaclass{element, library_->metaclass(static_cast<unsigned>(element->type_id()))});
 }
 
 }  // namespace radude::sysml::vm

@@ -50,11 +50,11 @@ TEST(CommentStore, GrowsInOneBlockAndKeepsOrderThroughEdits) {
     {
         CommentStore store;
         EXPECT_EQ(sizeof(store), sizeof(void*));
-        store.realloc(1, &resource);
         std::vector<std::size_t> capacities;
         for (int i = 0; i < 5; ++i) {
             AstComment c = comment(std::string(32, static_cast<char>('a' + i)), "leading-0");
-            store.push_back(std::move(c));
+            // The first row picks the resource; later growth keeps it.
+            store.push_back(i == 0 ? &resource : nullptr, std::move(c));
             EXPECT_TRUE(c.text.empty()) << "the row was moved in";
             capacities.push_back(store.capacity());
         }

@@ -151,6 +151,11 @@ TEST(HttpClient, SameHostRedirectReusesTheConnectionAndSendsTheBodyAgain) {
   EXPECT_EQ(requests[1].body, "payload");
 }
 
+TEST(HttpClient, UnparsableLocationThrows) {
+  TestServer server(false, [](const ReceivedRequest&, std::size_t) { return answer("302 Found", "Location: /a b\r\n"); });
+  EXPECT_THROW(put(fmt::format("http://127.0.0.1:{}/", server.port()), "body"), boost::system::system_error);
+}
+
 TEST(HttpClient, SixteenthRedirectFails) {
   TestServer server(false, [](const ReceivedRequest&, std::size_t index) {
     return answer("301 Moved Permanently", fmt::format("Location: /hop{}\r\n", index + 1));

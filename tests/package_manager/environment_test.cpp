@@ -2,11 +2,14 @@
 // project source files.
 #include <gtest/gtest.h>
 
+#include "temp_dir.hpp"
+
 #include <filesystem>
 #include <fstream>
 
 #include "radude/package_manager/discover.hpp"
 #include "radude/package_manager/env.hpp"
+#include "radude/package_manager/index_location.hpp"
 #include "radude/package_manager/error.hpp"
 #include "radude/package_manager/log.hpp"
 #include "radude/package_manager/project.hpp"
@@ -17,18 +20,6 @@ using namespace pelmar_core;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-    fs::path path;
-    explicit TempDir(const char* name) : path(fs::temp_directory_path() / name) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    void write(const std::string& relative, const std::string& text) const {
-        fs::create_directories((path / relative).parent_path());
-        std::ofstream(path / relative, std::ios::binary) << text;
-    }
-};
 
 std::string workspace_error(const std::string& text) {
     try {
@@ -260,4 +251,13 @@ TEST(ProjectDigest, CoversRenderedRecordsOnly) {
     EXPECT_EQ(digest, project::project_digest(model::read_info("{\"version\":\"1\",\"name\":\"p\",\"x\":2}"), meta));
     info.description = "";
     EXPECT_NE(digest, project::project_digest(info, meta));
+}
+
+TEST(ProjectSources, DigestsInChunks) {
+    TempDir dir("pelmar_digest_test");
+    dir.write("empty", "");
+    dir.write("exact", std::string(8192, 'x'));
+    EXPECT_EQ(project::digest_file((dir.path / "empty").string()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(project::digest_file((dir.path / "exact").string()), index_location::sha256_hex(std::string(8192, 'x')));
+    EXPECT_THROW(project::digest_file((dir.path / "missing").string()), PmError);
 }

@@ -1,6 +1,8 @@
 // Reading and writing the project records.
 #include <gtest/gtest.h>
 
+#include "temp_dir.hpp"
+
 #include <filesystem>
 #include <fstream>
 
@@ -167,11 +169,10 @@ TEST(ProjectRecordWriter, PrettyTextIsExact) {
 
 TEST(ProjectFiles, ExistenceTest) {
     namespace fs = std::filesystem;
-    auto dir = fs::temp_directory_path() / "pelmar_model_test";
-    fs::remove_all(dir);
+    TempDir temp("pelmar_model_test");
+    auto dir = temp.path;
     fs::create_directories(dir / ".project.json");
     EXPECT_FALSE(project_files_exist(dir.string()));
     std::ofstream(dir / ".meta.json") << "{}";
     EXPECT_TRUE(project_files_exist(dir.string()));
-    fs::remove_all(dir);
 }

@@ -140,9 +140,12 @@ void set_upload_enabled(bool enabled) noexcept { upload_setting.store(enabled); 
 bool upload_enabled() noexcept { return upload_setting.load(); }
 
 bool& in_crash_handler() noexcept {
-  // Initial-exec TLS: a lazily allocated TLS block of a loaded module would
-  // call malloc on first use, which a signal handler must not do.
-  static thread_local bool flag __attribute__((tls_model("initial-exec"))) = false;
+  // The default TLS model: an initial-exec variable would make the whole TLS
+  // block of the Python module static, which the loader cannot always place
+  // ("cannot allocate memory in static TLS block"). The block of a thread is
+  // allocated on its first TLS access, which every thread of the engine makes
+  // long before it could crash.
+  static thread_local bool flag = false;
   return flag;
 }
 

@@ -9,6 +9,7 @@
 #include "radude/package_manager/fs_error.hpp"
 #include "radude/package_manager/iri_normalize.hpp"
 #include "radude/package_manager/log.hpp"
+#include "radude/package_manager/utils.hpp"
 
 namespace pelmar_core::env {
 
@@ -204,6 +205,8 @@ LocalDirectoryEnvironment LocalDirectoryEnvironment::open(const std::string& pat
     std::error_code ec;
     auto canonical = fs::canonical(path, ec);
     if (ec) throw fs_io_error(FsOp::Canonicalize, path, ec);
+    if (!utils::is_valid_utf8(canonical.string()))
+        throw PmError("Io", fmt::format("invalid data: the environment path `{}` is not valid UTF-8", canonical.string()));
     LocalDirectoryEnvironment env;
     env.root = canonical.string();
     warn_obsolete_env_dir(env.root);

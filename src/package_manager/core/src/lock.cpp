@@ -63,6 +63,21 @@ std::optional<LockSourceChecksum> source_checksum(const Source& source) {
     return std::nullopt;
 }
 
+OverrideSource to_override_source(const Source& source) {
+    using K = Source::Kind;
+    using O = OverrideSource::Kind;
+    switch (source.kind) {
+    case K::Editable: return {O::Editable, source.location};
+    case K::LocalSrc: return {O::LocalSrc, source.location};
+    case K::LocalKpar: return {O::LocalKpar, source.location};
+    case K::RemoteKpar:
+    case K::IndexKpar: return {O::RemoteKpar, source.location};
+    case K::RemoteSrc: return {O::RemoteSrc, source.location};
+    case K::RemoteGit: return {O::RemoteGit, source.location};
+    }
+    return {O::Editable, source.location};
+}
+
 std::string Project::to_toml_table() const {
     std::string out;
     if (publisher) out += "publisher = " + toml_string(*publisher) + "\n";

@@ -1,6 +1,7 @@
 #include "radude/package_manager/project.hpp"
 
 #include <fmt/format.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,6 +61,27 @@ bool is_within(const fs::path& path, const fs::path& root) {
     return true;
 }
 }  // namespace
+
+std::string digest_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw fs_io_error(FsOp::OpenFile, path, std::error_code(errno, std::generic_category()));
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    std::vector<char> buffer(8192, '\0');
+    while (file) {
+        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (file.gcount() > 0) EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(file.gcount()));
+    }
+    bool failed = file.bad();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    if (failed) throw fs_io_error(FsOp::ReadFile, path, std::error_code(EIO, std::generic_category()));
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) out += fmt::format("{:02x}", digest[i]);
+    return out;
+}
 
 ProjectFiles get_project(const LocalSrcProject& project) {
     ProjectFiles files;

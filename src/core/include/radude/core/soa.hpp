@@ -76,10 +76,17 @@ public:
 
   // Appends a row; returns its index. Full blocks double their capacity.
   template <typename... Args>
+    requires(sizeof...(Args) == column_count)
   std::size_t push_back(Args&&... values) {
-    static_assert(sizeof...(Args) == column_count);
+    return push_back(static_cast<std::pmr::memory_resource*>(nullptr), std::forward<Args>(values)...);
+  }
+  // The same; a block allocated for it comes from `resource` (when not
+  // null) instead of the current block's resource.
+  template <typename... Args>
+    requires(sizeof...(Args) == column_count)
+  std::size_t push_back(std::pmr::memory_resource* resource, Args&&... values) {
     const std::size_t at = size();
-    if (!header_ || at == header_->capacity) realloc(std::size_t{1} << std::bit_width(at));
+    if (!header_ || at == header_->capacity) realloc(std::size_t{1} << std::bit_width(at), resource);
     construct_row(at, std::index_sequence_for<T...>{}, std::forward<Args>(values)...);
     ++header_->size;
     return at;

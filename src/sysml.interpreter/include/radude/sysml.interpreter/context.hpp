@@ -20,6 +20,8 @@
 #include <fmt/format.h>
 
 namespace radude::sysml {
+class Element;
+class Feature;
 class Type;
 }
 
@@ -35,6 +37,25 @@ struct LibraryCache {
     const Type* rational = nullptr;
     const Type* integer = nullptr;
     const Type* positive = nullptr;
+    /// `Base::Anything::self` and `Metaobjects::Metaobject::annotatedElement`.
+    const Feature* self = nullptr;
+    const Feature* annotated_element = nullptr;
+    /// `Collections::OrderedCollection`, `Collections::Collection::elements`,
+    /// `Collections::Array` and `Collections::Array::dimensions`, which let
+    /// `#` index collections and arrays.
+    const Type* ordered_collection = nullptr;
+    const Feature* collection_elements = nullptr;
+    const Type* array = nullptr;
+    const Feature* array_dimensions = nullptr;
+    /// The measurement library: `UnitPrefix` with its `conversionFactor`,
+    /// `MeasurementUnit::unitConversion`, and `UnitConversion`'s
+    /// `conversionFactor` and `referenceUnit`, which let quantities scale by
+    /// their unit (with experimental quantities).
+    const Type* unit_prefix = nullptr;
+    const Feature* unit_prefix_conversion_factor = nullptr;
+    const Feature* unit_conversion = nullptr;
+    const Feature* conversion_factor = nullptr;
+    const Feature* reference_unit = nullptr;
     /// The library metaclass element of each element kind.
     std::array<const Type*, 175> metaclasses{};
 
@@ -110,6 +131,8 @@ public:
     [[nodiscard]] const LibraryCache& library() const noexcept { return *library_; }
     [[nodiscard]] bool failed() const noexcept { return error_; }
     [[nodiscard]] bool has_runtime() const noexcept { return runtime_ != nullptr; }
+    /// Marks the evaluation failed (a runtime reporting an error itself).
+    void set_failed() noexcept { error_ = true; }
 
     /// Installs the runtime and clears the error flag; a second runtime is
     /// a contract failure ("Nested evaluation is not supported").
@@ -138,6 +161,14 @@ public:
 
     /// A callable for the value; none when the evaluation has failed.
     std::optional<Function> make_function(const Value& value);
+
+    /// Whether the element's kind is the reflection metaclass's kind or one
+    /// of its subkinds; otherwise "Cannot use {} reflection on an
+    /// incompatible {} type" and false.
+    bool check_reflection_target(const Element& element, unsigned metaclass_kind);
+
+    /// The element bound to its library metaclass; null for no element.
+    [[nodiscard]] Value bound_metaclass(const Element* element) const;
 
 private:
     friend class detail::RuntimeGuard;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "radude/package_manager/env.hpp"
+#include "radude/package_manager/index_location.hpp"
 #include "radude/package_manager/error.hpp"
 #include "radude/package_manager/lock.hpp"
 #include "radude/package_manager/stdlib.hpp"
@@ -52,7 +53,10 @@ struct SolveFailure : PmError {
 // editable sources, and every usage resolved against the provided projects,
 // the workspace, the environment and local directories. Gives the canonical,
 // validated lock.
-lock::Lock command_lock(const ProjectContext& context, const stdlib::ProjectMap& provided);
+// Usages that nothing local provides are looked up in the package indexes,
+// in order, and locked to their index archives.
+lock::Lock command_lock(const ProjectContext& context, const stdlib::ProjectMap& provided,
+                        const std::vector<index_location::IndexLocation>& indexes = {});
 
 struct SyncOutcome {
     std::vector<std::pair<std::string, std::string>> installed, pruned, kept;

@@ -44,6 +44,15 @@ struct LockSourceChecksum {
 };
 std::optional<LockSourceChecksum> source_checksum(const Source& source);
 
+// A configured override of a project's source: the location alone.
+struct OverrideSource {
+    enum class Kind { Editable, LocalSrc, LocalKpar, RemoteKpar, RemoteSrc, RemoteGit } kind;
+    std::string location;
+    bool operator==(const OverrideSource&) const = default;
+};
+// An index archive becomes a remote archive; sizes and digests are dropped.
+OverrideSource to_override_source(const Source& source);
+
 struct Project {
     std::optional<std::string> publisher;
     std::string name;

@@ -47,4 +47,8 @@ std::string project_digest(const model::InterchangeProjectInfoRaw& info, const m
 
 std::string read_text_file(const std::string& path);
 
+// SHA-256 (64 lowercase hex digits) of a file, read in chunks of 8192 bytes.
+// Errors: `FsIoError::OpenFile` / `FsIoError::ReadFile`.
+std::string digest_file(const std::string& path);
+
 }  // namespace pelmar_core::project
