@@ -3,6 +3,7 @@
 #include "radude/sysml.sema/resolve.hpp"
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
+#include "radude/sysml.sema/multiplicity_bounds.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
 
 #include <radude/sysml.model/placeholders.hpp>
@@ -146,7 +147,10 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
             round = Round::Final;
         }
     }
-    if (cache != nullptr && !stop.stop_requested()) add_implicit_supertypes_of(documents, *cache, reporter, true);
+    if (stop.stop_requested()) return statistics;
+    if (cache != nullptr) add_implicit_supertypes_of(documents, *cache, reporter, true);
+    LiteralBoundsEvaluator evaluator;
+    for (GeneratedDocument* document : documents) evaluate_document_bounds(*document, evaluator);
     return statistics;
 }
 

@@ -38,6 +38,7 @@ void sema_reset(GeneratedDocument& document) {
         if (!type->declared_short_name() && type->short_name()) type->set_short_name(std::optional<StringID>{});
         if (type->redefined_names() != nullptr) type->redefined_names_mut().clear();
         if (type->sema_state() == SemaState::PostTransformed) type->set_sema_state(SemaState::None);
+        if (auto* range = as<MultiplicityRange>(type)) range->clear_cached_bounds();
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <radude/sysml.model/paths.hpp>
 
+#include <limits>
+
 namespace radude::sysml {
 namespace {
 
@@ -149,6 +151,25 @@ TEST_F(WithLibrary, ResolutionCases) {
         for (const auto& piece : c.dump_has) EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
         for (const auto& piece : c.dump_lacks) EXPECT_EQ(text.find(piece), std::string::npos) << piece;
     }
+}
+
+TEST_F(WithLibrary, MultiplicityBoundsAreCached) {
+    ASSERT_EQ(analyse("attribute n = 3; part a[5]; part b[*]; part c[1..*]; part d[0..n]; part e[2..4]; "
+                      "attribute k = m; attribute m = k; part f[k];"),
+              std::vector<std::string>{});
+    std::vector<const MultiplicityRange*> ranges;
+    model(snippet_).for_each_of_subtype(Types::MultiplicityRange,
+                                        [&](Element& e) { ranges.push_back(static_cast<MultiplicityRange*>(&e)); });
+    ASSERT_EQ(ranges.size(), 6u);
+    constexpr auto unbounded = std::numeric_limits<std::int64_t>::max();
+    const std::pair<std::int64_t, std::int64_t> expected[] = {{5, 6}, {0, unbounded}, {1, unbounded}, {0, 4}, {2, 5}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(ranges[i]->has_cached_bounds()) << i;
+        EXPECT_EQ(ranges[i]->cached_bounds().lower(), expected[i].first) << i;
+        EXPECT_EQ(ranges[i]->cached_bounds().upper_field(), expected[i].second) << i;
+    }
+    // A constant defined through a cycle has no value: the range stays unevaluated.
+    EXPECT_FALSE(ranges[5]->has_cached_bounds());
 }
 
 TEST_F(WithLibrary, DeepNestingIsAnalysedWithoutRecursion) {

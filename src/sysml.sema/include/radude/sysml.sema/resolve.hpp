@@ -8,7 +8,8 @@
 // still change are taken; when that makes no progress either, what is left
 // is reported as unresolved. Once the first rounds have settled, every type
 // of the documents receives its implicit supertypes from the library cache,
-// so that the names they bring in can be found by the later rounds. The order of documents and references is fixed
+// so that the names they bring in can be found by the later rounds. Last,
+// multiplicity bounds are evaluated and cached. The order of documents and references is fixed
 // by the caller, so the outcome does not depend on threads.
 
 #include "radude/sysml.sema/linker.hpp"
