@@ -10,6 +10,7 @@
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.model/redefinition_map.hpp>
 #include <radude/sysml.model/references.hpp>
+#include <radude/sysml.model/related_elements.hpp>
 
 #include <fmt/format.h>
 
@@ -62,6 +63,26 @@ void type_expression_by_target(Element& scope, Element* member) {
     if (expression == nullptr) return;
     if (!is_any<FeatureReferenceExpression, FeatureChainExpression>(*expression)) return;
     if (auto* type = as<Type>(member)) expression->set_result_typing(ResultTyping::make(type).word);
+}
+
+/// An invocation or constructor specialises the type it instantiates (a
+/// typing, or a subsetting of an invoked feature), so that its named
+/// arguments are looked up among that type's features.
+void specialise_instantiated_type(Membership& membership, Element& target) {
+    auto* expression = as<Expression>(membership.parent());
+    if (expression == nullptr || is<OwningMembership>(membership)) return;
+    if (!is_any<InvocationExpression, ConstructorExpression>(*expression)) return;
+    auto* type = as<Type>(&target);
+    if (type == nullptr || is_placeholder(*type) || type == expression) return;
+    auto& list = expression->heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+        if (list.element_at(i) == type) return;
+    const Types kind = is<Feature>(*type) ? Types::Subsetting : Types::FeatureTyping;
+    auto created = detail::RelatedElements::create_owned_relationship(
+        {expression, &list}, {type, std::nullopt, kind, detail::Ownership::Referenced});
+    created.relationship->set_is_implied(true);
+    created.relationship->set_sema_state(SemaState::Scoped);
+    created.relationship->set_header(header::added_by_analysis, 1);
 }
 
 }  // namespace
@@ -285,6 +306,7 @@ ResolutionResult Linker::resolve_final(KindAndNode scope, KindAndNode last, std:
             return std::nullopt;
         }
         type_expression_by_target(owner, member);
+        specialise_instantiated_type(*membership, *member);
         return Resolution{member, metadata};
     }
     auto* relationship = as<Relationship>(&owner);
