@@ -18,6 +18,7 @@ struct RelatedFeatures {
     boost::container::small_vector<Feature*, 8> ends;
     boost::container::small_vector<Feature*, 8> parameters;
     Feature* result = nullptr;
+    Feature* objective = nullptr;
 };
 
 bool is_behaviour(const Type& type) {
@@ -44,6 +45,10 @@ bool collect(const Type& type, RelatedFeatures& record, bool ends, bool paramete
         if (!is_subtype_kind(kinds[i], Types::FeatureMembership)) continue;
         auto* feature = as<Feature>(children.element_at(i));
         if (feature == nullptr || is_placeholder(*feature)) continue;
+        if (kinds[i] == Types::ObjectiveMembership) {
+            if (record.objective == nullptr) record.objective = feature;
+            continue;
+        }
         if (ends && (kinds[i] == Types::EndFeatureMembership || feature->type_id() == Types::FlowEnd ||
                      feature->is_end())) {
             if (end_index++ >= known_ends) record.ends.push_back(feature);
@@ -57,7 +62,7 @@ bool collect(const Type& type, RelatedFeatures& record, bool ends, bool paramete
             }
         }
     }
-    return ends || behaviour;
+    return ends || behaviour || record.objective == nullptr;
 }
 
 /// Open: its heritage is empty or starts with an implied relationship.
@@ -95,7 +100,7 @@ void redefine_inherited_features(Type& type) {
     for (Feature* end : own.ends) ends_open |= is_open(*end);
     bool parameters_open = own.result != nullptr;
     for (Feature* parameter : own.parameters) parameters_open |= is_open(*parameter);
-    if (!ends_open && !parameters_open) return;
+    if (!ends_open && !parameters_open && own.objective == nullptr) return;
 
     boost::container::small_vector<Type*, 8> generals;
     const auto& list = type.heritage();
@@ -124,6 +129,8 @@ void redefine_inherited_features(Type& type) {
         if (own.result != nullptr && inherited.result != nullptr && own.result != inherited.result &&
             is_open(*own.result))
             add_implied_redefinition(*own.result, *inherited.result);
+        if (own.objective != nullptr && inherited.objective != nullptr && own.objective != inherited.objective)
+            add_implied_redefinition(*own.objective, *inherited.objective);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Implied redefinitions of inherited features: the parameters of a step or
 // behaviour redefine those of the behaviour it specialises position by
-// position, as do the ends of a connector or association and the result
-// parameter. A feature that already redefines something explicitly is left
+// position, as do the ends of a connector or association; the result
+// parameter and the objective redefine the general's. A feature that already redefines something explicitly is left
 // alone, and nothing is added twice.
 
 #include <radude/sysml.model/generated/classes.hpp>
@@ -13,7 +13,7 @@ namespace radude::sysml {
 /// relationship was created.
 bool add_implied_redefinition(Feature& feature, Feature& redefined);
 
-/// Redefines the type's open ends, parameters and result by those of its
+/// Redefines the type's open ends, parameters, result and objective by those of its
 /// general types.
 void redefine_inherited_features(Type& type);
 
