@@ -71,15 +71,16 @@ void type_expression_by_target(Element& scope, Element* member) {
 void specialise_instantiated_type(Membership& membership, Element& target) {
     auto* expression = as<Expression>(membership.parent());
     if (expression == nullptr || is<OwningMembership>(membership)) return;
-    if (!is_any<InvocationExpression, ConstructorExpression>(*expression)) return;
+    const Types kind = expression->type_id();
+    if (kind != Types::InvocationExpression && kind != Types::ConstructorExpression) return;
     auto* type = as<Type>(&target);
     if (type == nullptr || is_placeholder(*type) || type == expression) return;
     auto& list = expression->heritage();
     for (std::uint32_t i = 0; i < list.size(); ++i)
         if (list.element_at(i) == type) return;
-    const Types kind = is<Feature>(*type) ? Types::Subsetting : Types::FeatureTyping;
+    const Types relationship = is<Feature>(*type) ? Types::Subsetting : Types::FeatureTyping;
     auto created = detail::RelatedElements::create_owned_relationship(
-        {expression, &list}, {type, std::nullopt, kind, detail::Ownership::Referenced});
+        {expression, &list}, {type, std::nullopt, relationship, detail::Ownership::Referenced});
     created.relationship->set_is_implied(true);
     created.relationship->set_sema_state(SemaState::Scoped);
     created.relationship->set_header(header::added_by_analysis, 1);

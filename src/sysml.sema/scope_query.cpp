@@ -54,14 +54,18 @@ void ScopeQuery::reset(StringID name) {
 
 Membership* ScopeQuery::search(const Namespace& start, Visibility visibility, bool skip_own) {
     work_.clear();
+    hiding_enabled_ = true;
     work_.push_back({&start, visibility, skip_own, false, false});
     return run();
 }
 
 Membership* ScopeQuery::search_general_types(const Type& type, Visibility visibility) {
     work_.clear();
+    // A redefinition may name a feature that another general type already
+    // redefines: nothing is hidden from it.
+    hiding_enabled_ = false;
     if (implicit_pending_ && type.sema_state() != SemaState::PostTransformed) incomplete_ = true;
-    push_general_types(type, visibility);
+    push_general_types(type, visibility, type.redefined_names());
     std::reverse(work_.begin(), work_.end());
     return run();
 }
@@ -103,8 +107,12 @@ Membership* ScopeQuery::examine(const Item& item) {
         }
     }
     if (!item.skip_own) {
-        if (Membership* m = find_member(ns, name_))
-            if (Membership* hit = match_membership(*m, item.visibility)) return hit;
+        if (Membership* m = find_member(ns, name_)) {
+            const bool hidden = hiding_enabled_ && item.hiding != nullptr && is<Feature>(m->member_element()) &&
+                                item.hiding->contains(name_, &ns);
+            if (!hidden)
+                if (Membership* hit = match_membership(*m, item.visibility)) return hit;
+        }
     }
     if (implicit_pending_ && is<Type>(ns) && ns.sema_state() != SemaState::PostTransformed) incomplete_ = true;
     if (unnamed_pending_ != nullptr && unnamed_pending_->contains(&ns)) incomplete_ = true;
@@ -114,12 +122,15 @@ Membership* ScopeQuery::examine(const Item& item) {
     const auto mark = work_.size();
     push_imports(item);
     if (item.recursive) push_nested(ns);
-    if (const auto* type = as<Type>(&ns)) push_general_types(*type, max_visibility(item.visibility, Visibility::Inherited));
+    if (const auto* type = as<Type>(&ns)) {
+        const RedefinitionMap* hiding = type->redefined_names() != nullptr ? type->redefined_names() : item.hiding;
+        push_general_types(*type, max_visibility(item.visibility, Visibility::Inherited), hiding);
+    }
     std::reverse(work_.begin() + static_cast<std::ptrdiff_t>(mark), work_.end());
     return nullptr;
 }
 
-void ScopeQuery::push_general_types(const Type& type, Visibility level) {
+void ScopeQuery::push_general_types(const Type& type, Visibility level, const RedefinitionMap* hiding) {
     const auto& list = type.heritage();
     auto kinds = list.relationship_types();
     // A conjugated type has exactly the members of its original.
@@ -127,7 +138,7 @@ void ScopeQuery::push_general_types(const Type& type, Visibility level) {
         if (!is_conjugation_kind(kinds[i])) continue;
         if (auto* general = as<Namespace>(general_of(list, i))) {
             if (is_placeholder(*general)) incomplete_ = true;
-            else work_.push_back({general, level, false, false, false});
+            else work_.push_back({general, level, false, false, false, nullptr, hiding});
         }
         return;
     }
@@ -138,7 +149,7 @@ void ScopeQuery::push_general_types(const Type& type, Visibility level) {
             incomplete_ = true;
             continue;
         }
-        work_.push_back({general, level, false, false, false});
+        work_.push_back({general, level, false, false, false, nullptr, hiding});
     }
     // A feature defined by a chain has the members of the chain's last feature.
     if (is<Feature>(type)) {
@@ -148,7 +159,7 @@ void ScopeQuery::push_general_types(const Type& type, Visibility level) {
             if (chain_kinds[i] != Types::FeatureChaining) continue;
             if (auto* last = as<Namespace>(chains.element_at(i))) {
                 if (is_placeholder(*last)) incomplete_ = true;
-                else work_.push_back({last, level, false, false, false});
+                else work_.push_back({last, level, false, false, false, nullptr, hiding});
             }
             break;
         }

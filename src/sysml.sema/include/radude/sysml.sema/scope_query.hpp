@@ -13,6 +13,7 @@
 #include <radude/core/string_id.hpp>
 #include <radude/sysml.model/element.hpp>
 #include <radude/sysml.model/generated/classes.hpp>
+#include <radude/sysml.model/redefinition_map.hpp>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -68,11 +69,14 @@ private:
         bool filter_package;
         /// A membership imported by name: the answer when it is reached.
         Membership* hit = nullptr;
+        /// The redefined names of the most specific type whose heritage led
+        /// here: inherited members it redefines are hidden.
+        const RedefinitionMap* hiding = nullptr;
     };
 
     Membership* run();
     Membership* examine(const Item& item);
-    void push_general_types(const Type& type, Visibility visibility);
+    void push_general_types(const Type& type, Visibility visibility, const RedefinitionMap* hiding);
     void push_imports(const Item& item);
     void push_nested(const Namespace& ns);
     Membership* match_membership(Membership& membership, Visibility visibility);
@@ -83,6 +87,7 @@ private:
     boost::unordered_flat_map<const Element*, Visibility> visited_;
     bool incomplete_ = false;
     bool implicit_pending_ = false;
+    bool hiding_enabled_ = true;
     const boost::unordered_flat_set<const Element*>* unnamed_pending_ = nullptr;
 };
 
