@@ -126,8 +126,7 @@ void redefine_inherited_features(Type& type) {
         }
         if (ends_open) pair_up(own.ends, inherited.ends);
         if (parameters_open) pair_up(own.parameters, inherited.parameters);
-        if (own.result != nullptr && inherited.result != nullptr && own.result != inherited.result &&
-            is_open(*own.result))
+        if (own.result != nullptr && inherited.result != nullptr && own.result != inherited.result)
             add_implied_redefinition(*own.result, *inherited.result);
         if (own.objective != nullptr && inherited.objective != nullptr && own.objective != inherited.objective)
             add_implied_redefinition(*own.objective, *inherited.objective);
