@@ -8,6 +8,7 @@
 #include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
 #include <radude/sysml.model/placeholders.hpp>
+#include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.model/related_elements.hpp>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -335,6 +336,102 @@ bool has_unresolved_general(const Type& type) {
     return false;
 }
 
+/// The feature of the metadata's definitions that redefines `baseType`.
+Feature* base_type_feature(const Type& metadata, const Element& base_type) {
+    auto stream = heritage_stream(metadata);
+    std::vector<const Type*> types{&metadata};
+    while (auto supertype = stream.next()) types.push_back(supertype->target);
+    for (const Type* type : types) {
+        for (Element* r : type->owned_relationship_list().relationships()) {
+            auto* membership = as<FeatureMembership>(r);
+            auto* feature = membership != nullptr ? as<Feature>(membership->member_element()) : nullptr;
+            if (feature == nullptr) continue;
+            const auto& list = feature->heritage();
+            auto kinds = list.relationship_types();
+            for (std::uint32_t i = 0; i < kinds.size(); ++i)
+                if (kinds[i] == T::Redefinition && list.element_at(i) == &base_type) return feature;
+        }
+    }
+    return nullptr;
+}
+
+/// The element a `baseType` value names: a feature reference's feature, or
+/// the element a `meta` cast reads the metadata of; none for anything else.
+Element* base_type_value(const Expression& value) {
+    if (value.type_id() == T::FeatureReferenceExpression) return ResultTyping{value.result_typing()}.get();
+    if (value.type_id() != T::OperatorExpression ||
+        static_cast<const OperatorExpression&>(value).explicit_operator() != Operator::Meta)
+        return nullptr;
+    for (Element* r : value.owned_relationship_list().relationships()) {
+        if (r == nullptr || r->type_id() != T::ParameterMembership) continue;
+        auto* argument = as<Feature>(static_cast<Membership*>(r)->member_element());
+        const Expression* operand = argument != nullptr ? argument->value_expression() : nullptr;
+        if (const auto* access = as<MetadataAccessExpression>(operand)) return access->referenced_element();
+        if (operand != nullptr && operand->type_id() == T::FeatureReferenceExpression)
+            return ResultTyping{operand->result_typing()}.get();
+        return nullptr;
+    }
+    return nullptr;
+}
+
+/// The metadata features and usages a type owns.
+std::vector<Type*> owned_metadata(const Type& type) {
+    std::vector<Type*> out;
+    for (const auto* list : {&type.prefixes(), &type.owned_relationship_list()})
+        for (std::uint32_t i = 0; i < list->size(); ++i)
+            if (Element* element = list->element_at(i);
+                element != nullptr && is_any<MetadataFeature, MetadataUsage>(*element) &&
+                element->parent() == list->relationship_at(i))
+                out.push_back(static_cast<Type*>(element));
+    return out;
+}
+
+/// Adds the supertypes that semantic metadata on the type asks for. False
+/// when the metadata is not resolved enough yet (and this is not the final
+/// pass): the type waits.
+bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                                      bool final) {
+    auto* semantic = as<Type>(cache.named(stdlib::Named::semantic_metadata));
+    Element* base_type = cache.named(stdlib::Named::semantic_metadata_base_type);
+    if (semantic == nullptr || base_type == nullptr) return true;
+    for (Type* metadata : owned_metadata(type)) {
+        if (!final && has_unresolved_general(*metadata)) return false;
+        if (!specializes(*metadata, *semantic)) continue;
+        Feature* feature = base_type_feature(*metadata, *base_type);
+        if (feature == nullptr) continue;
+        const Expression* value = feature->value_expression();
+        if (value == nullptr) {
+            report(*metadata, "model-error",
+                   fmt::format("Incomplete semantic metadata - baseType {} has no feature value.",
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+            continue;
+        }
+        Element* general = base_type_value(*value);
+        if (general != nullptr && is_placeholder(*general)) {
+            if (!final) return false;
+            continue;
+        }
+        if (general == nullptr && !final) return false;
+        auto* general_type = as<Type>(general);
+        if (general_type == nullptr) {
+            report(*metadata, "model-error",
+                   fmt::format("Invalid semantic metadata - baseType {} does not return a type.",
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+            continue;
+        }
+        if (general_type == &type || specializes(type, *general_type)) continue;
+        Types kind = T::Specialization;
+        if (is<Feature>(type)) kind = is<Feature>(*general_type) ? T::Subsetting : T::FeatureTyping;
+        else if (is<Classifier>(type) && is<Classifier>(*general_type)) kind = T::Subclassification;
+        auto created = detail::RelatedElements::create_owned_relationship(
+            {&type, &type.heritage()}, {general_type, std::nullopt, kind, detail::Ownership::Referenced});
+        created.relationship->set_is_implied(true);
+        created.relationship->set_sema_state(SemaState::Scoped);
+        created.relationship->set_header(header::added_by_analysis, 1);
+    }
+    return true;
+}
+
 /// Adds the type's implicit supertypes once (unless it still waits for a
 /// general type and this is not the final pass) and its implied
 /// redefinitions; returns how many relationships it created, plus one when
@@ -344,7 +441,10 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
     std::size_t marked = 0;
     if (type.sema_state() != SemaState::PostTransformed) {
         if (!final && has_unresolved_general(type)) return 0;
-        if (!has_own_implicit_supertypes(type)) add_main_implicit_supertype(type, cache, report);
+        if (!has_own_implicit_supertypes(type)) {
+            if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
+            add_main_implicit_supertype(type, cache, report);
+        }
         type.set_sema_state(SemaState::PostTransformed);
         marked = 1;
     }

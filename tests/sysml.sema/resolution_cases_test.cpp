@@ -141,6 +141,11 @@ const Case cases[] = {
      "package P { public import Q::*; } package Q { public import P::*; part y :> nothing; }",
      {"No Feature named 'zzz' found.", "No Feature named 'nothing' found."},
      {}},
+    {"semantic metadata adds its base type",
+     "metadata def cause :> Metaobjects::SemanticMetadata { :>> baseType = causes meta SysML::Usage; } "
+     "occurrence causes { attribute occurs; } occurrence o { #cause occurrence c { :>> occurs = 1; } }",
+     {},
+     {"(Subsetting to causes)", "(Redefinition to causes::occurs)"}},
     {"a name from another document's top level",
      "part x : ScalarValues::Real; part y : Parts::Part;",
      {},
