@@ -348,8 +348,12 @@ Feature* base_type_feature(const Type& metadata, const Element& base_type) {
             if (feature == nullptr) continue;
             const auto& list = feature->heritage();
             auto kinds = list.relationship_types();
-            for (std::uint32_t i = 0; i < kinds.size(); ++i)
-                if (kinds[i] == T::Redefinition && list.element_at(i) == &base_type) return feature;
+            for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+                if (kinds[i] != T::Redefinition) continue;
+                auto* redefined = as<Type>(list.element_at(i));
+                if (redefined == &base_type || (redefined != nullptr && specializes(*redefined, cast<Type>(base_type))))
+                    return feature;
+            }
         }
     }
     return nullptr;
