@@ -47,6 +47,15 @@ Feature* performed(const Feature& feature) {
 
 Feature* naming_feature(const Feature& feature) {
     if (!is<Usage>(feature)) return first_target(feature, Types::Redefinition);
+    // The payload parameter of a transition is named after the payload of
+    // its trigger.
+    if (const auto* transition = as<TransitionUsage>(feature.owner_link());
+        transition != nullptr && feature.type_id() == Types::ReferenceUsage &&
+        transition->payload_member() == feature.parent()) {
+        const AcceptActionUsage* trigger = transition->trigger_action();
+        ReferenceUsage* payload = trigger != nullptr ? trigger->payload_parameter() : nullptr;
+        return payload != nullptr && !is_placeholder(*payload) ? payload : nullptr;
+    }
     if (Feature* source = performed(feature)) return source;
     if (owned_through(feature, Types::VariantMembership))
         if (Feature* source = first_target(feature, Types::ReferenceSubsetting)) return source;

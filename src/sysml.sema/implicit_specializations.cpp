@@ -2,6 +2,7 @@
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
 
+#include "radude/sysml.sema/feature_names.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 
 #include <radude/sysml.model/document.hpp>
@@ -453,6 +454,10 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
         marked = 1;
     }
     redefine_inherited_features(type);
+    if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name()) {
+        name_from_naming_source(*feature);
+        if (feature->name()) ++marked;
+    }
     return type.heritage().size() - before + marked;
 }
 

@@ -2,7 +2,8 @@
 // Names of features written without one: such a feature takes the name and
 // short name of the feature it stands for (the feature it redefines; for a
 // variant, the feature it references; for a perform, exhibit or include
-// usage, the usage it performs). And the record, per type, of the inherited
+// usage, the usage it performs; for a transition's payload parameter, the
+// payload of its trigger). And the record, per type, of the inherited
 // names its features redefine.
 
 #include <radude/sysml.model/generated/classes.hpp>
