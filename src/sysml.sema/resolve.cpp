@@ -7,6 +7,7 @@
 #include "radude/sysml.sema/result_typing.hpp"
 
 #include <radude/sysml.model/placeholders.hpp>
+#include <radude/sysml.model/reference_scope.hpp>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
@@ -59,7 +60,7 @@ void collect_unnamed_pending(std::span<GeneratedDocument* const> documents,
                 if (kinds[i] != Types::Redefinition && kinds[i] != Types::ReferenceSubsetting) continue;
                 Element* target = list.element_at(i);
                 if (target != nullptr && is_placeholder(*target))
-                    if (Element* owner = feature.owner_link()) out.insert(owner);
+                    if (Element* owner = owning_namespace_of(feature)) out.insert(owner);
                 return;
             }
         });
