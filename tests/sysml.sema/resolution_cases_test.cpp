@@ -51,16 +51,6 @@ protected:
     int counter_ = 0;
 };
 
-TEST_F(WithLibrary, Debug) {
-    const char* text = std::getenv("SNIPPET");
-    if (text == nullptr) GTEST_SKIP();
-    for (const auto& m : analyse(text, std::getenv("KERML") != nullptr)) ADD_FAILURE() << m;
-    SexpOptions options;
-    options.indent = 0;
-    options.print_references = true;
-    ADD_FAILURE() << write_sexp(*model(snippet_).root(), options);
-}
-
 struct Case {
     const char* name;
     const char* text;
