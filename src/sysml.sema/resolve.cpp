@@ -39,6 +39,10 @@ struct Forward {
 enum class Round : std::uint8_t {
     /// Only answers that cannot change.
     Settled,
+    /// Hits that may still change are taken for references that shape
+    /// other lookups (specialisations, imports, chains in them); the rest
+    /// wait, so that they see the names and members those bring.
+    StructureHits,
     /// Hits that may still change are taken; misses that may change wait.
     Hits,
     /// Everything: the remaining misses are reported.
@@ -85,6 +89,17 @@ std::size_t add_implicit_supertypes_of(std::span<GeneratedDocument* const> docum
     return added;
 }
 
+/// The reference sits in a relationship that other lookups search through.
+bool shapes_lookups(const GeneratedDocument& document, ReferenceID reference) {
+    const auto* tables = document.parse_result();
+    const auto* owner = static_cast<const Element*>(tables->references[reference.raw].scope);
+    if (owner == nullptr) return false;
+    if (owner->type_id() == Types::FeatureChaining)
+        if (const Element* chain = owner->parent()) owner = chain->parent();
+    if (owner == nullptr) return false;
+    return is_any<Specialization, Import>(*owner) || owner->type_id() == Types::Membership;
+}
+
 }  // namespace
 
 ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument* const> documents,
@@ -120,6 +135,10 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         for (const Pending& p : pending) {
             if (stop.stop_requested()) return statistics;
             GeneratedDocument& document = *documents[p.document];
+            if (round == Round::StructureHits && !shapes_lookups(document, p.reference)) {
+                postponed.push_back(p);
+                continue;
+            }
             auto plan = linker.plan(document, p.reference, round != Round::Settled);
             const bool wait = plan.state == Linker::Plan::State::Postponed ||
                               (plan.state == Linker::Plan::State::Failed && plan.incomplete && round != Round::Final);
@@ -138,6 +157,8 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         } else if (cache != nullptr && add_implicit_supertypes_of(documents, *cache, reporter, false) > 0) {
             round = Round::Settled;
         } else if (round == Round::Settled) {
+            round = Round::StructureHits;
+        } else if (round == Round::StructureHits) {
             round = Round::Hits;
         } else if (cache != nullptr && !final_types) {
             // Types still waiting for a general type get theirs now.
