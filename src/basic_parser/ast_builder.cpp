@@ -362,8 +362,8 @@ ReferenceSegmentID SourceFileBuilder::add_reference_segment(ReferenceID referenc
                                                             const tree_sitter::Node& cst) {
     auto* tables = document_->parse_result();
     RADUDE_PRECONDITION(reference.raw == tables->references.size() - 1,
-                        "Can only add reference segments to the last reference: {} is not {}", reference.raw,
-                        tables->references.size() - 1);
+                        "Can only add reference segments to the last reference: {} is not {}", reference,
+                        ReferenceID{static_cast<std::uint32_t>(tables->references.size() - 1)});
     const ReferenceSegmentID id{static_cast<std::uint32_t>(tables->segments.size())};
     tables->segments.push_back({nullptr, nullptr, ReferenceLink{}, std::move(name), cst, reference});
     tables->references.back().end_segment.raw += 1;

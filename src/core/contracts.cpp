@@ -107,16 +107,11 @@ void write_contract_header(void* opaque, CharBuffer& out) {
   }
 }
 
-const crash_reports::CrashContext* single_context(void* state) {
-  auto& context = *static_cast<const crash_reports::CrashContext**>(state);
-  return std::exchange(context, nullptr);
-}
-
 }  // namespace
 
 void default_contract_handler(std::string_view expression, const ContractLocation& location,
                               std::string_view message_format, fmt::format_args message_args) {
-  const bool colour = ::isatty(STDERR_FILENO) == 1 && !crash_reports::crash_logger;
+  const bool colour = crash_reports::crash_colour_wanted();
   HeaderState header{shorten_file_name(location.file ? location.file : "", build_root()),
                      &location,
                      expression,
@@ -125,12 +120,12 @@ void default_contract_handler(std::string_view expression, const ContractLocatio
                      colour};
   {
     fmt::basic_memory_buffer<char, 500> report;
-    const MaybeExceptionContext context(&write_contract_header, &header);
-    const crash_reports::CrashContext* next = &context;
-    std::uint32_t options = crash_reports::include_system_info;
-    if (colour) options |= crash_reports::colour_trace;
-    crash_reports::write_report_header(report, &single_context, &next, options);
-    crash_reports::write_crash_message(stderr, std::string_view(report.data(), report.size()));
+    MaybeExceptionContext context(&write_contract_header, &header);
+    crash_reports::CrashContext* source = &context;
+    crash_reports::ReportTextOptions options;
+    options.colour = colour;
+    crash_reports::write_report(report, &crash_reports::next_single_context, &source, options);
+    crash_reports::print_crash_message(std::string_view(report.data(), report.size()));
   }
   std::fflush(stdout);
   std::fflush(stderr);

@@ -147,11 +147,13 @@ NormalisedNote normalise_note(std::string_view text, bool multi_line, bool own_l
         if (text.size() > 2 && text.starts_with("//*")) view = text.substr(3);
         note.documentation = trim_left(view).starts_with('*');
         if (note.documentation) {
-            const std::string joined = CommentLines::join(text.substr(3), CommentLines::Mode::Block);
+            const std::string joined =
+                CommentLines::join(text.substr(std::min<std::size_t>(3, text.size())), CommentLines::Mode::Block);
             std::string_view body = trim_right(joined);
             if (body.find('\n') == std::string_view::npos) body = trim_left(body);
-            note.text = "\n";
-            note.text.append(body);
+            note.text.reserve(body.size() + 1);
+            note.text.push_back('\n');
+            note.text.append(body.data(), body.size());
         } else {
             note.text = CommentLines::join(text, CommentLines::Mode::Note);
         }

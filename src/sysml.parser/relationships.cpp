@@ -193,7 +193,8 @@ Element* ModelBuilder::build_namespace_child(Element& parent, const BuildChild& 
 Element* ModelBuilder::build_children(Element& parent, const BuildChild& child) {
     const Types kind = parent.type_id();
     if (is<Namespace>(parent)) return build_namespace_child(parent, child);
-    if (is<Relationship>(parent) && kind != Types::Annotation && !is<detail::DeclarationRelationship>(parent))
+    // The relationship families that keep a list of owned related elements.
+    if (is_any<Membership, Import, Dependency, detail::TypeRelationship>(parent))
         return build_owned_related_element(static_cast<Relationship&>(parent), child);
     return report_unknown_field("children", kind, child.node);
 }

@@ -16,18 +16,18 @@ InvalidEscapeReport reporter(InvalidEscapeCb on_invalid, std::size_t base) {
 StringID parse_as_identifier(std::string_view name, InvalidEscapeCb on_invalid, std::size_t offset) {
     if (name.empty()) return StringID();
     if (name.front() != '\'') return StringID(name);
-    RADUDE_PRECONDITION(name.size() >= 2 && name.ends_with('\''), "Expected balanced quotes but received {}", name);
+    RADUDE_PRECONDITION(name.ends_with('\''), "Expected balanced quotes but received {}", name);
     std::string decoded;
     decoded.reserve(name.size());
-    unescape(decoded, name.substr(1, name.size() - 2), reporter(on_invalid, offset + 1));
+    if (name.size() >= 2) unescape(decoded, name.substr(1, name.size() - 2), reporter(on_invalid, offset + 1));
     return StringID(decoded);
 }
 
 void parse_as_string_to(std::back_insert_iterator<std::pmr::string> out, std::string_view str,
                         InvalidEscapeCb on_invalid, std::size_t offset) {
     if (str.starts_with('"')) {
-        RADUDE_PRECONDITION(str.size() >= 2 && str.ends_with('"'), "Expected balanced quotes but received {}", str);
-        str = str.substr(1, str.size() - 2);
+        RADUDE_PRECONDITION(str.ends_with('"'), "Expected balanced quotes but received {}", str);
+        str = str.size() >= 2 ? str.substr(1, str.size() - 2) : std::string_view();
         offset += 1;
     }
     std::size_t pos = 0;

@@ -160,7 +160,7 @@ TEST(SourceFileBuilder, ReferencesAndSegmentsAreIndexed) {
     auto second = builder.add_reference(scope, {b, std::nullopt}, 7, {}, true);
     builder.add_reference_segment(second, StringID("b"), b);
     EXPECT_DEATH(builder.add_reference_segment(first, StringID("x"), a),
-                 "Can only add reference segments to the last reference: 0 is not 1");
+                 "Can only add reference segments to the last reference: Reference#0 is not Reference#1");
     builder.finish();
 
     const auto* entry = doc->reference(first);

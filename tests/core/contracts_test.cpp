@@ -66,10 +66,11 @@ TEST(ContractDeathTest, ReportIsACrashReportForTheFailingThread) {
 TEST(ContractDeathTest, ExitHandlersDoNotRun) {
   EXPECT_EXIT(
       {
-        std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+        // Split so the source line that a trace snippet shows does not match.
+        std::atexit([] { std::fputs("exit handler " "ran\n", stderr); });
         failing_precondition();
       },
-      testing::ExitedWithCode(1), Not(HasSubstr("exit handler ran")));
+      testing::ExitedWithCode(1), Not(HasSubstr(std::string("exit handler ") + "ran")));
 }
 
 TEST(ContractDeathTest, HandlerThatReturnsLeadsToTerminate) {
@@ -87,8 +88,9 @@ TEST(ContractDeathTest, ReportAlsoGoesToTheCrashLoggerWithoutColour) {
   EXPECT_EXIT(
       {
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        radude::crash_reports::crash_logger = std::make_shared<spdlog::logger>("crash", sink);
-        radude::crash_reports::crash_logger->set_pattern("logged %l: %v");
+        auto logger = std::make_shared<spdlog::logger>("crash", sink);
+        logger->set_pattern("logged %l: %v");
+        radude::crash_reports::set_crash_logger(logger);
         failing_precondition();
       },
       testing::ExitedWithCode(1),
@@ -126,7 +128,7 @@ TEST(CrashMessage, WrittenToTargetAndLogger) {
   std::ostringstream logged;
   auto logger = std::make_shared<spdlog::logger>("crash", std::make_shared<spdlog::sinks::ostream_sink_mt>(logged));
   logger->set_pattern("%l|%v");
-  radude::crash_reports::crash_logger = logger;
+  radude::crash_reports::set_crash_logger(logger);
   fmt::memory_buffer out;
   radude::crash_reports::write_crash_message(out, "report {} text");
   EXPECT_EQ(fmt::to_string(out), "report {} text");
@@ -135,7 +137,7 @@ TEST(CrashMessage, WrittenToTargetAndLogger) {
   // A logger that fails is reported on the same target.
   logger = std::make_shared<spdlog::logger>("crash", std::make_shared<ThrowingSink>());
   logger->set_error_handler([](const std::string& message) { throw std::runtime_error(message); });
-  radude::crash_reports::crash_logger = logger;
+  radude::crash_reports::set_crash_logger(logger);
   out.clear();
   radude::crash_reports::write_crash_message(out, "report");
   EXPECT_THAT(fmt::to_string(out), testing::StartsWith("reportFailed to write crash message to logger: "));
@@ -146,7 +148,7 @@ TEST(CrashMessage, WrittenToTargetAndLogger) {
   out.clear();
   radude::crash_reports::write_crash_message(out, "report");
   EXPECT_EQ(fmt::to_string(out), "report");
-  radude::crash_reports::crash_logger.reset();
+  radude::crash_reports::set_crash_logger(nullptr);
 }
 
 TEST(CrashReport, SectionHeadingsAre80Columns) {
@@ -161,20 +163,20 @@ TEST(CrashReport, SectionHeadingsAre80Columns) {
 }
 
 TEST(CrashReport, TelemetryContextLineAndThreadSections) {
-  struct Fixed : radude::crash_reports::CrashContext {
-    void write_header(radude::CharBuffer& out) const override { fmt::format_to(fmt::appender(out), "fixed"); }
-    std::span<const boost::stacktrace::frame> trace() const override { return {}; }
+  struct Fixed final : radude::crash_reports::CrashContext {
+    void describe(radude::CharBuffer& out) const override { fmt::format_to(fmt::appender(out), "fixed"); }
+    void trace(radude::crash_reports::Trace&) override {}
   };
   Fixed first, second;
-  const radude::crash_reports::CrashContext* contexts[] = {&first, &second, nullptr};
+  radude::crash_reports::CrashContext* contexts[] = {&first, &second, nullptr};
   auto next = [](void* state) {
-    auto& cursor = *static_cast<const radude::crash_reports::CrashContext***>(state);
+    auto& cursor = *static_cast<radude::crash_reports::CrashContext***>(state);
     return *cursor++;
   };
   auto* cursor = &contexts[0];
   ::setenv("RADUDE_TELEMETRY_CONTEXT", "run-42", 1);
   fmt::memory_buffer out;
-  radude::crash_reports::write_report_header(out, next, &cursor, 0);
+  radude::crash_reports::write_report(out, next, &cursor, {.system_info = false});
   ::unsetenv("RADUDE_TELEMETRY_CONTEXT");
   const std::string text = fmt::to_string(out);
   EXPECT_THAT(text, HasSubstr("\n\nCrash report context: run-42\n"));

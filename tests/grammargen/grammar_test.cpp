@@ -53,7 +53,9 @@ class CompiledGrammar {
       error_ = gen.output;
       return;
     }
-    auto cc = run("cc -shared -fPIC -O0 -I " + std::string(GG_PARSER_INCLUDE) + " -o " + (dir / "parser.so").string() +
+    // Only the output directory is on the include path: the generator
+    // writes the runtime headers parser.c needs beside it.
+    auto cc = run("cc -shared -fPIC -O0 -I " + dir.string() + " -o " + (dir / "parser.so").string() +
                   " " + (dir / "parser.c").string());
     if (cc.status != 0) {
       error_ = "cc failed: " + cc.output;
@@ -488,6 +490,48 @@ TEST(Generation, IsDeterministic) {
   auto a = grammargen::generate(json, GG_UNICODE_DIR);
   auto b = grammargen::generate(json, GG_UNICODE_DIR);
   EXPECT_TRUE(a.parser_c == b.parser_c) << "two generations of the same grammar differ";
+}
+
+// Generated output compiles with nothing but its own directory on the
+// include path: parser.c, and a hand-written scanner that uses the
+// allocation and array headers, as scanners do. A header that goes missing
+// is written again even when the parser itself is unchanged.
+TEST(Generation, OutputCompilesWithOnlyItsOwnDirectory) {
+  fs::path dir = work_dir("self_contained");
+  std::ofstream(dir / "grammar.js") << R"(module.exports = grammar({
+  name: 'self_contained',
+  rules: { program: $ => repeat($.word), word: _ => /[a-z]+/ },
+});)";
+  std::ofstream(dir / "scanner.c") << R"(#include "tree_sitter/parser.h"
+#include "tree_sitter/alloc.h"
+#include "tree_sitter/array.h"
+typedef Array(uint32_t) Depths;
+unsigned count_words(const char *text) {
+  Depths depths = array_new();
+  for (uint32_t i = 0; text[i]; i++) if (text[i] == ' ') array_push(&depths, i);
+  unsigned n = depths.size;
+  array_delete(&depths);
+  return n;
+}
+)";
+  std::string generate = std::string(GRAMMARGEN_BIN) + " generate " + (dir / "grammar.js").string() + " -o " + dir.string();
+  auto compile = [&] {
+    return run("cc -c -I " + dir.string() + " -o " + (dir / "parser.o").string() + " " + (dir / "parser.c").string() +
+               " && cc -c -I " + dir.string() + " -o " + (dir / "scanner.o").string() + " " +
+               (dir / "scanner.c").string());
+  };
+  auto gen = run(generate);
+  ASSERT_EQ(gen.status, 0) << gen.output;
+  for (const char *header : {"parser.h", "alloc.h", "array.h"})
+    EXPECT_TRUE(fs::exists(dir / "tree_sitter" / header)) << header;
+  auto cc = compile();
+  EXPECT_EQ(cc.status, 0) << cc.output;
+
+  fs::remove(dir / "tree_sitter" / "array.h");
+  gen = run(generate);
+  ASSERT_EQ(gen.status, 0) << gen.output;
+  cc = compile();
+  EXPECT_EQ(cc.status, 0) << cc.output;
 }
 
 // The DSL's output for a real grammar source equals the grammar.json that

@@ -2,6 +2,7 @@
 // Building snippets for the builder's tests: the document with the
 // diagnostics of its build.
 
+#include "radude/sysml.parser/keywords.hpp"
 #include "radude/sysml.parser/model_builder.hpp"
 
 #include <gmock/gmock.h>

@@ -193,9 +193,93 @@ int LexBuilder::start_state_for(const std::vector<Symbol> &valid) {
   if (want_word && g_.word_token) tokens.push_back(*g_.word_token);
   std::sort(tokens.begin(), tokens.end());
   tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
-  int id = build(main_table, tokens, true, eof);
-  start_by_set_[valid] = id;
-  return id;
+  // Sets that differ only in keywords lex alike (keywords come from the word
+  // token's text), so they share one start state. The parser reuses a token
+  // of an old tree only where it would be lexed in the same start state, so
+  // this also lets an edited document keep most of its old tree.
+  auto [it, fresh] = start_by_tokens_.try_emplace({tokens, eof}, -1);
+  if (fresh) it->second = build(main_table, tokens, true, eof);
+  start_by_set_[valid] = it->second;
+  return it->second;
+}
+
+std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symbol>> &valid_sets) {
+  // Each parse state lexes its admissible tokens (keywords through the word
+  // token). Sets join into one lexer start state where no token one set
+  // adds could take text from a token of the other, or from a separator:
+  // then each parse state's own tokens are lexed exactly as before, and a
+  // token the other set adds can only show up where this state would have
+  // failed anyway. Fewer start states mean the parser can reuse more tokens
+  // (and the subtrees they begin) of an old tree after an edit, since it
+  // reuses a token only where it would be lexed in the same start state.
+  const size_t n = g_.token_count();
+  const size_t words = (n + 63) / 64;
+  using Bits = std::vector<uint64_t>;
+  auto has = [](const Bits &b, Symbol t) { return (b[t / 64] >> (t % 64)) & 1; };
+  std::vector<Bits> conflicts(n, Bits(words, 0));
+  for (Symbol a = 1; a < n; ++a)
+    for (Symbol b = 1; b < n; ++b)
+      if (a != b && tokens_conflict(a, b)) conflicts[a][b / 64] |= uint64_t(1) << (b % 64);
+
+  struct Group {
+    Bits members, blocked;  // tokens lexed; tokens that may not join
+    bool eof = false;
+    int start = -1;
+  };
+  std::vector<Group> groups;
+  std::map<Bits, int> group_of_set;
+  std::vector<int> result;
+  result.reserve(valid_sets.size());
+  for (const auto &valid : valid_sets) {
+    Bits set(words, 0), blocked(words, 0);
+    bool eof = false;
+    for (Symbol t : valid) {
+      if (t == kEndSymbol) {
+        eof = true;
+        continue;
+      }
+      Symbol lexed = is_keyword(t) && g_.word_token ? *g_.word_token : t;
+      set[lexed / 64] |= uint64_t(1) << (lexed % 64);
+    }
+    for (Symbol t = 1; t < n; ++t)
+      if (has(set, t))
+        for (size_t w = 0; w < words; ++w) blocked[w] |= conflicts[t][w];
+    int chosen = -1;
+    if (auto it = group_of_set.find(set); it != group_of_set.end()) chosen = it->second;
+    for (size_t gi = 0; chosen < 0 && gi < groups.size(); ++gi) {
+      const Group &grp = groups[gi];
+      bool ok = true;
+      for (size_t w = 0; ok && w < words; ++w) {
+        uint64_t added = set[w] & ~grp.members[w], missing = grp.members[w] & ~set[w];
+        if ((added & grp.blocked[w]) || (missing & blocked[w])) ok = false;
+      }
+      for (Symbol t = 1; ok && t < n; ++t)
+        if (has(set, t) != has(grp.members, t) && steals_separator(t)) ok = false;
+      if (ok) chosen = int(gi);
+    }
+    if (chosen < 0) {
+      chosen = int(groups.size());
+      groups.push_back(Group{set, blocked, eof});
+    } else {
+      Group &grp = groups[chosen];
+      for (size_t w = 0; w < words; ++w) {
+        grp.members[w] |= set[w];
+        grp.blocked[w] |= blocked[w];
+      }
+      grp.eof |= eof;
+    }
+    group_of_set[set] = chosen;
+    result.push_back(chosen);
+  }
+  for (Group &grp : groups) {
+    std::vector<Symbol> valid;
+    if (grp.eof) valid.push_back(kEndSymbol);
+    for (Symbol t = 1; t < n; ++t)
+      if (has(grp.members, t)) valid.push_back(t);
+    grp.start = start_state_for(valid);
+  }
+  for (int &r : result) r = groups[r].start;
+  return result;
 }
 
 bool LexBuilder::steals(Symbol a, Symbol b, const CharSet *following) const {

@@ -59,6 +59,9 @@ class LexBuilder {
   // The start state for a set of admissible terminals (sorted); `end` in the
   // set means end of input is admissible.
   int start_state_for(const std::vector<Symbol> &valid);
+  // The start states for the admissible terminals of every parse state, in
+  // order; compatible sets share one.
+  std::vector<int> start_states_for(const std::vector<std::vector<Symbol>> &valid_sets);
   int keyword_start();
 
   LexTable main_table;
@@ -77,6 +80,7 @@ class LexBuilder {
   std::vector<bool> steals_separator_;
   std::map<std::pair<Symbol, Symbol>, CharSet> extends_;  // (longer, shorter) -> continuation chars
   std::map<std::vector<Symbol>, int> start_by_set_;
+  std::map<std::pair<std::vector<Symbol>, bool>, int> start_by_tokens_;  // (lexed tokens, end of input)
   int keyword_start_ = -1;
   size_t token_sets_built_ = 0;
   std::vector<int> owner_of;  // NFA state -> token symbol (0 for the separator)

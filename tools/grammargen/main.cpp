@@ -3,7 +3,9 @@
 //   grammargen generate GRAMMAR -o DIR [--unicode-dir DIR] [--stats]
 //
 // A grammar.js is first evaluated by node with our DSL (dsl.js) into
-// DIR/grammar.json; a grammar.json is copied there as is.
+// DIR/grammar.json; a grammar.json is copied there as is. The runtime headers
+// parser.c includes are written into DIR/tree_sitter/, so that
+// `cc -c DIR/parser.c -I DIR` needs nothing else.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,6 +19,7 @@
 #include <sstream>
 
 #include "generate.h"
+#include "runtime_headers.h"
 
 extern char **environ;
 
@@ -112,6 +115,12 @@ int main(int argc, char **argv) {
     m << meta.rdbuf();
     version = grammargen::read_version(m.str());
     break;
+  }
+  try {
+    grammargen::write_runtime_headers(out_dir);
+  } catch (const fs::filesystem_error &e) {
+    std::cerr << "grammargen: cannot write the runtime headers into " << out_dir << ": " << e.what() << "\n";
+    return 1;
   }
   // A parser made from the same grammar by the same generator is kept: the
   // hash of both is stored beside it.

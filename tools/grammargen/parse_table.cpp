@@ -903,6 +903,10 @@ class Builder {
     table.states[0].lex_state = lex_.start_state_for(all);
     table.states[0].core = 0;
     std::map<int, int> core_number;
+    std::vector<std::vector<Symbol>> order_valid;
+    order_valid.reserve(order.size());
+    for (int id : order) order_valid.push_back(valid[id]);
+    const std::vector<int> lex_states = lex_.start_states_for(order_valid);
     for (size_t i = 0; i < order.size(); ++i) {
       int id = order[i];
       ParseState ps = std::move(resolved[id]);
@@ -910,8 +914,8 @@ class Builder {
         for (auto &a : acts)
           if (a.kind == ParseAction::Shift) a.state = number[cls[a.state]];
       for (auto &[sym, target] : ps.gotos) target = number[cls[target]];
-      ps.lex_state = lex_.start_state_for(valid[id]);
-      ps.reserved_set = reserved_set_for(context[id], valid[id], table);
+      ps.lex_state = lex_states[i];
+      ps.reserved_set = reserved_set_for(context[id], table);
       ps.core = core_number.emplace(ps.core, int(i + 1)).first->second;
       table.states[i + 1] = std::move(ps);
     }
@@ -929,16 +933,14 @@ class Builder {
     return 0;
   }
 
-  // Reserved words of a state that lexes the word token: its context's
-  // words that have no action there.
-  int reserved_set_for(int context, const std::vector<Symbol> &valid, ParseTable &table) const {
+  // Reserved words of a state: all of its context's words. A keyword with
+  // an action in the state is taken as that keyword whether reserved or
+  // not, so the valid ones need not be left out; keeping the whole set makes
+  // the lexer modes of states that lex alike equal, which the parser needs
+  // to reuse tokens of an old tree after an edit.
+  int reserved_set_for(int context, ParseTable &table) const {
     if (g_.reserved_sets.empty() || !g_.word_token) return 0;
-    bool lexes_word = false;
-    for (Symbol t : valid) lexes_word |= t == *g_.word_token || lex_.is_keyword(t);
-    if (!lexes_word) return 0;
-    std::vector<Symbol> words;
-    for (Symbol w : g_.reserved_sets[context].second)
-      if (!std::binary_search(valid.begin(), valid.end(), w)) words.push_back(w);
+    const std::vector<Symbol> &words = g_.reserved_sets[context].second;
     if (words.empty()) return 0;
     for (size_t i = 1; i < table.reserved_sets.size(); ++i)
       if (table.reserved_sets[i] == words) return int(i);

@@ -67,7 +67,13 @@ class Preparer {
       current_rule_ = in_.rules[i].first;
       token_counter_ = 0;
       int var = provisional_of_rule_[i];
-      for (auto &alt : flatten(in_.rules[i].second, {})) add_production(var, std::move(alt));
+      const Rule &rule = in_.rules[i].second;
+      if (rule.kind == Rule::Repeat1 && vars_[var].kind == VarKind::Hidden && !vars_[var].supertype &&
+          !is_inline_[var]) {
+        become_repetition(var, rule.content());
+        continue;
+      }
+      for (auto &alt : flatten(rule, {})) add_production(var, std::move(alt));
     }
     finish();
     return std::move(out_);
@@ -326,6 +332,19 @@ class Preparer {
     for (auto &alt : flatten(content, {})) add_production(var, std::move(alt));
     current_rule_ = saved;
     return self;
+  }
+
+  // A hidden rule that is one repetition is itself the rule R -> R R | x,
+  // rather than a rule over a separate repetition: one reduction less for
+  // every run of x.
+  void become_repetition(int var, const Rule &content) {
+    vars_[var].kind = VarKind::Auxiliary;
+    Symbol self = Symbol(out_.tokens.size() + var);
+    repeat_by_key_.try_emplace(content.key(), self);
+    Alternative pair;
+    pair.steps = {Step::of(self), Step::of(self)};
+    add_production(var, std::move(pair));
+    for (auto &alt : flatten(content, {})) add_production(var, std::move(alt));
   }
 
   void add_production(int var, Alternative alt) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -305,6 +306,10 @@ class Renderer {
 
   // ---- Lexer ---------------------------------------------------------------------
 
+  // A lexer table: per state its accepted token and sorted transition
+  // ranges; for characters below 128 also a direct row per state over
+  // character classes (characters that every state treats alike), so that
+  // the common case costs two lookups instead of a search.
   static void lex_table(std::ostringstream &o, const LexTable &t, const std::string &prefix) {
     o << "static const GGLexTransition " << prefix << "_transitions[] = {\n";
     size_t count = 0;
@@ -323,6 +328,44 @@ class Renderer {
     }
     if (t.states.empty()) o << "  {0, 0, 0xFFFF, 0},\n";
     o << "};\n\n";
+
+    // Entry of a state for an ASCII character: target | skip << 15, or
+    // 0xFFFF where the character ends the token.
+    const size_t n = t.states.size();
+    const bool direct = n > 0 && n < 0x7FFF;
+    auto entry = [&](const LexState &st, int32_t c) -> uint16_t {
+      for (auto &tr : st.transitions)
+        if (tr.lo <= c && c <= tr.hi) return uint16_t(tr.target | (tr.skip ? 0x8000 : 0));
+      return 0xFFFF;
+    };
+    std::vector<int> class_of(128, 0);
+    std::vector<std::vector<uint16_t>> columns;  // per class, the entry of every state
+    if (direct) {
+      std::map<std::vector<uint16_t>, int> class_by_column;
+      for (int32_t c = 0; c < 128; ++c) {
+        std::vector<uint16_t> column(n);
+        for (size_t i = 0; i < n; ++i) column[i] = entry(t.states[i], c);
+        auto [it, fresh] = class_by_column.try_emplace(column, int(columns.size()));
+        if (fresh) columns.push_back(std::move(column));
+        class_of[c] = it->second;
+      }
+    }
+    o << "static const uint8_t " << prefix << "_classes[128] = {";
+    for (int c = 0; c < 128; ++c) o << (c % 32 == 0 ? "\n  " : "") << class_of[c] << ",";
+    o << "\n};\n\nstatic const uint16_t " << prefix << "_ascii[] = {\n";
+    if (!direct) o << "  0xFFFF,\n";
+    for (size_t i = 0; direct && i < n; ++i) {
+      o << " ";
+      for (auto &column : columns) o << " " << column[i] << ",";
+      o << "\n";
+    }
+    o << "};\n\n";
+    o << "static bool " << (prefix == "gg_lex" ? "ts_lex" : "ts_lex_keywords")
+      << "(TSLexer *lexer, TSStateId state) {\n"
+      << "  return gg_run_lexer(lexer, state, " << prefix << "_states, " << prefix << "_transitions, "
+      << (direct ? prefix + "_classes, " + prefix + "_ascii, " + std::to_string(columns.size())
+                 : std::string("NULL, NULL, 0"))
+      << ");\n}\n\n";
   }
 
   void lexer(std::ostringstream &o) {
@@ -340,47 +383,62 @@ typedef struct {
   uint8_t eof;
 } GGLexState;
 
-// Runs a lexer DFA: a state's accepted token is recorded on entry (so a
-// failed longer match falls back to it); transitions are sorted ranges.
+// Runs a lexer DFA. A state's accepted token is recorded on entry; its end
+// is marked only when the match goes on into a state that accepts nothing
+// or stops there (so a failed longer match falls back to it). End of input
+// shows as a zero lookahead, so only then is the lexer asked for it.
 static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *states,
-                         const GGLexTransition *transitions) {
+                         const GGLexTransition *transitions, const uint8_t *classes,
+                         const uint16_t *ascii, uint32_t class_count) {
   bool result = false;
   for (;;) {
     const GGLexState *s = &states[state];
-    if (s->accept != 0xFFFF) {
+    bool accepting = s->accept != 0xFFFF;
+    if (accepting) {
       result = true;
       lexer->result_symbol = s->accept;
-      lexer->mark_end(lexer);
     }
-    if (lexer->eof(lexer)) {
+    int32_t c = lexer->lookahead;
+    if (c == 0 && lexer->eof(lexer)) {
       if (s->eof) {
         result = true;
         lexer->result_symbol = ts_builtin_sym_end;
         lexer->mark_end(lexer);
+      } else if (accepting) {
+        lexer->mark_end(lexer);
       }
       return result;
     }
-    int32_t c = lexer->lookahead;
-    uint32_t lo = s->first, hi = s->first + s->count;
-    while (lo < hi) {
-      uint32_t mid = (lo + hi) / 2;
-      if (transitions[mid].hi < c) lo = mid + 1; else hi = mid;
+    uint32_t next;
+    bool skip;
+    if (ascii && c >= 0 && c < 128) {
+      uint16_t entry = ascii[state * class_count + classes[c]];
+      if (entry == 0xFFFF) break;
+      next = entry & 0x7FFF;
+      skip = entry >> 15;
+    } else {
+      uint32_t lo = s->first, hi = s->first + s->count;
+      while (lo < hi) {
+        uint32_t mid = (lo + hi) / 2;
+        if (transitions[mid].hi < c) lo = mid + 1; else hi = mid;
+      }
+      if (lo == s->first + s->count || transitions[lo].lo > c) break;
+      next = transitions[lo].target;
+      skip = transitions[lo].skip;
     }
-    if (lo == s->first + s->count || transitions[lo].lo > c) return result;
-    lexer->advance(lexer, transitions[lo].skip);
-    state = transitions[lo].target;
+    if (accepting && states[next].accept == 0xFFFF) lexer->mark_end(lexer);
+    lexer->advance(lexer, skip);
+    state = (TSStateId)next;
   }
+  if (states[state].accept != 0xFFFF) lexer->mark_end(lexer);
+  return result;
 }
 
 )";
     lex_table(o, lex_.main_table, "gg_lex");
-    o << "static bool ts_lex(TSLexer *lexer, TSStateId state) {\n"
-         "  return gg_run_lexer(lexer, state, gg_lex_states, gg_lex_transitions);\n}\n\n";
     if (!lex_.keywords().empty()) {
       lex_.keyword_start();
       lex_table(o, lex_.keyword_table, "gg_keyword");
-      o << "static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {\n"
-           "  return gg_run_lexer(lexer, state, gg_keyword_states, gg_keyword_transitions);\n}\n\n";
     }
   }
 
@@ -408,7 +466,9 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
   }
 
   // A token lexed in another state may be reused here only if no token
-  // admissible here could have lexed that text differently.
+  // admissible here could have lexed that text differently, including the
+  // separators skipped before it (a token such as a line break that is
+  // admissible here would have been read from them).
   bool reusable_in(Symbol t, const ParseState &state) const {
     if (t == kEndSymbol) return true;
     auto lexed_as = [&](Symbol s) { return lex_.is_keyword(s) && g_.word_token ? *g_.word_token : s; };
@@ -417,8 +477,12 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
       if (u == t || u == kEndSymbol) continue;
       Symbol b = lexed_as(u);
       if (a == b || lex_.tokens_conflict(a, b)) return false;
+      if (lex_.steals_separator(b) && !is_extra(u)) return false;
     }
     return true;
+  }
+  bool is_extra(Symbol s) const {
+    return std::find(g_.extra_symbols.begin(), g_.extra_symbols.end(), s) != g_.extra_symbols.end();
   }
 
   int action_list(const std::vector<ParseAction> &acts, bool reusable = true) {

@@ -40,9 +40,10 @@ struct ScheduleRun {
 
     static void run(const Executor& executor, ControlBlock& block) {
         auto& data = *block.schedule.data();
-        GraphRun graph_run = executor.run(data.taskflow);
         std::exception_ptr exception;
-        {
+        // A stop requested before the run starts no task at all.
+        if (!data.stop_token.stop_requested()) {
+            GraphRun graph_run = executor.run(data.taskflow);
             std::stop_callback cancel(data.stop_token, [graph_run] { graph_run.cancel(); });
             if (executor.is_worker()) {
                 executor.corun_until([&] { return graph_run.ready(); });

@@ -38,6 +38,9 @@ const SYSML_KEYWORDS = [
 ];
 
 // Characters that end a line for notes and unrestricted names.
+// Blanks, tabs, line and page breaks between tokens.
+const WHITE_SPACE = /[\t\n\x0B\f\r ]+/;
+
 const LINE_END = '\\r\\n\\u2028\\u2029';
 
 /** The token rules; identical in both grammars. */
@@ -69,10 +72,11 @@ const tokenRules = {
   // `//*` up to the first `*/` after that star.
   MULTILINE_NOTE: _ => /\/\/\*([^*\x00]|\*+[^*\/\x00])*\*+\//,
 
-  _WHITE_SPACE: _ => /[\t\n\x0B\f\r ]+/,
+  _WHITE_SPACE: _ => WHITE_SPACE,
 };
 
 module.exports = {
+  WHITE_SPACE,
   SHARED_KEYWORDS,
   KERML_KEYWORDS,
   SYSML_KEYWORDS,

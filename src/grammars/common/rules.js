@@ -283,8 +283,10 @@ function sharedRules(lang) {
 
     _OwnedSubclassification: $ => field('target', $._ClassifierReference),
 
+    // Written so that a run of specialisations has one reading: the parser
+    // needs no second stack (whose nodes an edit could not reuse).
     _FeatureSpecializationPart: $ => choice(
-      seq(repeat1($._FeatureSpecialization), optional($._MultiplicityPart), repeat($._FeatureSpecialization)),
+      seq(repeat1($._FeatureSpecialization), optional(seq($._MultiplicityPart, repeat($._FeatureSpecialization)))),
       seq($._MultiplicityPart, repeat($._FeatureSpecialization)),
     ),
     _FeatureSpecialization: $ => choice(

@@ -1,6 +1,6 @@
 // The KerML grammar: the kernel modelling language's textual notation.
 
-const { SHARED_KEYWORDS, KERML_KEYWORDS } = require('../common/lexical.js');
+const { WHITE_SPACE, SHARED_KEYWORDS, KERML_KEYWORDS } = require('../common/lexical.js');
 const { sharedRules, sharedConflicts, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
 const { linkVisibleRules } = require('../common/visible.js');
 
@@ -11,7 +11,9 @@ module.exports = grammar({
 
   word: $ => $.NAME,
 
-  extras: $ => [$._WHITE_SPACE, $.SINGLE_LINE_NOTE, $.MULTILINE_NOTE],
+  // White space is skipped by the lexer rather than kept as tokens: the
+  // tree then holds no node per gap, and an edit re-parses fewer steps.
+  extras: $ => [WHITE_SPACE, $.SINGLE_LINE_NOTE, $.MULTILINE_NOTE],
 
   reserved: {
     global: _ => [...SHARED_KEYWORDS, ...KERML_KEYWORDS],

@@ -1,6 +1,6 @@
 // The SysML grammar: the systems modelling language's textual notation.
 
-const { SHARED_KEYWORDS, SYSML_KEYWORDS } = require('../common/lexical.js');
+const { WHITE_SPACE, SHARED_KEYWORDS, SYSML_KEYWORDS } = require('../common/lexical.js');
 const { sharedRules, sharedConflicts, commaList, dangling, someOf, opt, rep } = require('../common/rules.js');
 const { linkVisibleRules } = require('../common/visible.js');
 
@@ -14,7 +14,9 @@ module.exports = grammar({
 
   word: $ => $.NAME,
 
-  extras: $ => [$._WHITE_SPACE, $.SINGLE_LINE_NOTE, $.MULTILINE_NOTE],
+  // White space is skipped by the lexer rather than kept as tokens: the
+  // tree then holds no node per gap, and an edit re-parses fewer steps.
+  extras: $ => [WHITE_SPACE, $.SINGLE_LINE_NOTE, $.MULTILINE_NOTE],
 
   reserved: {
     global: _ => [...SHARED_KEYWORDS, ...SYSML_KEYWORDS],
@@ -247,7 +249,9 @@ module.exports = grammar({
       alias($._EnumerationUsageMember, $.VariantMembership),
     ))), '}')),
     _EnumerationUsageMember: $ => seq(optional($._MemberPrefix), field('target', alias($._EnumeratedValue, $.EnumerationUsage))),
-    _EnumeratedValue: $ => seq(optional('enum'), $._UsageSuffix),
+    // An enumerated value may carry prefix metadata, as any usage may:
+    // `#Security enum secret = 2;`.
+    _EnumeratedValue: $ => seq(repeat(meta($)), optional('enum'), $._UsageSuffix),
     _EnumerationUsage: $ => seq(optional($._UsagePrefix), 'enum', $._UsageSuffix),
 
     EnumerationUsage: $ => $._EnumerationUsage,

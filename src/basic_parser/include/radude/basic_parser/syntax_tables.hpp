@@ -220,3 +220,12 @@ struct fmt::formatter<radude::CommentKind> : fmt::formatter<std::string_view> {
         return fmt::formatter<std::string_view>::format(radude::to_string(kind), ctx);
     }
 };
+
+/// "Reference#" and the index, as messages show a reference.
+template <>
+struct fmt::formatter<radude::ReferenceID> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
+    auto format(radude::ReferenceID id, fmt::format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "Reference#{}", id.raw);
+    }
+};

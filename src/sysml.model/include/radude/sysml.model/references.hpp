@@ -125,3 +125,15 @@ struct fmt::formatter<T, char,
         return fmt::formatter<std::string_view>::format(text, ctx);
     }
 };
+
+/// "short", "regular", or "unknown" for any other value; the standard string
+/// specification (fill, alignment, width, precision) applies.
+template <>
+struct fmt::formatter<radude::sysml::NameID> : fmt::formatter<std::string_view> {
+    auto format(radude::sysml::NameID name, fmt::format_context& ctx) const {
+        const std::string_view text = name == radude::sysml::NameID::Short     ? "short"
+                                      : name == radude::sysml::NameID::Regular ? "regular"
+                                                                               : "unknown";
+        return fmt::formatter<std::string_view>::format(text, ctx);
+    }
+};

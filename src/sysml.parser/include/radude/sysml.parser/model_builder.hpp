@@ -129,6 +129,9 @@ protected:
                                                 const PendingComment& pending) override;
 
 private:
+    /// Lets the builder's tests reach its checks and handlers directly.
+    friend struct ModelBuilderTestAccess;
+
     // Diagnostics.
     template <class... Args>
     void error(const tree_sitter::Node& node, std::string_view code, fmt::format_string<Args...> format,

@@ -1,0 +1,108 @@
+// Locking a workspace against local projects and syncing its environment.
+#include <gtest/gtest.h>
+
+#include "temp_dir.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "radude/package_manager/commands.hpp"
+#include "radude/package_manager/project.hpp"
+
+using namespace pelmar_core;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const lib_meta = R"({"index": {"Lib": "lib.sysml"}, "created": "2025-01-01T00:00:00Z"})";
+
+void make_workspace(const TempDir& dir) {
+    dir.write(".workspace.json", R"({"projects": [{"path": "app", "iris": ["urn:app"]}]})");
+    dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [
+        {"dir": "../vendor/lib", "publisher": "Acme", "name": "Lib"},
+        {"resource": "https://www.omg.org/spec/KerML/20250201/Data-Type-Library.kpar", "versionConstraint": "1.0.0"}]})");
+    dir.write("app/.meta.json", R"({"index": {"App": "app.sysml"}, "created": "2025-01-01T00:00:00Z"})");
+    dir.write("vendor/lib/.project.json", R"({"name": "Lib", "publisher": "Acme", "version": "1.0.0"})");
+    dir.write("vendor/lib/.meta.json", lib_meta);
+    dir.write("vendor/lib/lib.sysml", "package Lib;");
+}
+}  // namespace
+
+TEST(LockCommand, LocksWorkspaceAgainstLocalProjects) {
+    TempDir dir("pelmar_lock_cmd");
+    make_workspace(dir);
+    auto context = commands::project_context((dir.path / "app").string());
+    EXPECT_EQ(commands::context_root(context), dir.path.string());
+    auto lock = commands::command_lock(context, stdlib::std_projects());
+    std::vector<std::string> names;
+    for (auto& p : lock.projects) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"App", "Kernel Data Type Library", "Kernel Function Library", "Kernel Semantic Library", "Lib"}));
+    auto& lib = lock.projects.back();
+    EXPECT_EQ(lib.identifiers, (std::vector<std::string>{"pkg:pelmar/acme/lib"}));
+    ASSERT_EQ(lib.sources.size(), 1u);
+    EXPECT_EQ(lib.sources[0].location, "vendor/lib");
+    EXPECT_EQ(lock::Lock::from_toml(lock.to_toml()).to_toml(), lock.to_toml());
+
+    // A constraint nothing satisfies is a solve failure naming the usage.
+    dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [
+        {"resource": "https://www.omg.org/spec/KerML/20250201/Data-Type-Library.kpar", "versionConstraint": ">=2"}]})");
+    try {
+        commands::command_lock(commands::project_context((dir.path / "app").string()), stdlib::std_projects());
+        FAIL();
+    } catch (const commands::SolveFailure& e) {
+        ASSERT_EQ(e.conflicts.size(), 1u);
+        EXPECT_EQ(e.conflicts[0].constraint, ">=2");
+        EXPECT_EQ(e.conflicts[0].found, (std::vector<std::string>{"1.0.0"}));
+    }
+    // A directory usage may not leave the workspace root.
+    dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [{"dir": "../../x", "publisher": "Acme", "name": "Lib"}]})");
+    EXPECT_THROW(commands::command_lock(commands::project_context((dir.path / "app").string()), {}), PmError);
+}
+
+TEST(SyncCommand, InstallsKeepsAndPrunes) {
+    TempDir dir("pelmar_sync_cmd");
+    make_workspace(dir);
+    auto context = commands::project_context((dir.path / "app").string());
+    auto lock = commands::command_lock(context, stdlib::std_projects());
+    auto environment = commands::create_local_env(context.env_dir);
+    commands::SyncOutcome outcome;
+    commands::do_sync(lock, environment, commands::context_root(context), stdlib::std_projects(), false, outcome);
+    ASSERT_EQ(outcome.installed.size(), 1u);
+    EXPECT_EQ(outcome.installed[0].first, "pkg:pelmar/acme/lib");
+    EXPECT_TRUE(fs::exists(dir.path / ".pelmar/lib/acme-lib_1.0.0/lib.sysml"));
+    EXPECT_TRUE(fs::exists(dir.path / ".pelmar/env.toml"));
+
+    commands::SyncOutcome again;
+    commands::do_sync(lock, environment, commands::context_root(context), stdlib::std_projects(), false, again);
+    EXPECT_TRUE(again.installed.empty());
+    EXPECT_EQ(again.kept.size(), 1u);
+
+    commands::SyncOutcome pruning;
+    commands::do_sync(lock::Lock{}, environment, commands::context_root(context), {}, false, pruning);
+    EXPECT_EQ(pruning.pruned.size(), 1u);
+    EXPECT_FALSE(fs::exists(dir.path / ".pelmar/lib/acme-lib_1.0.0"));
+
+    EXPECT_THROW(commands::create_local_env(context.env_dir), PmError);
+}
+
+TEST(SyncCommand, RefusesLinksOutOfTheSourceAndChangedSources) {
+    TempDir dir("pelmar_sync_refuse");
+    make_workspace(dir);
+    auto context = commands::project_context((dir.path / "app").string());
+    auto lock = commands::command_lock(context, stdlib::std_projects());
+    dir.write("outside.txt", "secret");
+    fs::remove(dir.path / "vendor/lib/lib.sysml");
+    fs::create_symlink(dir.path / "outside.txt", dir.path / "vendor/lib/lib.sysml");
+    auto environment = commands::create_local_env(context.env_dir);
+    commands::SyncOutcome outcome;
+    try {
+        commands::do_sync(lock, environment, commands::context_root(context), stdlib::std_projects(), false, outcome);
+        FAIL();
+    } catch (const PmError& e) {
+        EXPECT_EQ(e.kind(), "SyncError::Install");
+        EXPECT_NE(format_error_chain(e).find("symbolic link"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir.path / ".pelmar/lib/acme-lib_1.0.0"));
+    dir.write("vendor/lib/.project.json", R"({"name": "Lib", "publisher": "Acme", "version": "1.0.0", "description": "changed"})");
+    EXPECT_THROW(commands::do_sync(lock, environment, commands::context_root(context), stdlib::std_projects(), false, outcome), PmError);
+}

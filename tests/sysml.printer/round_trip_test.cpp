@@ -1,0 +1,138 @@
+// Whole snippets printed back to text: the expected form, and the same text
+// again when that form is printed once more.
+#include "printer_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace radude::sysml::testing {
+namespace {
+
+std::string format(const std::string& text, conf::FormatOptions options = {},
+                   ModelLanguage language = ModelLanguage::SysML) {
+  const Parsed parsed = parse(text, language);
+  ModelPrinter printer = language == ModelLanguage::SysML ? ModelPrinter::sysml({false, {}, options})
+                                                          : ModelPrinter::kerml({false, {}, options});
+  ModelPrinterContext ctx = printer.bind(pprinter::Doc(), parsed.text);
+  const auto root = print_element(*parsed.document().root(), ctx);
+  pprinter::PrinterConfig config;
+  config.line_width = 60;
+  return lay_out(root, config);
+}
+
+struct Case {
+  const char* what;
+  std::string source;
+  std::string expected;
+};
+
+void expect_round_trip(const Case& c, conf::FormatOptions options = {},
+                       ModelLanguage language = ModelLanguage::SysML) {
+  const std::string once = format(c.source, options, language);
+  EXPECT_EQ(once, c.expected) << c.what;
+  EXPECT_EQ(format(once, options, language), once) << c.what << " (printed twice)";
+}
+
+TEST(RoundTrip, Packages) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"empty package", "package   P ;", "package P;\n"},
+      {"nested on one line", "package P { package Q; }", "package P { package Q; }\n"},
+      {"nested on two lines", "package P {\n package Q; }", "package P {\n    package Q;\n}\n"},
+      {"library packages", "library package L;\nstandard library package S {\n}",
+       "library package L;\nstandard library package S {}\n"},
+      {"quoted names", "package 'my package' { package <'q'> 'Q'; }", "package 'my package' { package <q> Q; }\n"},
+      {"kept empty line", "package A;\n\n\n\npackage B;\npackage C;", "package A;\n\npackage B;\npackage C;\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
+TEST(RoundTrip, ClosingNotes) {
+  const std::vector<Case> cases = {
+      {"broken package", "package P {\n package Q; }",
+       "package P {\n    package Q; // package Q\n} // package P\n"},
+      {"one line has no note", "package P { package Q; }", "package P { package Q; }\n"},
+      {"empty package in the root", "package P;", "package P; // package P\n"},
+      {"another trailing note is replaced", "package P { package Q; } // old", "package P { package Q; } // package P\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c);
+}
+
+TEST(RoundTrip, AnnotatingElementsImportsAndAliases) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"doc", "package P {\n  doc /* Docs */\n}", "package P {\n    doc\n    /* Docs */\n}\n"},
+      {"comment", "package P {\n  comment c /* About P */\n  /* bare */\n}",
+       "package P {\n    comment c\n    /* About P */\n    /* bare */\n}\n"},
+      {"imports", "package P {\n  import Q::*;\n  public import R::**;\n  private import S::*::**;\n}",
+       "package P {\n    private import Q::*;\n    public import R::**;\n    private import S::*::**;\n}\n"},
+      {"alias", "package P {\n  alias A for Q::R;\n  protected alias for S;\n}",
+       "package P {\n    alias A for Q::R;\n    protected alias for S;\n}\n"},
+      {"notes", "package P {\n  // first\n  package Q; // after Q\n\n  //* block */\n  package R;\n}",
+       "package P {\n    // first\n    package Q; // after Q\n\n    //* block */\n    package R;\n}\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
+TEST(RoundTrip, KermlTypesAndFeatures) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"classes", "class A;\nabstract class B :> A { feature x : B; }",
+       "class A;\nabstract class B :> A { feature x : B; }\n"},
+      {"keywords kept", "class C specializes A, B;", "class C specializes A, B;\n"},
+      {"kinds", "datatype D;\nstruct S;\nassoc R;\nbehavior Bh;\nfunction F;\nmetaclass M;",
+       "datatype D;\nstruct S;\nassoc R;\nbehavior Bh;\nfunction F;\nmetaclass M;\n"},
+      {"feature values and multiplicity", "feature f : A[1] = 5;\nfeature g default \"s\";\nfeature h := 1.50;",
+       "feature f : A [1] = 5;\nfeature g default \"s\";\nfeature h := 1.50;\n"},
+      {"prefixes", "class K { in feature a; derived abstract composite var feature b; }",
+       "class K {\n    in feature a;\n    derived abstract composite var feature b;\n}\n"},
+      {"sufficient", "class all C;", "class all C;\n"},
+      {"redefinition and subsetting", "class K { feature a :>> b subsets c, d; }",
+       "class K { feature a :>> b subsets c, d; }\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes, ModelLanguage::KerML);
+}
+
+TEST(RoundTrip, DefinitionsAndUsages) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"part definition",
+       "part def Vehicle {\n  attribute mass : Real;\n  part engine : Engine[1];\n  ref part driver : Person;\n}",
+       "part def Vehicle {\n    attribute mass : Real;\n    part engine : Engine [1];\n    ref part driver : Person;\n}\n"},
+      {"usages", "part vehicle : Vehicle;\nitem i;\nport p : P;\naction a;\nabstract part def A;",
+       "part vehicle : Vehicle;\nitem i;\nport p : P;\naction a;\nabstract part def A;\n"},
+      {"values", "attribute x : Integer = 5;\nattribute y default 2.5;", "attribute x : Integer = 5;\nattribute y default 2.5;\n"},
+      {"enumerations keep their keyword as written", "enum def E { enum a; b; }", "enum def E { enum a; b; }\n"},
+      {"specializations", "part def C :> A, B;\npart p :> q :>> r;", "part def C :> A, B;\npart p :> q :>> r;\n"},
+      {"metadata", "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;",
+       "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;\n"},
+      {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
+TEST(RoundTrip, Expressions) {
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::vector<Case> cases = {
+      {"precedence", "attribute a = 1 + 2 * 3;\nattribute b = (1 + 2) * 3;\nattribute c = 1 - (2 - 3);",
+       "attribute a = 1 + 2 * 3;\nattribute b = (1 + 2) * 3;\nattribute c = 1 - (2 - 3);\n"},
+      {"logic", "attribute d = not x and (y or z);", "attribute d = not x and (y or z);\n"},
+      {"chains and quantities", "attribute e = x.y.z;\nattribute f = 273.15 [K];\nattribute g = m#(1);",
+       "attribute e = x.y.z;\nattribute f = 273.15 [K];\nattribute g = m#(1);\n"},
+      {"conditional and sequence", "attribute h = if a ? 1 else 2;\nattribute i = (1, 2, 3);\nattribute j = null;",
+       "attribute h = if a ? 1 else 2;\nattribute i = (1, 2, 3);\nattribute j = null;\n"},
+      {"invocations", "attribute k = f(1, 2);\nattribute l = xs->select { in y; y > 0 };\nattribute m = new T(1);",
+       "attribute k = f(1, 2);\nattribute l = xs->select { in y; y > 0 };\nattribute m = new T(1);\n"},
+      {"a long sum breaks as one group, after its operators",
+       "attribute total = firstQuantity + secondQuantity + thirdQuantity + fourthQuantity;",
+       "attribute total =\n    firstQuantity +\n    secondQuantity +\n    thirdQuantity +\n    fourthQuantity;\n"},
+  };
+  for (const auto& c : cases) expect_round_trip(c, no_notes);
+}
+
+}  // namespace
+}  // namespace radude::sysml::testing
