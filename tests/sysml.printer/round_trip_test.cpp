@@ -140,6 +140,8 @@ TEST(RoundTrip, DefinitionsAndUsages) {
        "    for i in (1, 2) {}\n}\n"},
       {"messages", "occurrence def I { message m of S from a.x to b.y; message n; }",
        "occurrence def I {\n    message m of S from a.x to b.y;\n    message n;\n}\n"},
+      {"notes between the names of a reference", "part x : A:: //* here */ B;\npart y : C //* after */ ::D;",
+       "part x : A:: //* here */ B;\npart y : C //* after */ ::D;\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);
