@@ -174,6 +174,7 @@ const char* const vehicle_model = R"(package P {
     attribute sum = 1 + 2;
     attribute big = 18446744073709551615;
     attribute half = 0.5;
+    part 'my part';
 })";
 
 struct PropertyCase {
@@ -192,6 +193,10 @@ TEST(ReflectionGettersTest, PropertiesOfBuiltModels) {
         {"P::Vehicle", Types::Element, "declaredShortName", "null"},
         {"P::Vehicle::wheels", Types::Element, "qualifiedName", "\"P::Vehicle::wheels\""},
         {"P::Vehicle", Types::Element, "isLibraryElement", "false"},
+        {"P::my part", Types::Element, "qualifiedName", "\"P::'my part'\""},
+        {"P::Vehicle", Types::Element, "aliasIds", "null"},
+        {"P::Color", Types::EnumerationDefinition, "isVariation", "true"},
+        {"P::Vehicle", Types::Definition, "isVariation", "false"},
         // Owners and owned members: null, one item, a sequence.
         {"P::Vehicle::mass", Types::Element, "owner", "PartDefinition P::Vehicle"},
         {"P::Empty", Types::Namespace, "ownedMember", "null"},
@@ -225,6 +230,12 @@ TEST(ReflectionGettersTest, PropertiesOfBuiltModels) {
         EXPECT_EQ(describe(m.read(element, c.metaclass, c.property)), c.expected)
             << c.element << " " << kind_name(c.metaclass) << "::" << c.property;
     }
+    // The identifier in its 36-character form.
+    Value id = m.read(m.at("P::Vehicle"), Types::Element, "elementId");
+    ASSERT_TRUE(id.is_string());
+    EXPECT_EQ(id.string().size(), 36u);
+    for (std::size_t i : {8u, 13u, 18u, 23u}) EXPECT_EQ(id.string()[i], '-');
+    EXPECT_EQ(id.string().find_first_not_of("0123456789abcdef-"), std::string::npos) << id.string();
     EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
     EXPECT_FALSE(m.context.failed());
 }

@@ -134,6 +134,8 @@ Value PortConjugation__conjugatedPortDefinition(Context& context, const Element&
     return bind_element(context, as<ConjugatedPortDefinition>(conjugation->conjugated_type()));
 }
 
+Value EnumerationDefinition__isVariation(Context&, const Element&) { return Value(true); }
+
 Value FeatureMembership__owningType(Context& context, const Element& element) {
     auto* membership = as<Membership>(&element);
     if (membership == nullptr) return {};

@@ -33,6 +33,8 @@ Value Feature__featuringType(Context& context, const Element& element);
 /// The conjugated type of a port conjugation when it is a conjugated port
 /// definition.
 Value PortConjugation__conjugatedPortDefinition(Context& context, const Element& element);
+/// An enumeration definition is always a variation.
+Value EnumerationDefinition__isVariation(Context& context, const Element& element);
 /// The membership's owning namespace when it is a type.
 Value FeatureMembership__owningType(Context& context, const Element& element);
 /// The flags of a feature value.
