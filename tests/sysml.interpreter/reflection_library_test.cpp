@@ -42,6 +42,9 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
         attribute vehicleName = (Vehicle meta SysML::PartDefinition).declaredName;
         attribute direction = (Vehicle::fuel meta SysML::AttributeUsage).direction;
         attribute parts = (Vehicle meta SysML::PartDefinition).ownedPart;
+        part def Car :> Vehicle;
+        part car : Car, Vehicle;
+        attribute carTypes = (car meta SysML::PartUsage).partDefinition;
         attribute wheelsName = (Vehicle::wheels meta SysML::PartUsage).qualifiedName;
         attribute isComposite = (Vehicle::wheels meta SysML::PartUsage).isComposite;
         attribute notPart = (Vehicle meta SysML::PartUsage).declaredName;
@@ -73,6 +76,7 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     EXPECT_EQ(value_of("direction"), "KerML::Core::FeatureDirectionKind::in");
     // Elements come back bound to the metaclass of their own kind.
     EXPECT_EQ(value_of("parts"), "<Metaclass of P::Vehicle::wheels>");
+    EXPECT_EQ(value_of("carTypes"), "[<Metaclass of P::Car>, <Metaclass of P::Vehicle>]");
     EXPECT_EQ(value_of("wheelsName"), "\"P::Vehicle::wheels\"");
     EXPECT_EQ(value_of("isComposite"), "true");
     // `meta` to a metaclass the element is not gives null, and so does

@@ -47,6 +47,11 @@ TEST(ReflectionRegistryTest, EveryNameHasItsGetterAndEveryGetterIsReachable) {
     std::set<unsigned> kinds_with_rows;
     for (const auto& b : bindings) kinds_with_rows.insert(b.kind);
     EXPECT_EQ(kinds_with_rows.size(), 139u);
+    // A map finds exactly the names bound in it, whatever other maps bind.
+    for (unsigned k = 0; k < kind_count; ++k)
+        for (std::string_view name : names)
+            EXPECT_EQ(find_reflection_getter(k, name) != nullptr, keys.contains({k, name}))
+                << kind_name(static_cast<Types>(k)) << "::" << name;
     // Every property has a reading in the model.
     EXPECT_TRUE(unreadable.empty()) << ::testing::PrintToString(unreadable);
 }
@@ -372,6 +377,27 @@ TEST(ReflectionEvaluationTest, MetaclassFeaturesReadProperties) {
     auto& both = m.op(m.metadata_access(vehicle), Operator::Comma, m.metadata_access(other));
     EXPECT_EQ(evaluate(compiler, m.place(m.chain(both, lib.declared_name), "c"), options).text(),
               "[\"Vehicle\", \"Other\"]");
+    // `type` lists every type the typings reach, through subsetting too.
+    auto& a = ExpressionModel::own<Type>(m.package, Types::Class, "A");
+    auto& b = ExpressionModel::own<Type>(m.package, Types::Class, "B");
+    auto& typed = m.feature(vehicle, "typed");
+    ExpressionModel::specialize(typed, a, Types::FeatureTyping);
+    ExpressionModel::specialize(typed, b, Types::FeatureTyping);
+    auto& subset = m.feature(vehicle, "subset");
+    ExpressionModel::specialize(subset, typed, Types::Subsetting);
+    vm::testing::RecordingRuntime runtime;
+    auto guard = lib.context.set_runtime(runtime);
+    auto type_of = find_reflection_getter(static_cast<unsigned>(Types::Feature), "type");
+    EXPECT_EQ(to_string(type_of(lib.context, typed)), "[<Metaclass of P::A>, <Metaclass of P::B>]");
+    EXPECT_EQ(to_string(type_of(lib.context, subset)), "[<Metaclass of P::A>, <Metaclass of P::B>]");
+}
+
+TEST(ReflectionEvaluationTest, MetaclassFeaturesWithoutGetters) {
+    MetaclassLibrary lib;
+    auto& m = lib.m;
+    auto& vehicle = ExpressionModel::own<Type>(m.package, Types::Class, "Vehicle");
+    Compiler compiler;
+    EvaluationOptions options{&lib.context};
     // A metaclass feature without a getter.
     EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.metadata_access(vehicle), lib.colour), "d"), options).text(),
               "!No reflection associated with " + element_text(lib.colour));

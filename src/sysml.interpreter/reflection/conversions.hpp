@@ -164,6 +164,11 @@ Value reflect(const Context& context, const std::optional<T>& value) {
     return value ? reflect(context, *value) : Value();
 }
 
+/// Whether a model result is a list (a view, a range of elements or texts).
+template <class T>
+concept ListReading = ElementView<std::remove_cvref_t<T>> || ElementRange<std::remove_cvref_t<T>> ||
+                      StringRange<std::remove_cvref_t<T>>;
+
 /// Whether a model result has a conversion.
 template <class T>
 concept Reflectable = requires(const Context& context, T&& value) { reflect(context, std::forward<T>(value)); };

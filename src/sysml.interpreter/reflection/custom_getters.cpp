@@ -5,7 +5,9 @@
 #include "radude/sysml.interpreter/operators.hpp"
 
 #include "radude/sysml.model/accessor_searches.hpp"
+#include "radude/sysml.model/derived_properties.hpp"
 #include "radude/sysml.model/featuring_stream.hpp"
+#include "radude/sysml.model/heritage_stream.hpp"
 #include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/feature_walks.hpp"
@@ -116,6 +118,16 @@ Value Dependency__supplier(Context& context, const Element& element) {
     auto* dependency = as<Dependency>(&element);
     if (dependency == nullptr) return {};
     return element_list_value(context, dependency->supplier().elements());
+}
+
+Value Feature__type(Context& context, const Element& element) {
+    auto* feature = as<Feature>(&element);
+    if (feature == nullptr) return {};
+    std::vector<Value> items;
+    // Each call continues the same walk with the next typed type.
+    HeritageStream stream = heritage_stream(*feature, HeritageOptions{true, true, true});
+    while (Type* type = first_typing(stream)) items.push_back(bind_element(context, type));
+    return list_value(std::move(items));
 }
 
 Value Feature__featuringType(Context& context, const Element& element) {

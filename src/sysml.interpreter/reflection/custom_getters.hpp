@@ -28,6 +28,9 @@ Value AnnotatingElement__annotatedElement(Context& context, const Element& eleme
 /// The client and the supplier ends of a dependency.
 Value Dependency__client(Context& context, const Element& element);
 Value Dependency__supplier(Context& context, const Element& element);
+/// Every type reached through the feature's typings in heritage order,
+/// implied relationships included.
+Value Feature__type(Context& context, const Element& element);
 /// The featuring types of a feature, implied type featurings included.
 Value Feature__featuringType(Context& context, const Element& element);
 /// The conjugated type of a port conjugation when it is a conjugated port

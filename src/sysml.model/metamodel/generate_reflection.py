@@ -72,6 +72,7 @@ def main():
                 names.append(name)
             fn = ident(m, name)
             read = p.get("read")
+            label = p.get("result", "")
             lines = [f"// {m}::{name} ({p.get('result', 'value')})",
                      f"Value {fn}(Context& context, const Element& element) {{",
                      f"    if (!context.check_reflection_target(element, {kinds[m]})) return {{}};"]
@@ -103,8 +104,15 @@ def main():
                 tests = []
                 for i, expr in enumerate(reads):
                     concept = f"readable_{fn}_{i}"
+                    # The reading must have the shape of the result: a list
+                    # for the list labels, a single value for the others.
+                    shape_test = {"elements": "ListReading", "strings": "ListReading", "": None}.get(label, "!ListReading")
+                    shape = ""
+                    if shape_test:
+                        declared = re.sub(r"\btyped\b", lambda _: "std::declval<const T&>()", expr)
+                        shape = f" && {shape_test}<decltype({declared})>"
                     concepts.append(f"template <class T>\nconcept {concept} = requires(const Context& context, const T& typed) {{\n"
-                                    f"    reflect(context, {expr});\n}};")
+                                    f"    reflect(context, {expr});\n}}{shape};")
                     tests.append((f"{concept}<::radude::sysml::{m}>", expr, guards[i] if i < len(guards) else None))
                 readable = " || ".join(t for t, _, _ in tests)
                 lines.append("    auto read = [&]<class T>(const T& typed) -> Value {")
