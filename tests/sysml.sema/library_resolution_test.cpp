@@ -12,6 +12,7 @@ TEST(LibraryResolution, StandardLibraryAndCorpusResolveWithoutDiagnostics) {
     ASSERT_GT(documents.size(), 50u);
     const auto library_count = documents.size();
     for (const auto& path : model_files("corpus")) documents.push_back(file_source(path, DocumentTier::Project));
+    ReleaseOnExit release{documents};
     auto result = run_pipeline(make_pipeline(), documents);
 
     std::vector<std::string> library, corpus;

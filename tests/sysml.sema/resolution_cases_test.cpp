@@ -21,6 +21,7 @@ protected:
         run_pipeline(pipeline_, *library_);
     }
     static void TearDownTestSuite() {
+        release_all(*library_);
         delete library_;
         library_ = nullptr;
         pipeline_.reset();
@@ -28,6 +29,7 @@ protected:
 
     /// Analyses the snippet; returns its diagnostics' messages.
     std::vector<std::string> analyse(std::string_view text, bool kerml = false) {
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
         snippet_ = make_source("/snippet" + std::to_string(++counter_) + (kerml ? ".kerml" : ".sysml"), text, kerml);
         auto result = run_pipeline(pipeline_, {snippet_});
         std::vector<std::string> out;
@@ -49,6 +51,10 @@ protected:
     static inline std::vector<basic_shared_document_t>* library_ = nullptr;
     basic_shared_document_t snippet_;
     int counter_ = 0;
+
+    void TearDown() override {
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
+    }
 };
 
 struct Case {
