@@ -95,6 +95,11 @@ const Case cases[] = {
      "package U { private import Q::*[@M::Safety]; part c :> a; }",
      {},
      {"(PartUsage c (Subsetting to Q::a)"}},
+    {"a filtered import leaves out what fails its condition",
+     "package M2 { metadata def Safe; } package Q2 { private import M2::*; part a2 { @Safe; } part b2; } "
+     "package U2 { private import Q2::*[@M2::Safe]; part c2 :> b2; }",
+     {"No Feature named 'b2' found."},
+     {}},
     {"recursive imports",
      "package A { package B { part x; } } package C { private import A::**; part y :> x; }",
      {},
