@@ -97,7 +97,10 @@ bool shapes_lookups(const GeneratedDocument& document, ReferenceID reference) {
     if (owner->type_id() == Types::FeatureChaining)
         if (const Element* chain = owner->parent()) owner = chain->parent();
     if (owner == nullptr) return false;
-    return is_any<Specialization, Import>(*owner) || owner->type_id() == Types::Membership;
+    // An alias (a membership of a namespace that is not an expression) is
+    // searched through too; a feature reference in an expression is not.
+    const bool alias = owner->type_id() == Types::Membership && !is<Expression>(owner->parent());
+    return is_any<Specialization, Import>(*owner) || alias;
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ struct Case {
     const char* text;
     /// Every diagnostic message, in order.
     std::vector<std::string> diagnostics;
-    /// Pieces the analysed model's dump must contain.
+    /// Fragments the analysed model's dump must contain.
     std::vector<std::string> dump_has;
-    /// Pieces it must not contain.
+    /// Fragments it must not contain.
     std::vector<std::string> dump_lacks = {};
 };
 
@@ -158,8 +158,8 @@ TEST_F(WithLibrary, ResolutionCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(analyse(c.text), c.diagnostics);
         const auto text = dump();
-        for (const auto& piece : c.dump_has) EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
-        for (const auto& piece : c.dump_lacks) EXPECT_EQ(text.find(piece), std::string::npos) << piece;
+        for (const auto& fragment : c.dump_has) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
+        for (const auto& fragment : c.dump_lacks) EXPECT_EQ(text.find(fragment), std::string::npos) << fragment;
     }
 }
 
