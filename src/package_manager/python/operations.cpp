@@ -89,7 +89,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
             if (!resolution.no_index) {
                 std::vector<index_list::ConfiguredIndex> configured;
                 try {
-                    if (resolution.use_config) configured = index_list::load_config_indexes(context.project_root);
+                    if (resolution.use_config) configured = index_list::load_config(context.project_root);
                 } catch (const PmError& e) {
                     throw PmError("ConfigError", format_error_chain(e));
                 }
