@@ -330,7 +330,7 @@ def test_versions_from_a_loopback_index(served):
         pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)
 
 
-def test_versions_refused_by_the_index_raise_auth(tmp_path):
+def test_versions_refused_by_the_index_raise_auth(tmp_path, monkeypatch):
     import http.server
     import threading
 
@@ -349,6 +349,15 @@ def test_versions_refused_by_the_index_raise_auth(tmp_path):
                                      no_index=False, include_std=False, use_config=False)
         with pytest.raises(CLASSES["auth"], match="no credentials were configured for"):
             pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)
+        # The hint names the credentials the call used.
+        bearer = types.SimpleNamespace(kind="bearer", url_glob="https://elsewhere/*", secret="t", username=None, label=None, keyring=False)
+        with pytest.raises(CLASSES["auth"], match=r"the bearer credential for URL glob `https://elsewhere/\*`\nwas rejected by, or does not match, `http://127"):
+            pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, bearer)
+        env_auth = types.SimpleNamespace(kind="env", url_glob=None, secret=None, username=None, label=None, keyring=False)
+        for name in [n for n in os.environ if n.startswith("PELMAR_CRED")]:
+            monkeypatch.delenv(name)
+        with pytest.raises(CLASSES["auth"], match=r"no `PELMAR_CRED_\*` bearer token matches `http://127"):
+            pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, env_auth)
     finally:
         server.shutdown()
         server.server_close()

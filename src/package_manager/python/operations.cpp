@@ -113,7 +113,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
                 for (const PmError* c = &e; c; c = c->cause().get())
                     retrieval |= c->kind().rfind("HttpSourceError::", 0) == 0 || c->kind().rfind("AuthError::", 0) == 0;
                 if (retrieval) {
-                    auto classified = retrieval_failure(e, alternate_error_text(e), auth.kind);
+                    auto classified = retrieval_failure(e, alternate_error_text(e), auth.kind, auth.url_glob, &policy);
                     failure = OperationFailure(classified.kind, classified.message);
                 } else {
                     failure = OperationFailure(Kind::Project, alternate_error_text(e));

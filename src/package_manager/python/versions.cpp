@@ -124,7 +124,7 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
             }
         } catch (const PmError& e) {
             PmError wrapped("ProjectLookupError::Failure", "failure during resolution", std::make_shared<PmError>(e));
-            failure = retrieval_failure(e, format_error_chain(wrapped), auth.kind);
+            failure = retrieval_failure(e, format_error_chain(wrapped), auth.kind, auth.url_glob, &policy);
         }
     }
     if (failure) raise_kind(failure->kind, failure->message);

@@ -195,6 +195,7 @@ AuthPolicy env_auth_policy(const std::vector<std::pair<std::string, std::string>
     AuthPolicy policy;
     for (const auto& [label, glob] : credentials.url_globs) {
         Credential named{std::nullopt, label};
+        named.origin = Credential::Origin::Env;
         if (auto user = credentials.basic_users.find(label); user != credentials.basic_users.end())
             policy.entries.push_back({glob, {{Secret::Kind::Basic, user->second, credentials.basic_passwords.at(label)}, named}});
         else
@@ -204,6 +205,7 @@ AuthPolicy env_auth_policy(const std::vector<std::pair<std::string, std::string>
         for (auto& login : credential_store::read_stored_logins(*keyring, lock_path)) {
             // One credential shared by the login's globs, so that it warns once.
             Credential named{login.expires_at, login.key};
+            named.origin = Credential::Origin::Stored;
             for (auto& glob : login.globs) policy.entries.push_back({glob, {{Secret::Kind::Bearer, {}, login.token}, named}});
         }
     }
