@@ -430,6 +430,24 @@ def test_lock_and_sync_through_a_loopback_index(workspace, served):
     assert [e["checksum"] for e in entries if not e["editable"]] == [{"kpar_cksum": hashlib.sha256(data).hexdigest()}]
 
 
+def test_unreadable_records_from_an_index_are_a_retrieval_failure(workspace, served):
+    root, base, _ = served
+    write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
+    (root / "index/acme/lib/1.0.0").mkdir(parents=True)
+    (root / "index/acme/lib/1.0.0/.project.json").write_text("{")
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [{"resource": "pkg:pelmar/acme/lib"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index"], default_index=[f"{base}/index"], no_index=False, include_std=False,
+                                 use_config=False)
+    with pytest.raises(CLASSES["solve"]) as caught:
+        pelmar.do_lock_py(str(workspace / "app"), spec, None, [], True)
+    error = caught.value
+    assert error.kind == "retrieval"
+    assert str(error).startswith("failed to retrieve the usages of `pkg:pelmar/acme/lib` version 1.0.0: ")
+    assert [(c["kind"], c["iri"]) for c in error.conflicts] == [("NotFound", "pkg:pelmar/acme/lib")]
+    assert error.conflicts[0]["reason"] == error.report
+    assert not (workspace / "app/pelmar-lock.toml").exists()
+
+
 def test_credentials_never_travel_over_plain_http(served):
     root, base, _ = served
     write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
