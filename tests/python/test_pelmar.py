@@ -85,6 +85,24 @@ def test_unsatisfiable_constraint_raises_solve_with_attributes(workspace):
     assert not (workspace / "app/pelmar-lock.toml").exists()
 
 
+def test_versions_chosen_for_every_usage_and_conflicts(workspace):
+    meta = {"index": {}, "created": "2025-01-01T00:00:00Z"}
+    provided = [("urn:lib", {"name": "Lib", "version": v}, meta) for v in ("1.0.0", "2.0.0")]
+    provided.append(("urn:mid", {"name": "Mid", "version": "1.0.0", "usage": [{"resource": "urn:lib", "version_constraint": "^1"}]}, meta))
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [
+        {"resource": "urn:lib"}, {"resource": "urn:mid"}]})
+    _, projects = pelmar.do_lock_py(str(workspace / "app"), resolution(), None, provided, False)
+    assert {p["name"]: p["version"] for p in projects}["Lib"] == "1.0.0"
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [
+        {"resource": "urn:lib", "versionConstraint": ">=2"}, {"resource": "urn:mid"}]})
+    with pytest.raises(CLASSES["solve"]) as caught:
+        pelmar.do_lock_py(str(workspace / "app"), resolution(), None, provided, False)
+    assert caught.value.kind == "no_solution"
+    assert caught.value.conflicts == [
+        {"kind": "Constraint", "iri": "urn:lib", "constraint": "^1", "required_by": "Mid"},
+        {"kind": "NoVersions", "iri": "urn:lib", "constraint": ">=2", "defaulted": False, "found": ["1.0.0", "2.0.0"], "required_by": "App"}]
+
+
 def test_sync_installs_under_readable_names(workspace):
     text, _ = pelmar.do_lock_py(str(workspace / "app"), resolution(), None, [], False)
     text = text.replace("pkg:pelmar/acme/lib", BASE_LIB)
