@@ -94,13 +94,20 @@ auth::AuthPolicy build_auth_policy(const AuthSpec& spec) {
     check_auth(spec);
     auth::AuthPolicy policy;
     if (spec.kind == "env") {
-        // The credential store may be slow to answer: other Python threads
-        // run meanwhile.
+        // The environment is read while the GIL keeps Python threads from
+        // changing it; the credential store may be slow to answer, so other
+        // Python threads run meanwhile.
+        auto variables = auth::environment_variables();
         std::optional<PmError> failure;
         {
             py::gil_scoped_release release;
             try {
-                policy = auth::env_auth_policy(spec.keyring);
+                if (spec.keyring) {
+                    auto backend = credential_store::secret_service_keyring();
+                    policy = auth::env_auth_policy(variables, backend.get(), credential_store::credentials_lock_path());
+                } else {
+                    policy = auth::env_auth_policy(variables, nullptr, {});
+                }
             } catch (const PmError& e) {
                 failure = e;
             }

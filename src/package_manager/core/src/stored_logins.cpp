@@ -212,16 +212,14 @@ AuthPolicy env_auth_policy(const std::vector<std::pair<std::string, std::string>
     return policy;
 }
 
-AuthPolicy env_auth_policy(bool keyring) {
+std::vector<std::pair<std::string, std::string>> environment_variables() {
     std::vector<std::pair<std::string, std::string>> variables;
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string_view text(*entry);
         auto equals = text.find('=');
         if (equals != std::string_view::npos) variables.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
-    if (!keyring) return env_auth_policy(variables, nullptr, {});
-    auto backend = credential_store::secret_service_keyring();
-    return env_auth_policy(variables, backend.get(), credential_store::credentials_lock_path());
+    return variables;
 }
 
 }  // namespace pelmar_core::auth

@@ -40,7 +40,7 @@ namespace pelmar_core::auth {
 // `keyring` is given, one bearer credential per glob of each stored login.
 AuthPolicy env_auth_policy(const std::vector<std::pair<std::string, std::string>>& variables,
                            credential_store::KeyringBackend* keyring, const std::string& lock_path);
-// The same over the process environment and the OS credential store.
-AuthPolicy env_auth_policy(bool keyring);
+// The process environment as (name, value) pairs.
+std::vector<std::pair<std::string, std::string>> environment_variables();
 
 }  // namespace pelmar_core::auth
