@@ -55,3 +55,31 @@ TEST(RenamedReference, PrintsTheShortestNameThatResolves) {
 
 }  // namespace
 }  // namespace radude::sysml
+
+namespace radude::sysml {
+namespace {
+
+TEST(RenamedReference, KeepsTheKindOfNameItWasResolvedBy) {
+    const std::string source = "package P { part def <a> Alpha; part def B :> a; }";
+    std::vector<Diagnostic> diagnostics;
+    auto handle = parse_string_mt(source, ModelLanguage::SysML, {collecting_reporter(diagnostics), true});
+    auto pipeline = make_pipeline();
+    Executor pool(1);
+    std::vector<basic_shared_document_t> documents{handle};
+    ScheduleOptions options;
+    options.cutoff = BuildState::Built;
+    run_schedule(pool, std::get<Schedule>(pipeline->schedule({documents}, std::move(options))), {}).get();
+    auto& document = static_cast<GeneratedDocument&>(*handle.document);
+    Element* alpha = nullptr;
+    document.for_each_of_subtype(Types::PartDefinition, [&](const Element& e) {
+        if (e.declared_name() && e.declared_name()->view() == "Alpha") alpha = const_cast<Element*>(&e);
+    });
+    ASSERT_NE(alpha, nullptr);
+    alpha->set_declared_short_name(StringID("b"));
+    alpha->set_declared_name(StringID("Beta"));
+    const std::string after = print_document(document, source);
+    EXPECT_NE(after.find(":> b;"), std::string::npos) << after;
+}
+
+}  // namespace
+}  // namespace radude::sysml
