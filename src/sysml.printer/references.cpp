@@ -1,5 +1,6 @@
 // References: as written in the source, through the reference printer, or
 // as an owned feature chain.
+#include <radude/sysml.model/reference_details.hpp>
 #include <radude/sysml.printer/references.hpp>
 
 #include <radude/basic_parser/document.hpp>
@@ -65,6 +66,9 @@ std::string_view segment_name(const ReferenceSegment& segment) {
   const auto name = member_name(*membership);
   const auto short_name = member_short_name(*membership);
   if ((name && name->view() == text) || (short_name && short_name->view() == text)) return text;
+  // Renamed: keep the kind of name the reference was resolved by.
+  const auto details = link_details(segment.link);
+  if (details && details->name == NameID::Short && short_name) return short_name->view();
   if (name) return name->view();
   if (short_name) return short_name->view();
   return text;
