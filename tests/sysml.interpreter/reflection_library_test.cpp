@@ -50,6 +50,7 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
         attribute notPart = (Vehicle meta SysML::PartUsage).declaredName;
     })");
     documents.push_back(project);
+    ReleaseOnExit release{documents};
     PipelineOptions options;
     auto result = run_pipeline(make_pipeline(options), documents);
     stdlib::Cached cached(*options.static_index);

@@ -75,6 +75,16 @@ TEST(ReflectionRegistryTest, MapsHoldOnlyWhatTheirMetaclassDeclares) {
     EXPECT_NE(find_reflection_getter(kind(Types::Element), "name"), nullptr);
     EXPECT_NE(find_reflection_getter(kind(Types::Feature), "type"), nullptr);
     EXPECT_EQ(find_reflection_getter(kind(Types::Element), "noSuchProperty"), nullptr);
+    // Names match exactly, case included.
+    EXPECT_EQ(find_reflection_getter(kind(Types::Element), "declaredname"), nullptr);
+    // One map per kind, the same on every call; kinds without a row have an
+    // empty one.
+    auto tables = reflection_tables();
+    ASSERT_EQ(tables.size(), kind_count);
+    EXPECT_EQ(tables.data(), reflection_tables().data());
+    EXPECT_TRUE(tables[kind(Types::PartDefinition)]->empty());
+    EXPECT_EQ(tables[kind(Types::Usage)]->size(), 37u);
+    EXPECT_EQ(tables[kind(Types::Definition)]->size(), 32u);
     EXPECT_EQ(find_reflection_getter(175, "name"), nullptr);
 }
 

@@ -15,17 +15,13 @@
 namespace radude::sysml::vm::detail {
 namespace {
 
-struct NameHash {
-    std::size_t operator()(const StringID& name) const noexcept { return name.hash(); }
-};
-
-using PropertyMap = boost::unordered_flat_map<StringID, ReflectionGetter, NameHash>;
-
 struct Registry {
     std::array<PropertyMap, kind_count> maps;
+    std::array<const PropertyMap*, kind_count> tables{};
     boost::unordered_flat_map<std::string, unsigned> kinds_by_name;
 
     Registry() {
+        for (std::size_t k = 0; k < kind_count; ++k) tables[k] = &maps[k];
         for (const ReflectionBinding& binding : generated_reflection_bindings()) {
             // Interning makes a name shared by several maps one handle.
             maps[binding.kind].emplace(StringID(binding.name), binding.getter);
@@ -67,6 +63,8 @@ ReflectionGetter find_reflection_getter(const ReflectionKey& key) noexcept {
 ReflectionGetter find_reflection_getter(unsigned kind, std::string_view name) {
     return find_reflection_getter(ReflectionKey{kind, StringID(name)});
 }
+
+std::span<const PropertyMap* const> reflection_tables() noexcept { return registry().tables; }
 
 std::span<const ReflectionBinding> reflection_bindings() noexcept { return generated_reflection_bindings(); }
 

@@ -15,6 +15,8 @@
 #include "radude/sysml.interpreter/context.hpp"
 #include "radude/sysml.interpreter/value.hpp"
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +34,13 @@ namespace radude::sysml::vm::detail {
 /// reflection on an incompatible {} type" (code "type-error") through the
 /// context and the null value.
 using ReflectionGetter = Value (*)(Context& context, const Element& element);
+
+struct PropertyNameHash {
+    std::size_t operator()(const StringID& name) const noexcept { return name.hash(); }
+};
+
+/// The properties one metaclass declares itself, by interned name.
+using PropertyMap = boost::unordered_flat_map<StringID, ReflectionGetter, PropertyNameHash>;
 
 /// The kind of the metaclass that declares a property and the property name.
 struct ReflectionKey {
@@ -58,6 +67,9 @@ std::optional<ReflectionKey> make_reflection_key(const Feature& feature);
 /// The getter bound under the key, or none.
 ReflectionGetter find_reflection_getter(const ReflectionKey& key) noexcept;
 ReflectionGetter find_reflection_getter(unsigned kind, std::string_view name);
+
+/// The maps of the 175 kinds, by kind; the same addresses on every call.
+std::span<const PropertyMap* const> reflection_tables() noexcept;
 
 /// Every binding of every map, in the order of construction.
 std::span<const ReflectionBinding> reflection_bindings() noexcept;
