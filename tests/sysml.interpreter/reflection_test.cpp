@@ -361,6 +361,8 @@ struct MetaclassLibrary {
     Type& klass = ExpressionModel::own<Type>(kerml, Types::Metaclass, "Class");
     Feature& declared_name = m.feature(element, "declaredName");
     Feature& colour = m.feature(element, "colour");
+    Type& feature_metaclass = ExpressionModel::own<Type>(kerml, Types::Metaclass, "Feature");
+    Feature& is_unique = m.feature(feature_metaclass, "isUnique");
     LibraryCache cache;
     Context context{cache};
 
@@ -408,6 +410,13 @@ TEST(ReflectionEvaluationTest, MetaclassFeaturesWithoutGetters) {
     auto& vehicle = ExpressionModel::own<Type>(m.package, Types::Class, "Vehicle");
     Compiler compiler;
     EvaluationOptions options{&lib.context};
+    // One incompatible element fails the whole read.
+    auto& speed = m.feature(vehicle, "speed");
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.metadata_access(speed), lib.is_unique), "u"), options).text(),
+              "true");
+    auto& mixed = m.op(m.metadata_access(speed), Operator::Comma, m.metadata_access(vehicle));
+    EXPECT_EQ(evaluate(compiler, m.place(m.chain(mixed, lib.is_unique), "v"), options).text(),
+              "!Cannot use Feature reflection on an incompatible Class type");
     // A metaclass feature without a getter.
     EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.metadata_access(vehicle), lib.colour), "d"), options).text(),
               "!No reflection associated with " + element_text(lib.colour));
