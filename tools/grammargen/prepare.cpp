@@ -40,7 +40,7 @@ struct StepContext {
   bool has_alias = false;
   Precedence prec;
   bool has_prec = false;
-  int assoc = 0;
+  Assoc assoc = Assoc::None;
   int reserved_set = 0;
 };
 
@@ -299,7 +299,7 @@ class Preparer {
       case Rule::PrecRight:
         ctx.prec = r.prec;
         ctx.has_prec = true;
-        ctx.assoc = r.kind == Rule::PrecLeft ? 1 : r.kind == Rule::PrecRight ? 2 : 0;
+        ctx.assoc = r.kind == Rule::PrecLeft ? Assoc::Left : r.kind == Rule::PrecRight ? Assoc::Right : Assoc::None;
         return flatten(r.content(), ctx);
       case Rule::PrecDynamic: {
         auto alts = flatten(r.content(), ctx);
@@ -383,7 +383,7 @@ class Preparer {
             s.alias_named = outer.alias_named;
           }
           if (s.prec.is_none() && !outer.prec.is_none()) s.prec = outer.prec;
-          if (s.assoc == 0) s.assoc = outer.assoc;
+          if (s.assoc == Assoc::None) s.assoc = outer.assoc;
           if (s.reserved_set == 0) s.reserved_set = outer.reserved_set;
           r.steps.push_back(s);
         }
