@@ -8,6 +8,7 @@
 // parsing exactly as the canonical automaton does on valid input. States
 // that only reduce one child to a hidden symbol are then skipped over.
 #include "parse_table.h"
+#include "term_set.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,42 +21,6 @@
 namespace grammargen {
 
 namespace {
-
-struct TermSet {
-  std::vector<uint64_t> w;
-  explicit TermSet(size_t bits = 0) : w((bits + 63) / 64, 0) {}
-  void set(size_t i) { w[i / 64] |= uint64_t(1) << (i % 64); }
-  bool test(size_t i) const { return (w[i / 64] >> (i % 64)) & 1; }
-  void reset(size_t i) { w[i / 64] &= ~(uint64_t(1) << (i % 64)); }
-  bool merge(const TermSet &o) {
-    bool changed = false;
-    for (size_t i = 0; i < w.size(); ++i) {
-      uint64_t n = w[i] | o.w[i];
-      changed |= n != w[i];
-      w[i] = n;
-    }
-    return changed;
-  }
-  bool any() const {
-    for (auto x : w) if (x) return true;
-    return false;
-  }
-  bool operator==(const TermSet &) const = default;
-  TermSet operator&(const TermSet &o) const {
-    TermSet r = *this;
-    for (size_t i = 0; i < w.size(); ++i) r.w[i] &= o.w[i];
-    return r;
-  }
-  TermSet operator^(const TermSet &o) const {
-    TermSet r = *this;
-    for (size_t i = 0; i < w.size(); ++i) r.w[i] ^= o.w[i];
-    return r;
-  }
-  template <class F> void each(F f) const {
-    for (size_t i = 0; i < w.size(); ++i)
-      for (uint64_t x = w[i]; x; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
-  }
-};
 
 // An LR item packs its production and its position in one word: the low
 // bits hold the position, so a production may have at most
@@ -139,7 +104,7 @@ class Builder {
   Builder(const PreparedGrammar &g, LexBuilder &lex) : g_(g), lex_(lex) {
     T_ = g.token_count();
     marker_ = T_;
-    lookahead_words_ = (T_ + 1 + 63) / 64;
+    lookahead_words_ = TermSet::words_for(T_ + 1);
     prods_ = g.productions;
     Production start;
     start.lhs = Symbol(g.symbol_count());  // the augmented start symbol
@@ -354,7 +319,7 @@ class Builder {
   int add_kernel(Kernel kernel, std::vector<Symbol> path) {
     std::sort(kernel.begin(), kernel.end(), [](auto &x, auto &y) { return x.first < y.first; });
     std::string key;
-    key.reserve(kernel.size() * (4 + lookahead_words_ * 8));
+    key.reserve(kernel.size() * (sizeof(Item) + lookahead_words_ * sizeof(uint64_t)));
     for (auto &[it, la] : kernel) {
       key.append(reinterpret_cast<const char *>(&it), sizeof it);
       key.append(reinterpret_cast<const char *>(la.w.data()), la.w.size() * sizeof(uint64_t));

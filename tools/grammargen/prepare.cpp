@@ -25,6 +25,9 @@ VarKind PreparedGrammar::symbol_kind(Symbol s) const {
 
 namespace {
 
+// Inline rules expanded inside one another deeper than this form a cycle.
+constexpr int kMaxInlineDepth = 64;
+
 bool is_token_rule(const Rule &r) {
   return r.kind == Rule::String || r.kind == Rule::Pattern || r.kind == Rule::Token ||
          r.kind == Rule::ImmediateToken;
@@ -366,7 +369,7 @@ class Preparer {
   }
 
   std::vector<RawProduction> expand_inline(const RawProduction &p, int depth) {
-    if (depth > 64) throw GrammarError("inline rules refer to each other in a cycle");
+    if (depth > kMaxInlineDepth) throw GrammarError("inline rules refer to each other in a cycle");
     for (size_t i = 0; i < p.steps.size(); ++i) {
       if (!is_inline_symbol(p.steps[i].symbol)) continue;
       const Step outer = p.steps[i];
