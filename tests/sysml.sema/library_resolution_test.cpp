@@ -1,0 +1,44 @@
+// Every reference of the standard library and of the real models resolves.
+
+#include "sema_test_support.hpp"
+
+namespace radude::sysml {
+namespace {
+
+using namespace testing;
+
+TEST(LibraryResolution, StandardLibraryAndCorpusResolveWithoutDiagnostics) {
+    auto documents = library_sources();
+    ASSERT_GT(documents.size(), 50u);
+    const auto library_count = documents.size();
+    for (const auto& path : model_files("corpus")) documents.push_back(file_source(path, DocumentTier::Project));
+    auto result = run_pipeline(make_pipeline(), documents);
+
+    std::vector<std::string> library, corpus;
+    for (std::size_t i = 0; i < result.documents.size(); ++i) {
+        const auto& d = result.diagnostics[i];
+        for (const auto* list : {&d.parser, &d.sema})
+            for (const auto& diagnostic : *list) {
+                const auto line = fmt::format("{}:{}: {}", result.documents[i]->url().path(),
+                                              diagnostic.segment.range.start.line + 1, diagnostic.message);
+                (i < library_count ? library : corpus).push_back(line);
+            }
+    }
+    EXPECT_EQ(library, std::vector<std::string>{});
+    // Not resolved yet: the parameters of perform usages whose ports are
+    // redefined further down the same part (the lookup settles on the
+    // inherited port before the redefining one has its name).
+    const std::string allocation = std::string(RADUDE_SHARED_DIR) +
+                                   "/corpus/sysml/src/validation/04-Functional Allocation/4a-Functional Allocation.sysml";
+    const std::vector<std::string> known{
+        allocation + ":47: No Feature named 'engineTorque' found.",
+        allocation + ":62: No Feature named 'transmissionTorque' found.",
+        allocation + ":77: No Feature named 'driveshaftTorque' found.",
+        allocation + ":92: No Feature named 'wheelTorque' found.",
+        allocation + ":93: No Feature named 'wheelTorque' found.",
+    };
+    EXPECT_EQ(corpus, known);
+}
+
+}  // namespace
+}  // namespace radude::sysml
