@@ -64,9 +64,14 @@ bool summarise(const fs::path& path, ModelLanguage language) {
 
   std::vector<radude::Diagnostic> diagnostics;
   radude::basic_shared_document_t handle;
+  const radude::SyntaxTables* parsed = nullptr;
   try {
     handle = radude::sysml::parse_string_st(text, language, {radude::collecting_reporter(diagnostics)});
+    parsed = handle.document->parse_result();
   } catch (const std::bad_optional_access&) {
+    // How the document layer signals a parse that gave no tree.
+  }
+  if (!parsed) {
     fmt::print("{}: the parser gave no tree\n", path.string());
     return false;
   }
@@ -76,7 +81,6 @@ bool summarise(const fs::path& path, ModelLanguage language) {
     return a.segment.offset < b.segment.offset;
   });
 
-  const auto* parsed = handle.document->parse_result();
   const ts::Node root = parsed->tree.root_node();
   const auto lines = std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
   fmt::print("{}: {}, {} lines, {} top-level elements, {} syntax nodes, {}\n", path.string(),
