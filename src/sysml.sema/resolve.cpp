@@ -49,26 +49,36 @@ enum class Round : std::uint8_t {
     Final,
 };
 
-/// The namespaces owning an unnamed feature whose naming feature is not
-/// resolved yet.
-void collect_unnamed_pending(std::span<GeneratedDocument* const> documents,
-                             boost::unordered_flat_set<const Element*>& out) {
-    out.clear();
+/// Features declared without names that name themselves after another
+/// feature once that resolves; kept between rounds and shrinking.
+std::vector<Feature*> unnamed_features(std::span<GeneratedDocument* const> documents) {
+    std::vector<Feature*> out;
     for (GeneratedDocument* document : documents) {
         document->for_each_of_subtype(Types::Feature, [&](Element& e) {
             auto& feature = static_cast<Feature&>(e);
-            if (feature.name() || feature.short_name()) return;
-            const auto& list = feature.heritage();
-            auto kinds = list.relationship_types();
-            for (std::uint32_t i = 0; i < kinds.size(); ++i) {
-                if (kinds[i] != Types::Redefinition && kinds[i] != Types::ReferenceSubsetting) continue;
-                Element* target = list.element_at(i);
-                if (target != nullptr && is_placeholder(*target))
-                    if (Element* owner = owning_namespace_of(feature)) out.insert(owner);
-                return;
-            }
+            if (!feature.name() && !feature.short_name()) out.push_back(&feature);
         });
     }
+    return out;
+}
+
+/// The namespaces owning an unnamed feature whose naming feature is not
+/// resolved yet; drops the features that no longer wait.
+void collect_unnamed_pending(std::vector<Feature*>& candidates, boost::unordered_flat_set<const Element*>& out) {
+    out.clear();
+    std::erase_if(candidates, [&](Feature* feature) {
+        if (feature->name() || feature->short_name()) return true;
+        const auto& list = feature->heritage();
+        auto kinds = list.relationship_types();
+        for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] != Types::Redefinition && kinds[i] != Types::ReferenceSubsetting) continue;
+            Element* target = list.element_at(i);
+            if (target == nullptr || !is_placeholder(*target)) return true;
+            if (Element* owner = owning_namespace_of(*feature)) out.insert(owner);
+            return false;
+        }
+        return true;
+    });
 }
 
 std::size_t add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
@@ -97,7 +107,10 @@ bool shapes_lookups(const GeneratedDocument& document, ReferenceID reference) {
     if (owner->type_id() == Types::FeatureChaining)
         if (const Element* chain = owner->parent()) owner = chain->parent();
     if (owner == nullptr) return false;
-    return is_any<Specialization, Import>(*owner) || owner->type_id() == Types::Membership;
+    // An alias (a membership of a namespace that is not an expression) is
+    // searched through too; a feature reference in an expression is not.
+    const bool alias = owner->type_id() == Types::Membership && !is<Expression>(owner->parent());
+    return is_any<Specialization, Import>(*owner) || alias;
 }
 
 }  // namespace
@@ -125,12 +138,22 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     bool final_types = false;
     boost::unordered_flat_set<const Element*> unnamed;
     linker.set_unnamed_pending(&unnamed);
+    auto unnamed_candidates = unnamed_features(documents);
+    std::vector<Expression*> untyped;
+    for (GeneratedDocument* document : documents)
+        document->for_each_of_subtype(Types::Expression, [&](Element& e) {
+            auto& expression = static_cast<Expression&>(e);
+            if (expression.result_typing() == 0) untyped.push_back(&expression);
+        });
     std::vector<Pending> postponed;
     while (!pending.empty()) {
         ++statistics.rounds;
         bool progress = false;
-        collect_unnamed_pending(documents, unnamed);
-        for (GeneratedDocument* document : documents) progress |= type_document_expressions(*document) > 0;
+        collect_unnamed_pending(unnamed_candidates, unnamed);
+        std::erase_if(untyped, [&](Expression* expression) {
+            if (type_expression(*expression)) progress = true;
+            return expression->result_typing() != 0;
+        });
         postponed.clear();
         for (const Pending& p : pending) {
             if (stop.stop_requested()) return statistics;

@@ -34,6 +34,19 @@ Element* general_of(const GenericRelatedElements& list, std::uint32_t i) {
     return target;
 }
 
+/// The element owns metadata whose type conforms to `type`.
+bool has_metadata(const Element& element, const Type& type) {
+    const auto* ns = as<Namespace>(&element);
+    if (ns == nullptr) return false;
+    for (const auto* list : {&ns->prefixes(), &ns->owned_relationship_list()})
+        for (std::uint32_t i = 0; i < list->size(); ++i) {
+            const Element* owned = list->element_at(i);
+            if (owned == nullptr || !is_any<MetadataFeature, MetadataUsage>(*owned)) continue;
+            if (conforms(static_cast<const Type&>(*owned), type)) return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 bool visible_at(const Relationship& membership, Visibility level) noexcept {
@@ -75,6 +88,7 @@ Membership* ScopeQuery::run() {
         const Item item = work_.back();
         work_.pop_back();
         if (item.hit != nullptr) {
+            if (!passes_filter(item.filter, *item.hit)) continue;
             work_.clear();
             return item.hit;
         }
@@ -110,7 +124,7 @@ Membership* ScopeQuery::examine(const Item& item) {
         if (Membership* m = find_member(ns, name_)) {
             const bool hidden = hiding_enabled_ && item.hiding != nullptr && is<Feature>(m->member_element()) &&
                                 item.hiding->contains(name_, &ns);
-            if (!hidden)
+            if (!hidden && passes_filter(item.filter, *m))
                 if (Membership* hit = match_membership(*m, item.visibility)) return hit;
         }
     }
@@ -121,10 +135,16 @@ Membership* ScopeQuery::examine(const Item& item) {
     // so that the first comes out first).
     const auto mark = work_.size();
     push_imports(item);
-    if (item.recursive) push_nested(ns);
+    if (item.recursive) {
+        const auto first = work_.size();
+        push_nested(ns);
+        for (auto i = first; i < work_.size(); ++i) work_[i].filter = item.filter;
+    }
     if (const auto* type = as<Type>(&ns)) {
         const RedefinitionMap* hiding = type->redefined_names() != nullptr ? type->redefined_names() : item.hiding;
+        const auto first = work_.size();
         push_general_types(*type, max_visibility(item.visibility, Visibility::Inherited), hiding);
+        for (auto i = first; i < work_.size(); ++i) work_[i].filter = item.filter;
     }
     std::reverse(work_.begin() + static_cast<std::ptrdiff_t>(mark), work_.end());
     return nullptr;
@@ -168,6 +188,16 @@ void ScopeQuery::push_general_types(const Type& type, Visibility level, const Re
 
 void ScopeQuery::push_imports(const Item& item) {
     const Namespace& ns = *item.ns;
+    const auto first = work_.size();
+    struct Inherit {
+        std::vector<Item>& work;
+        std::size_t first;
+        const Namespace* filter;
+        ~Inherit() {
+            for (auto i = first; i < work.size(); ++i)
+                if (work[i].filter == nullptr) work[i].filter = filter;
+        }
+    } inherit{work_, first, item.filter_package ? item.ns : item.filter};
     for (Element* r : ns.owned_relationship_list().relationships()) {
         if (r == nullptr || !is<Import>(*r) || is_expose_kind(r->type_id())) continue;
         auto& import = static_cast<Import&>(*r);
@@ -198,6 +228,38 @@ void ScopeQuery::push_imports(const Item& item) {
             work_.push_back({imported, Visibility::Public, false, recursive, filter});
         }
     }
+}
+
+bool ScopeQuery::passes_filter(const Namespace* filter, const Membership& membership) {
+    if (filter == nullptr) return true;
+    const Element* member = membership.member_element();
+    if (member == nullptr || is_placeholder(*member)) return true;
+    const auto& children = filter->owned_relationship_list();
+    auto kinds = children.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != Types::ElementFilterMembership) continue;
+        const auto* condition = as<OperatorExpression>(children.element_at(i));
+        // Only metadata tests (`@T`) are decided here; other conditions let
+        // every member through.
+        if (condition == nullptr || condition->explicit_operator() != Operator::At) continue;
+        const Type* required = nullptr;
+        for (Element* r : condition->owned_relationship_list().relationships()) {
+            if (r == nullptr || r->type_id() != Types::ParameterMembership) continue;
+            const auto* operand = as<Feature>(static_cast<Membership*>(r)->member_element());
+            if (operand == nullptr) break;
+            const auto& list = operand->heritage();
+            for (std::uint32_t j = 0; j < list.size() && required == nullptr; ++j)
+                if (list.relationship_types()[j] == Types::FeatureTyping) required = as<Type>(list.element_at(j));
+            break;
+        }
+        if (required == nullptr) continue;
+        if (is_placeholder(*required)) {
+            incomplete_ = true;
+            continue;
+        }
+        if (!has_metadata(*member, *required)) return false;
+    }
+    return true;
 }
 
 void ScopeQuery::push_nested(const Namespace& ns) {

@@ -29,7 +29,6 @@ def test_module_name_arguments_are_dropped(capsys):
     assert capsys.readouterr().out.startswith("radude " + core.__version__)
 
 
-@pytest.mark.xfail(reason="a few feature references of the corpus are not resolved yet", strict=False)
 def test_check_passes_on_the_corpus(capsys):
     if not (SHARED / "corpus").is_dir():
         pytest.skip("no corpus")

@@ -17,6 +17,7 @@ struct IndexedLibrary {
     PipelineOptions options;
     std::vector<basic_shared_document_t> documents = library_sources();
     IndexedLibrary() { run_pipeline(make_pipeline(options), documents, 4, BuildState::Indexed); }
+    ~IndexedLibrary() { release_all(documents); }
 };
 
 std::string qualified(std::span<const std::string_view> path) { return fmt::format("{}", fmt::join(path, "::")); }

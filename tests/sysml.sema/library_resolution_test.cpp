@@ -12,6 +12,7 @@ TEST(LibraryResolution, StandardLibraryAndCorpusResolveWithoutDiagnostics) {
     ASSERT_GT(documents.size(), 50u);
     const auto library_count = documents.size();
     for (const auto& path : model_files("corpus")) documents.push_back(file_source(path, DocumentTier::Project));
+    ReleaseOnExit release{documents};
     auto result = run_pipeline(make_pipeline(), documents);
 
     std::vector<std::string> library, corpus;
@@ -25,19 +26,7 @@ TEST(LibraryResolution, StandardLibraryAndCorpusResolveWithoutDiagnostics) {
             }
     }
     EXPECT_EQ(library, std::vector<std::string>{});
-    // Not resolved yet: the parameters of perform usages whose ports are
-    // redefined further down the same part (the lookup settles on the
-    // inherited port before the redefining one has its name).
-    const std::string allocation = std::string(RADUDE_SHARED_DIR) +
-                                   "/corpus/sysml/src/validation/04-Functional Allocation/4a-Functional Allocation.sysml";
-    const std::vector<std::string> known{
-        allocation + ":47: No Feature named 'engineTorque' found.",
-        allocation + ":62: No Feature named 'transmissionTorque' found.",
-        allocation + ":77: No Feature named 'driveshaftTorque' found.",
-        allocation + ":92: No Feature named 'wheelTorque' found.",
-        allocation + ":93: No Feature named 'wheelTorque' found.",
-    };
-    EXPECT_EQ(corpus, known);
+    EXPECT_EQ(corpus, std::vector<std::string>{});
 }
 
 }  // namespace

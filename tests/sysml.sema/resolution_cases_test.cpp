@@ -21,6 +21,7 @@ protected:
         run_pipeline(pipeline_, *library_);
     }
     static void TearDownTestSuite() {
+        release_all(*library_);
         delete library_;
         library_ = nullptr;
         pipeline_.reset();
@@ -28,6 +29,7 @@ protected:
 
     /// Analyses the snippet; returns its diagnostics' messages.
     std::vector<std::string> analyse(std::string_view text, bool kerml = false) {
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
         snippet_ = make_source("/snippet" + std::to_string(++counter_) + (kerml ? ".kerml" : ".sysml"), text, kerml);
         auto result = run_pipeline(pipeline_, {snippet_});
         std::vector<std::string> out;
@@ -49,6 +51,10 @@ protected:
     static inline std::vector<basic_shared_document_t>* library_ = nullptr;
     basic_shared_document_t snippet_;
     int counter_ = 0;
+
+    void TearDown() override {
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
+    }
 };
 
 struct Case {
@@ -56,9 +62,9 @@ struct Case {
     const char* text;
     /// Every diagnostic message, in order.
     std::vector<std::string> diagnostics;
-    /// Pieces the analysed model's dump must contain.
+    /// Fragments the analysed model's dump must contain.
     std::vector<std::string> dump_has;
-    /// Pieces it must not contain.
+    /// Fragments it must not contain.
     std::vector<std::string> dump_lacks = {};
 };
 
@@ -89,6 +95,11 @@ const Case cases[] = {
      "package U { private import Q::*[@M::Safety]; part c :> a; }",
      {},
      {"(PartUsage c (Subsetting to Q::a)"}},
+    {"a filtered import leaves out what fails its condition",
+     "package M2 { metadata def Safe; } package Q2 { private import M2::*; part a2 { @Safe; } part b2; } "
+     "package U2 { private import Q2::*[@M2::Safe]; part c2 :> b2; }",
+     {"No Feature named 'b2' found."},
+     {}},
     {"recursive imports",
      "package A { package B { part x; } } package C { private import A::**; part y :> x; }",
      {},
@@ -147,8 +158,8 @@ TEST_F(WithLibrary, ResolutionCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(analyse(c.text), c.diagnostics);
         const auto text = dump();
-        for (const auto& piece : c.dump_has) EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
-        for (const auto& piece : c.dump_lacks) EXPECT_EQ(text.find(piece), std::string::npos) << piece;
+        for (const auto& fragment : c.dump_has) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
+        for (const auto& fragment : c.dump_lacks) EXPECT_EQ(text.find(fragment), std::string::npos) << fragment;
     }
 }
 

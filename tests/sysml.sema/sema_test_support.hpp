@@ -96,6 +96,18 @@ inline std::vector<std::string> all_messages(const ExecutionResult& result) {
     return out;
 }
 
+/// Drops every link between the documents (analysed documents that refer to
+/// each other keep each other alive until then).
+inline void release_all(const std::vector<basic_shared_document_t>& documents) {
+    for (const auto& d : documents) d.write([](BasicDocument& document) { document.release_links(); });
+}
+
+/// Releases the documents' links when the test is done with them.
+struct ReleaseOnExit {
+    const std::vector<basic_shared_document_t>& documents;
+    ~ReleaseOnExit() { release_all(documents); }
+};
+
 inline GeneratedDocument& model(const basic_shared_document_t& handle) {
     return static_cast<GeneratedDocument&>(*handle.document);
 }

@@ -31,12 +31,13 @@ std::map<std::string, std::string> dumps(const std::vector<basic_shared_document
 }
 
 std::map<std::string, std::string> analysed_dumps(std::vector<basic_shared_document_t> documents, std::size_t workers) {
+    ReleaseOnExit release{documents};
     run_pipeline(make_pipeline(), documents, workers);
     return dumps(documents);
 }
 
 TEST(WholeModel, SameModelWithOneAndFifteenWorkersAndShuffledOrders) {
-    auto documents = all_sources();
+    const auto documents = all_sources();
     ASSERT_GT(documents.size(), 100u);
     const auto reference = analysed_dumps(documents, 1);
     EXPECT_EQ(analysed_dumps(all_sources(), 15), reference);
@@ -50,6 +51,7 @@ TEST(WholeModel, SameModelWithOneAndFifteenWorkersAndShuffledOrders) {
 
 TEST(WholeModel, SemaResetGivesBackWhatTheBuilderMade) {
     auto documents = all_sources();
+    ReleaseOnExit release{documents};
     auto pipeline = make_pipeline();
     run_pipeline(pipeline, documents, 4, BuildState::Indexed);
     const auto built = dumps(documents);

@@ -72,6 +72,9 @@ private:
         /// The redefined names of the most specific type whose heritage led
         /// here: inherited members it redefines are hidden.
         const RedefinitionMap* hiding = nullptr;
+        /// The filter package of the filtered import this item was reached
+        /// through: a member found here must satisfy its conditions.
+        const Namespace* filter = nullptr;
     };
 
     Membership* run();
@@ -80,6 +83,8 @@ private:
     void push_imports(const Item& item);
     void push_nested(const Namespace& ns);
     Membership* match_membership(Membership& membership, Visibility visibility);
+    /// The member passes the filter conditions of the filter package.
+    bool passes_filter(const Namespace* filter, const Membership& membership);
 
     StringID name_;
     std::vector<Item> work_;
