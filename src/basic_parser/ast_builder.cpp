@@ -10,8 +10,6 @@
 namespace radude {
 namespace {
 
-constexpr TSSymbol kName = 1; // the NAME token of the model grammars
-
 bool is_leaf(const tree_sitter::Node& n) { return n.descendant_count() == 1; }
 
 std::optional<tree_sitter::Node> last_leaf(tree_sitter::Node n) {
@@ -183,6 +181,7 @@ void SourceFileBuilder::finish() {
 }
 
 std::vector<BuildChild> SourceFileBuilder::children(const tree_sitter::Node& cst, BasicAstNode* parent) {
+    const TSSymbol name_token = tables_->name_token.value;
     std::vector<BuildChild> out;
     tree_sitter::TreeCursor cursor(cst);
     if (!cursor.goto_first_child()) return out;
@@ -218,7 +217,7 @@ std::vector<BuildChild> SourceFileBuilder::children(const tree_sitter::Node& cst
             if (attach) fill(&PendingComment::next_non_extra, t);
             auto field = cursor.current_field_id();
             if (t.is_named() || field) {
-                const bool typed = symbol_type(t).has_value() || (root_affixed && t.symbol().value == kName);
+                const bool typed = symbol_type(t).has_value() || (root_affixed && t.symbol().value == name_token);
                 if (attach && typed) {
                     for (auto& c : waiting) {
                         c.owner = t;
@@ -393,7 +392,7 @@ void SourceFileBuilder::syntax_error(const DocumentSegment& segment, std::string
 
 void SourceFileBuilder::report_missing_node(const tree_sitter::Node& missing, BasicAstNode*,
                                             const tree_sitter::Node&) {
-    if (missing.symbol().value == kName) {
+    if (missing.symbol() == tables_->name_token) {
         syntax_error(DocumentSegment::from_cst(missing), "Expected a token. Did you forget an identifier?");
         return;
     }
@@ -426,8 +425,9 @@ void SourceFileBuilder::report_expected(std::string message, const DocumentSegme
 }
 
 void SourceFileBuilder::report_unexpected(const tree_sitter::Node& node, tree_sitter::StateId state) {
+    const TSSymbol name_token = tables_->name_token.value;
     std::string message;
-    if (node.symbol().value == kName) {
+    if (node.symbol().value == name_token) {
         message = "Unexpected identifier";
     } else {
         auto name = tables_->language.symbol_name(node.symbol());
@@ -448,6 +448,7 @@ std::optional<std::string_view> SourceFileBuilder::closest_keyword(std::string_v
 
 void SourceFileBuilder::report_error_node(const tree_sitter::Node& error, BasicAstNode* parent,
                                           const tree_sitter::Node& root) {
+    const TSSymbol name_token = tables_->name_token.value;
     const auto count = error.child_count();
     // 1. Nothing but errors inside.
     bool only_errors = true;
@@ -464,9 +465,11 @@ void SourceFileBuilder::report_error_node(const tree_sitter::Node& error, BasicA
         return;
     }
     // 2. A single misplaced word: maybe a misspelt keyword.
-    if (error.descendant_count() == 2 && error.child(0)->symbol().value == kName) {
+    if (error.descendant_count() == 2 && error.child(0)->symbol().value == name_token) {
         const auto token = *error.child(0);
-        auto is_name = [](const std::optional<tree_sitter::Node>& n) { return n && n->symbol().value == kName; };
+        auto is_name = [name_token](const std::optional<tree_sitter::Node>& n) {
+            return n && n->symbol().value == name_token;
+        };
         auto previous = neighbour_leaf(error, root, true);
         auto next = neighbour_leaf(error, root, false);
         std::optional<tree_sitter::Node> word = is_name(previous) ? previous : is_name(next) ? next : std::nullopt;
@@ -503,7 +506,7 @@ void SourceFileBuilder::report_error_node(const tree_sitter::Node& error, BasicA
         cursor.goto_first_child();
         do {
             const auto c = cursor.current_node();
-            if (c.symbol().value == kName) ++names;
+            if (c.symbol().value == name_token) ++names;
             if (c.is_named() && !cursor.current_field_id() && is_leaf(c)) {
                 stop = c;
                 break;
@@ -511,11 +514,11 @@ void SourceFileBuilder::report_error_node(const tree_sitter::Node& error, BasicA
         } while (cursor.goto_next_sibling());
         if (stop) {
             auto previous = neighbour_leaf(*stop, error, true);
-            if (previous && previous->symbol().value == kName && tables_->keywords.contains(node_text(*previous))) {
+            if (previous && previous->symbol().value == name_token && tables_->keywords.contains(node_text(*previous))) {
                 syntax_error(DocumentSegment::from_cst(*previous),
                              fmt::format("Unexpected keyword '{}', expected identifier.", node_text(*previous)));
                 reported = true;
-            } else if (!(names == 1 && stop->symbol().value == kName && stop->end_byte() == error.end_byte())) {
+            } else if (!(names == 1 && stop->symbol().value == name_token && stop->end_byte() == error.end_byte())) {
                 report_unexpected(*stop, previous ? previous->next_parse_state() : stop->parse_state());
                 reported = true;
             }

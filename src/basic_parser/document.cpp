@@ -397,7 +397,7 @@ void BasicDocument::release_parse_links() {
         if (!seg.link.is_detached() && !seg.link.is_none()) {
             if (auto* other = std::exchange(seg.foreign_document, nullptr)) {
                 // A counted link also tells the other document to drop its count.
-                if (seg.link.tag() == 3) {
+                if (seg.link.is_counted()) {
                     LinkMessage m;
                     m.kind = LinkMessage::Kind::Uncount;
                     m.referring = this;

@@ -112,6 +112,7 @@ SpecialSymbols grammar_special_symbols(const tree_sitter::LanguageRef& language,
 LanguageTables::LanguageTables(tree_sitter::LanguageRef lang, const LanguageTablesOptions& options)
     : language(std::move(lang)),
       special(options.special),
+      name_token(options.name_token),
       keywords(keyword_set(language)),
       symbol_types(map_language_types(language, options.types, options.affix)),
       fields(map_language_fields(language, options.fields)),

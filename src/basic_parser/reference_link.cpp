@@ -71,7 +71,7 @@ void release_link(BasicAstNode& target, BasicDocument& referring_document, Refer
             m.referring = &referring_document;
             target_document.post_message(std::move(m));
         }
-    } else if (!word.is_pending() && word.tag() != 4) {
+    } else if (!word.is_pending() && !word.is_untracked()) {
         // No link, detached or an invalid word: it holds nothing.
         return;
     }
@@ -100,9 +100,8 @@ void update_link_word(BasicAstNode& referring, BasicAstNode& target, ReferenceLi
     BasicDocument& referring_document = referring.document();
     BasicDocument& target_document = target.document();
     const ReferenceLink old = slot;
-    const unsigned new_tag = link.tag();
-    const bool new_plain = new_tag == 4 || new_tag == 5;
-    const bool new_recorded = link.is_back_linked() || new_tag == 2 || new_tag == 3;
+    const bool new_plain = link.holds_no_count();
+    const bool new_recorded = link.is_recorded();
     if (old.is_pending()) {
         slot = link;
     } else if (new_plain) {

@@ -56,6 +56,12 @@ tree_sitter::Symbol anonymous(const tree_sitter::LanguageRef& language, std::str
     return symbol.value_or(tree_sitter::Symbol{});
 }
 
+tree_sitter::Symbol named(const tree_sitter::LanguageRef& language, std::string_view name) {
+    auto symbol = language.symbol_for_name(name, true);
+    RADUDE_POSTCONDITION(symbol.has_value(), "The grammar has no token '{}'", name);
+    return *symbol;
+}
+
 tree_sitter::FieldId required_field(const tree_sitter::LanguageRef& language, std::string_view name) {
     auto field = language.field_id_for_name(name);
     RADUDE_POSTCONDITION(field.has_value(), "The grammar has no field '{}'", name);
@@ -72,6 +78,7 @@ BuilderLanguage make_language(ModelLanguage which) {
     options.fields = fields;
     options.special = special_symbols(grammar, "SINGLE_LINE_NOTE", "MULTILINE_NOTE", "{", "UNEXPECTED");
     options.affix = Suffix{"Reference"};
+    options.name_token = named(grammar, "NAME");
     BuilderLanguage out{which,
                         kerml ? "KerML" : "SysML",
                         LanguageTables(grammar, options),

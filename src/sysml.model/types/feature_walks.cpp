@@ -40,16 +40,8 @@ bool is_owned_feature_kind(Types kind) noexcept {
 }
 
 bool is_binary(const Element& element) {
-    switch (element.type_id()) {
-    case Types::Association:
-    case Types::AssociationStructure:
-    case Types::Interaction:
-    case Types::ConnectionDefinition:
-    case Types::AllocationDefinition:
-    case Types::InterfaceDefinition:
-    case Types::FlowDefinition: return has_owned_end_features(static_cast<const Namespace&>(element), 2);
-    default: break;
-    }
+    if (is_metamodel_subtype_kind(element.type_id(), Types::Association))
+        return has_owned_end_features(static_cast<const Namespace&>(element), 2);
     const GenericRelatedElements* ends = nullptr;
     bool usage = false;
     if (const auto* connector = as<Connector>(&element)) {
@@ -138,22 +130,7 @@ std::vector<Feature*> discard_redefined_features(std::span<Feature* const> featu
     return out;
 }
 
-bool is_function_kind(Types kind) noexcept {
-    switch (kind) {
-    case Types::Function:
-    case Types::Predicate:
-    case Types::CalculationDefinition:
-    case Types::ConstraintDefinition:
-    case Types::RequirementDefinition:
-    case Types::ConcernDefinition:
-    case Types::CaseDefinition:
-    case Types::AnalysisCaseDefinition:
-    case Types::VerificationCaseDefinition:
-    case Types::UseCaseDefinition:
-    case Types::ViewpointDefinition: return true;
-    default: return false;
-    }
-}
+bool is_function_kind(Types kind) noexcept { return is_metamodel_subtype_kind(kind, Types::Function); }
 
 Feature* own_result_parameter(const Type& type) noexcept {
     const auto& children = type.owned_relationship_list();

@@ -40,7 +40,9 @@ void append_filter_conditions(const Namespace& ns, std::vector<Expression*>& out
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] != Types::ElementFilterMembership) continue;
         auto* membership = children.relationship_at(i);
-        if (skip_private && membership->get_header(header::visibility) == 0) continue;
+        if (skip_private &&
+            membership->get_header(header::visibility) == static_cast<unsigned>(VisibilityKind::Private))
+            continue;
         Element* member = static_cast<Membership*>(membership)->member_element();
         if (member == nullptr) continue;
         out.push_back(&cast<Expression>(*member));

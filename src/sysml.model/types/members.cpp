@@ -4,33 +4,28 @@
 
 namespace radude::sysml {
 
-bool is_import_kind(Types kind) noexcept {
-    switch (kind) {
-    case Types::Import:
-    case Types::NamespaceImport:
-    case Types::MembershipImport:
-    case Types::Expose:
-    case Types::MembershipExpose:
-    case Types::NamespaceExpose: return true;
-    default: return false;
-    }
-}
+bool is_import_kind(Types kind) noexcept { return is_subtype_kind(kind, Types::Import); }
 
-bool is_expose_kind(Types kind) noexcept {
-    return kind == Types::Expose || kind == Types::MembershipExpose || kind == Types::NamespaceExpose;
-}
+bool is_expose_kind(Types kind) noexcept { return is_metamodel_subtype_kind(kind, Types::Expose); }
+
+namespace {
+constexpr unsigned unset_visibility = static_cast<unsigned>(VisibilityKind::Unset);
+constexpr unsigned visibility_mask = (1u << header::visibility.width) - 1;
+}  // namespace
 
 VisibilityKind visibility(const Relationship& relationship) noexcept {
     auto bits = relationship.get_header(header::visibility);
-    if (bits != 3) return static_cast<VisibilityKind>(bits);
+    if (bits != unset_visibility) return static_cast<VisibilityKind>(bits);
     return is_import_kind(relationship.type_id()) ? VisibilityKind::Private : VisibilityKind::Public;
 }
 
-bool is_visibility_unset(const Element& element) noexcept { return element.get_header(header::visibility) == 3; }
+bool is_visibility_unset(const Element& element) noexcept {
+    return element.get_header(header::visibility) == unset_visibility;
+}
 
 bool try_set_visibility(Relationship& relationship, std::optional<VisibilityKind> value) noexcept {
     if (is_expose_kind(relationship.type_id())) return false;
-    relationship.set_header(header::visibility, value ? static_cast<unsigned>(*value) & 3u : 3u);
+    relationship.set_header(header::visibility, value ? static_cast<unsigned>(*value) & visibility_mask : unset_visibility);
     return true;
 }
 

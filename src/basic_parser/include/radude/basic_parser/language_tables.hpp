@@ -79,6 +79,9 @@ struct LanguageTablesOptions {
     std::span<const std::string_view> fields;
     SpecialSymbols special;
     Affix affix;
+    /// The token of plain names, which the builder treats apart in error
+    /// recovery; by default the first token a grammar declares.
+    tree_sitter::Symbol name_token{1};
 };
 
 struct LanguageTables {
@@ -86,6 +89,7 @@ struct LanguageTables {
 
     tree_sitter::LanguageRef language;
     SpecialSymbols special;
+    tree_sitter::Symbol name_token;
     KeywordSet keywords;
     SymbolTypeMap symbol_types;
     FieldMap fields;

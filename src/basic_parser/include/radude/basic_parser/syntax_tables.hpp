@@ -104,39 +104,51 @@ struct ReferenceLink {
 
     static constexpr std::uint64_t kNoLink = 1;
     static constexpr std::uint64_t kMetadataMask = (std::uint64_t{1} << 56) - 1;
-    static ReferenceLink pending(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 2}; }
-    static ReferenceLink counted(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 3}; }
-    static ReferenceLink untracked(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 4}; }
-    static ReferenceLink detached(std::uint64_t metadata) noexcept { return {(metadata & kMetadataMask) << 8 | 5}; }
+    /// The low three bits of the word.
+    static constexpr unsigned kBackLinkedTag = 0;
+    static constexpr unsigned kPendingTag = 2;
+    static constexpr unsigned kCountedTag = 3;
+    static constexpr unsigned kUntrackedTag = 4;
+    static constexpr unsigned kDetachedTag = 5;
+    static ReferenceLink pending(std::uint64_t metadata) noexcept { return tagged(metadata, kPendingTag); }
+    static ReferenceLink counted(std::uint64_t metadata) noexcept { return tagged(metadata, kCountedTag); }
+    static ReferenceLink untracked(std::uint64_t metadata) noexcept { return tagged(metadata, kUntrackedTag); }
+    static ReferenceLink detached(std::uint64_t metadata) noexcept { return tagged(metadata, kDetachedTag); }
     static ReferenceLink back_linked(const BackLink* back_link) noexcept {
         return {static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(back_link))};
     }
 
     [[nodiscard]] unsigned tag() const noexcept { return static_cast<unsigned>(word & 7); }
     [[nodiscard]] bool is_none() const noexcept { return word == kNoLink; }
-    [[nodiscard]] bool is_back_linked() const noexcept { return tag() == 0 && word != 0; }
+    [[nodiscard]] bool is_back_linked() const noexcept { return tag() == kBackLinkedTag && word != 0; }
     /// The back-link a tag-0 word points at, else null.
     [[nodiscard]] BackLink* back_link() const noexcept {
         return is_back_linked() ? reinterpret_cast<BackLink*>(static_cast<std::uintptr_t>(word)) : nullptr;
     }
-    [[nodiscard]] bool is_pending() const noexcept { return tag() == 2; }
-    [[nodiscard]] bool is_counted() const noexcept { return tag() == 3; }
-    [[nodiscard]] bool is_detached() const noexcept { return tag() == 5; }
+    [[nodiscard]] bool is_pending() const noexcept { return tag() == kPendingTag; }
+    [[nodiscard]] bool is_counted() const noexcept { return tag() == kCountedTag; }
+    [[nodiscard]] bool is_untracked() const noexcept { return tag() == kUntrackedTag; }
+    [[nodiscard]] bool is_detached() const noexcept { return tag() == kDetachedTag; }
     /// Tags 0, 2 and 3: the target's document knows of the link.
-    [[nodiscard]] bool is_recorded() const noexcept { return is_back_linked() || tag() == 2 || tag() == 3; }
+    [[nodiscard]] bool is_recorded() const noexcept { return is_back_linked() || is_pending() || is_counted(); }
     /// Tags 0 and 2.
-    [[nodiscard]] bool has_or_awaits_back_link() const noexcept { return is_back_linked() || tag() == 2; }
+    [[nodiscard]] bool has_or_awaits_back_link() const noexcept { return is_back_linked() || is_pending(); }
     /// Tags 4 and 5.
-    [[nodiscard]] bool holds_no_count() const noexcept { return tag() == 4 || tag() == 5; }
+    [[nodiscard]] bool holds_no_count() const noexcept { return is_untracked() || is_detached(); }
     /// Tags 2-5 carry their metadata; tag 0 gives the back-link's; other
     /// words have none.
     [[nodiscard]] std::optional<std::uint64_t> metadata() const noexcept {
         const auto t = tag();
-        if (t >= 2 && t <= 5) return word >> 8;
+        if (t >= kPendingTag && t <= kDetachedTag) return word >> 8;
         if (const BackLink* b = back_link()) return b->metadata.packed();
         return std::nullopt;
     }
     friend bool operator==(ReferenceLink, ReferenceLink) = default;
+
+private:
+    static ReferenceLink tagged(std::uint64_t metadata, unsigned tag) noexcept {
+        return {(metadata & kMetadataMask) << 8 | tag};
+    }
 };
 
 struct ReferenceEntry {
