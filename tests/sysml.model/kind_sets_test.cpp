@@ -47,4 +47,28 @@ TEST(KindSets, GeneratedSetsEqualTheFormerHandWrittenLists) {
     }
 }
 
+/// The slot classes of the member-form relationships as the model once
+/// listed them by hand.
+Types former_slot_class(Types relationship, bool target_end) {
+    switch (relationship) {
+    case Types::Subclassification: return Types::Classifier;
+    case Types::Subsetting:
+    case Types::Redefinition:
+    case Types::ReferenceSubsetting:
+    case Types::CrossSubsetting:
+    case Types::FeatureInverting: return Types::Feature;
+    case Types::TypeFeaturing: return target_end ? Types::Type : Types::Feature;
+    default: return Types::Type;
+    }
+}
+
+TEST(KindSets, GeneratedSlotClassesEqualTheFormerHandWrittenOnes) {
+    for (std::size_t k = 0; k < kind_count; ++k) {
+        const auto kind = static_cast<Types>(k);
+        for (bool target_end : {false, true})
+            EXPECT_EQ(member_slot_class(kind, target_end), former_slot_class(kind, target_end))
+                << kind_name(kind) << (target_end ? " target" : " source");
+    }
+}
+
 } // namespace

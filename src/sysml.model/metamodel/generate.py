@@ -6,7 +6,7 @@ Usage: generate.py <metamodel.json> <output dir>
 Writes, under the output dir:
   include/radude/sysml.model/generated/kinds.hpp    kinds, names, subtype rows, header fields
   include/radude/sysml.model/generated/classes.hpp  one class per metaclass with its members
-  generated_kinds.cpp                               name table, subtype tables, relationship ends
+  generated_kinds.cpp                               name table, subtype tables, relationship ends, slot classes
   generated_classes.cpp                             constructors, reset and visits of the classes
   generated_pools.cpp                               per-kind construction and destruction table
 Files are only rewritten when their text changes.
@@ -217,6 +217,10 @@ def gen_kinds_hpp(model, classes, by_name, kinds, rows):
     out.append("const KindRow& relationship_source_mask(Types relationship) noexcept;")
     out.append("const KindRow& relationship_target_mask(Types relationship) noexcept;")
     out.append("")
+    out.append("/// The class a type relationship's source or target slot accepts (`Type`")
+    out.append("/// for the other kinds).")
+    out.append("Types member_slot_class(Types relationship, bool target_end) noexcept;")
+    out.append("")
     out.append("}  // namespace radude::sysml")
     return "\n".join(out) + "\n"
 
@@ -279,6 +283,16 @@ def gen_kinds_cpp(model, classes, by_name, kinds, rows, mm_rows):
                        f'KindRow{{"{union_row(ends["targets"], rows)}"}}, {"true" if ends["chaining"] else "false"}}},')
         else:
             out.append(f'    {{{{}}, {{}}, KindRow{{"{empty_row}"}}, KindRow{{"{empty_row}"}}, false}},')
+    out.append("};")
+    out.append("")
+    out.append("struct SlotClasses {")
+    out.append("    Types source;")
+    out.append("    Types target;")
+    out.append("};")
+    out.append("constexpr SlotClasses slot_classes[] = {")
+    for k in kinds:
+        slots = k.get("slot_classes", {"source": "Type", "target": "Type"})
+        out.append(f"    {{Types::{slots['source']}, Types::{slots['target']}}},")
     out.append("};")
     out.append("")
     out.append("constexpr bool in_row(const KindRow& row, Types kind) noexcept {")
@@ -345,6 +359,11 @@ def gen_kinds_cpp(model, classes, by_name, kinds, rows, mm_rows):
     out.append("}")
     out.append("const KindRow& relationship_target_mask(Types relationship) noexcept {")
     out.append("    return end_record(relationship).target_mask;")
+    out.append("}")
+    out.append("Types member_slot_class(Types relationship, bool target_end) noexcept {")
+    out.append("    auto r = static_cast<std::size_t>(relationship);")
+    out.append("    if (r >= kind_count) return Types::Type;")
+    out.append("    return target_end ? slot_classes[r].target : slot_classes[r].source;")
     out.append("}")
     out.append("")
     out.append("}  // namespace radude::sysml")
@@ -843,6 +862,19 @@ def gen_pools_cpp(model, kinds):
     return "\n".join(out) + "\n"
 
 
+def check_slot_classes(kinds, by_name):
+    """Every kind with the member-form source and target slots names the class
+    each slot accepts; no other kind does."""
+    for k in kinds:
+        member_form = "detail::TypeRelationship" in ancestors(k["name"], by_name)
+        slots = k.get("slot_classes")
+        if member_form != (slots is not None):
+            sys.exit(f"metamodel: {k['name']} slot_classes must be given exactly for the type relationships")
+        for end in (slots or {}).values():
+            if end not in by_name or "kind" not in by_name[end]:
+                sys.exit(f"metamodel: {k['name']} names unknown slot class {end}")
+
+
 def check_mixin_diamonds(classes, by_name):
     """A class must reach each mixin through one path only, so that narrowing
     to the mixin is unambiguous."""
@@ -863,6 +895,7 @@ def main():
     outdir = sys.argv[2]
     check_mixin_diamonds(classes, by_name)
     check_walks(classes, by_name)
+    check_slot_classes(kinds, by_name)
     anc = {c["name"]: ancestors(c["name"], by_name) for c in classes}
     rows = {c["name"]: row_text(c["name"], kinds, anc) for c in classes}
     anc_mm = {k["name"]: ancestors(k["name"], by_name, extra=True) for k in kinds}

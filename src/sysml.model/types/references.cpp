@@ -76,16 +76,7 @@ Types first_target_kind(Types relationship) noexcept {
 
 /// The class a member type relationship's slot accepts.
 Types slot_class(Types relationship, ReferenceEnd end) noexcept {
-    switch (relationship) {
-    case Types::Subclassification: return Types::Classifier;
-    case Types::Subsetting:
-    case Types::Redefinition:
-    case Types::ReferenceSubsetting:
-    case Types::CrossSubsetting:
-    case Types::FeatureInverting: return Types::Feature;
-    case Types::TypeFeaturing: return end == ReferenceEnd::Source ? Types::Feature : Types::Type;
-    default: return Types::Type;
-    }
+    return member_slot_class(relationship, end == ReferenceEnd::Target);
 }
 
 Element* current_end(Relationship& relationship) noexcept { return relationship.related_element(); }
