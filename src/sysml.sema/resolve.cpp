@@ -156,7 +156,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         bool progress = false;
         collect_unnamed_pending(unnamed_candidates, unnamed);
         std::erase_if(untyped, [&](Expression* expression) {
-            if (type_expression(*expression)) progress = true;
+            if (type_expression(*expression, cache)) progress = true;
             return expression->result_typing() != 0;
         });
         postponed.clear();
@@ -199,6 +199,13 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     }
     if (stop.stop_requested()) return statistics;
     if (cache != nullptr) add_implicit_supertypes_of(documents, *cache, reporter, true);
+    // Operator expressions, now that their operands' types are final:
+    // innermost ones first, until nothing more can be told.
+    for (bool typed = true; typed && !untyped.empty();) {
+        typed = false;
+        for (auto it = untyped.rbegin(); it != untyped.rend(); ++it) typed |= type_expression(**it, cache, true);
+        std::erase_if(untyped, [](Expression* expression) { return expression->result_typing() != 0; });
+    }
     ModelBoundsEvaluator evaluator(library);
     for (GeneratedDocument* document : documents) evaluate_document_bounds(*document, evaluator);
     return statistics;

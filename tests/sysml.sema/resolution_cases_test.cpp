@@ -5,6 +5,7 @@
 #include "sema_test_support.hpp"
 
 #include <radude/sysml.model/paths.hpp>
+#include <radude/sysml.model/reference_scope.hpp>
 
 #include <limits>
 
@@ -189,6 +190,54 @@ TEST_F(WithLibrary, FilterProblemsAreReportedAtTheReference) {
     ASSERT_FALSE(diagnostic.related_information.empty());
     EXPECT_EQ(diagnostic.related_information.front().message, "Filter expression did not evaluate to a boolean");
     EXPECT_NE(dump().find("(PartUsage c4 (Subsetting to Q4::a4)"), std::string::npos) << dump();
+}
+
+TEST_F(WithLibrary, ExpressionsAreTypedByTheLibraryScalarTypes) {
+    // Each expression is the value of an attribute; the expected type is the
+    // library type's path, "" for none, with " (test)" for a classification
+    // test. A conditional reads a feature reference as the feature it names.
+    const std::pair<const char*, const char*> cases[] = {
+        {"nat + nat", "ScalarValues::Natural"},   {"nat + pos", "ScalarValues::Positive"},
+        {"nat + re", "ScalarValues::Real"},       {"str + str", "ScalarValues::String"},
+        {"str + nat", ""},                        {"nat - nat", "ScalarValues::Integer"},
+        {"-pos", "ScalarValues::Integer"},        {"-re", "ScalarValues::Real"},
+        {"-str", ""},                             {"+str", "ScalarValues::String"},
+        {"nat * pos", "ScalarValues::Natural"},   {"pos * pos", "ScalarValues::Positive"},
+        {"int * nat", "ScalarValues::Integer"},   {"nat / nat", "ScalarValues::Rational"},
+        {"re / nat", "ScalarValues::Real"},       {"nat % pos", "ScalarValues::Natural"},
+        {"int % pos", "ScalarValues::Integer"},   {"nat ** nat", "ScalarValues::Natural"},
+        {"int ** int", "ScalarValues::Rational"}, {"rat ** int", "ScalarValues::Rational"},
+        {"rat ** rat", "ScalarValues::Real"},     {"nat + b", ""},
+        {"q * re", "Quantities::TensorQuantityValue"},
+        {"nat..re", "ScalarValues::Natural"},     {"pos..nat", "ScalarValues::Positive"},
+        {"re..nat", "ScalarValues::Integer"},     {"if b ? 0 else 1.5", "ScalarValues::Natural"},
+        {"if b ? null else re", "re"},
+        {"nat istype T", "T (test)"},             {"nat < re", "ScalarValues::Boolean"},
+        {"not b", "ScalarValues::Boolean"},       {"(nat + nat) * pos", "ScalarValues::Natural"},
+        {"0", "ScalarValues::Natural"},           {"7", "ScalarValues::Positive"},
+        {"\"a\"", "ScalarValues::String"},        {"true", "ScalarValues::Boolean"},
+        {"1.5", "ScalarValues::Rational"},
+    };
+    std::string text =
+        "private import ScalarValues::*; part def T; attribute nat : Natural; attribute pos : Positive; "
+        "attribute int : Integer; attribute rat : Rational; attribute re : Real; attribute str : String; "
+        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; ";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "attribute e" + std::to_string(i) + " = " + cases[i].first + "; ";
+    ASSERT_EQ(analyse(text), std::vector<std::string>{});
+    std::vector<const Expression*> values;
+    for (Element* r : model(snippet_).root()->owned_relationship_list().relationships()) {
+        const auto* membership = as<Membership>(r);
+        const auto* feature = membership != nullptr ? as<Feature>(membership->member_element()) : nullptr;
+        if (feature != nullptr && feature->value_expression() != nullptr) values.push_back(feature->value_expression());
+    }
+    ASSERT_EQ(values.size(), std::size(cases));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const ResultTyping typing{values[i]->result_typing()};
+        std::string got = typing.get() != nullptr ? format_element_path(*typing.get()) : "";
+        if (typing.tag() == 1) got += " (test)";
+        EXPECT_EQ(got, cases[i].second) << cases[i].first;
+    }
 }
 
 TEST_F(WithLibrary, MultiplicityBoundsAreCached) {
