@@ -34,13 +34,15 @@ bool is_parameter(Types kind) {
     return is_subtype_kind(kind, Types::ParameterMembership) && kind != Types::ReturnParameterMembership;
 }
 
-/// The value expressions of the expression's arguments, in order.
+}  // namespace
+
 std::vector<const Expression*> arguments_of(const Expression& expression) {
     std::vector<const Expression*> out;
     const auto& children = expression.owned_relationship_list();
     auto kinds = children.relationship_types();
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
-        if (!is_parameter(kinds[i])) continue;
+        if (!is_subtype_kind(kinds[i], Types::FeatureMembership) || kinds[i] == Types::ReturnParameterMembership)
+            continue;
         const auto* feature = as<Feature>(children.element_at(i));
         if (feature != nullptr && feature->value_expression() != nullptr) out.push_back(feature->value_expression());
     }
@@ -57,8 +59,6 @@ ResultTyping declared_result_typing(const Expression& expression) {
     return {};
 }
 
-/// An argument's typing; `transparent` reads a feature reference as the
-/// feature it names (an expression feature by its own typing).
 ResultTyping typing_of(const Expression& argument, bool transparent) {
     ResultTyping typing{argument.result_typing()};
     if (typing.word == 0) typing = declared_result_typing(argument);
@@ -67,8 +67,6 @@ ResultTyping typing_of(const Expression& argument, bool transparent) {
     return typing;
 }
 
-/// Every argument is typed (or is the null expression): the operator's
-/// typing can be told now and will not change.
 bool arguments_ready(const std::vector<const Expression*>& arguments) {
     for (const Expression* a : arguments)
     {
@@ -79,8 +77,6 @@ bool arguments_ready(const std::vector<const Expression*>& arguments) {
     return true;
 }
 
-/// The first typed argument from position `first` on; an untyped or null
-/// argument at or beyond `last` ends the search without an answer.
 ResultTyping infer_from_argument(const std::vector<const Expression*>& arguments, std::size_t first,
                                  std::size_t last, bool transparent) {
     for (std::size_t i = first; i < arguments.size(); ++i) {
@@ -95,6 +91,8 @@ ResultTyping infer_from_argument(const std::vector<const Expression*>& arguments
     }
     return {};
 }
+
+namespace {
 
 std::optional<BasicType> basic_of(const ResultTyping& typing, const stdlib::Cached& cache) {
     if (typing.get() == nullptr) return std::nullopt;
@@ -194,6 +192,8 @@ ResultTyping literal_result_typing(const Expression& expression, const stdlib::C
 }
 
 ResultTyping operator_result_typing(const Expression& expression, const stdlib::Cached& cache) {
+    if (expression.type_id() == Types::OperatorExpression)
+        return operator_rule(expression, static_cast<const OperatorExpression&>(expression).explicit_operator(), cache);
     const auto arguments = arguments_of(expression);
     if (!arguments_ready(arguments)) return {};
     auto argument = [&](std::size_t i) { return i < arguments.size() ? typing_of(*arguments[i], false) : ResultTyping{}; };
@@ -211,10 +211,14 @@ ResultTyping operator_result_typing(const Expression& expression, const stdlib::
         if (arguments.size() < 2) return {};
         return as_value(typing_of(*arguments[1], true), cache);
     }
-    case Types::OperatorExpression: break;
     default: return {};
     }
-    const Operator op = static_cast<const OperatorExpression&>(expression).explicit_operator();
+}
+
+ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache) {
+    const auto arguments = arguments_of(expression);
+    if (!arguments_ready(arguments)) return {};
+    auto argument = [&](std::size_t i) { return i < arguments.size() ? typing_of(*arguments[i], false) : ResultTyping{}; };
     switch (op) {
     case Operator::If: return infer_from_argument(arguments, 1, 2, true);
     case Operator::NullCoalescing: return infer_from_argument(arguments, 0, 1, false);
@@ -265,6 +269,14 @@ ResultTyping operator_result_typing(const Expression& expression, const stdlib::
     case Operator::Collect:
         if (arguments.size() < 2) return {};
         return as_value(typing_of(*arguments[1], true), cache);
+    case Operator::Select: {
+        if (arguments.empty()) return {};
+        if (arguments.size() > 1) {
+            const ResultTyping body = typing_of(*arguments[1], true);
+            if (body.get() != nullptr && body.tag() == kClassificationTest) return plain(body.get());
+        }
+        return as_value(argument(0), cache);
+    }
     default: return {};
     }
 }

@@ -4,6 +4,7 @@
 
 #include "radude/sysml.sema/operator_typing.hpp"
 
+#include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 
@@ -35,6 +36,18 @@ Expression* first_argument(const Expression& expression) {
     return nullptr;
 }
 
+/// The function an invocation invokes: the first function its own typings
+/// name (the implied typings its general features bring come after).
+const Type* invoked_function(const Expression& invocation) {
+    const auto& heritage = invocation.heritage();
+    for (std::uint32_t i = 0; i < heritage.size(); ++i) {
+        if (heritage.relationship_types()[i] != Types::FeatureTyping) continue;
+        const auto* type = as<Type>(heritage.element_at(i));
+        if (type != nullptr && !is_placeholder(*type) && is_function_kind(type->type_id())) return type;
+    }
+    return function_of_feature(invocation);
+}
+
 }  // namespace
 
 bool type_expression(Expression& expression, const stdlib::Cached* cache, bool operators) {
@@ -46,6 +59,9 @@ bool type_expression(Expression& expression, const stdlib::Cached* cache, bool o
     if (cache != nullptr) {
         ResultTyping typing = literal_result_typing(expression, *cache);
         if (typing.word == 0 && operators) typing = operator_result_typing(expression, *cache);
+        if (typing.word == 0 && operators && expression.type_id() == Types::InvocationExpression)
+            if (const Type* function = invoked_function(expression))
+                typing = library_function_result_typing(expression, *function, *cache);
         if (typing.word != 0) {
             expression.set_result_typing(typing.word);
             return true;

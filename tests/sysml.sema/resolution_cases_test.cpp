@@ -217,11 +217,23 @@ TEST_F(WithLibrary, ExpressionsAreTypedByTheLibraryScalarTypes) {
         {"0", "ScalarValues::Natural"},           {"7", "ScalarValues::Positive"},
         {"\"a\"", "ScalarValues::String"},        {"true", "ScalarValues::Boolean"},
         {"1.5", "ScalarValues::Rational"},
+        // Standard-library functions whose result follows from their arguments.
+        {"RealFunctions::floor(re)", "ScalarValues::Integer"},
+        {"RealFunctions::floor(nat)", "ScalarValues::Natural"},
+        {"RealFunctions::ToRational(int)", "ScalarValues::Integer"},
+        {"RealFunctions::ToRational(re)", "ScalarValues::Rational"},
+        {"NumericalFunctions::abs(int)", "ScalarValues::Natural"},
+        {"RealFunctions::abs(re)", "re"},
+        {"NumericalFunctions::sum(ints)", "ints"},
+        {"DataFunctions::'+'(nat, pos)", "ScalarValues::Positive"},
+        {"IntegerFunctions::'-'(nat, pos)", "ScalarValues::Integer"},
+        // A function without a rule is typed by its declared result.
+        {"SequenceFunctions::size(ints)", "SequenceFunctions::size::result"},
     };
     std::string text =
         "private import ScalarValues::*; part def T; attribute nat : Natural; attribute pos : Positive; "
         "attribute int : Integer; attribute rat : Rational; attribute re : Real; attribute str : String; "
-        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; ";
+        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; attribute ints : Integer[*]; ";
     for (std::size_t i = 0; i < std::size(cases); ++i)
         text += "attribute e" + std::to_string(i) + " = " + cases[i].first + "; ";
     ASSERT_EQ(analyse(text), std::vector<std::string>{});

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace radude::sysml {
 
@@ -38,5 +39,34 @@ ResultTyping literal_result_typing(const Expression& expression, const stdlib::C
 /// The typing of an operator, index, select or collect expression from its
 /// operands' typings; none when it cannot be told (yet).
 ResultTyping operator_result_typing(const Expression& expression, const stdlib::Cached& cache);
+/// The typing the operator's rule gives the expression's arguments (an
+/// operator expression's own operator, or the operator a library function
+/// stands for).
+ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache);
+
+/// The typing an expression declares: its return parameter, else that of
+/// its result expression.
+ResultTyping declared_result_typing(const Expression& expression);
+/// The value expressions of the expression's arguments, in order.
+std::vector<const Expression*> arguments_of(const Expression& expression);
+/// An argument's typing (its declared one until it has its own);
+/// `transparent` reads a reference to an expression feature as that
+/// expression's typing.
+ResultTyping typing_of(const Expression& argument, bool transparent);
+/// Every argument is typed (or is the null expression): a typing told from
+/// them now will not change.
+bool arguments_ready(const std::vector<const Expression*>& arguments);
+/// The first typed argument from position `first` on; an untyped or null
+/// argument at or beyond `last` ends the search without an answer.
+ResultTyping infer_from_argument(const std::vector<const Expression*>& arguments, std::size_t first,
+                                 std::size_t last, bool transparent);
+
+/// The typing of an invocation of `function`: for the standard library's
+/// functions whose result follows from their arguments (`sum` of Integers,
+/// `floor` of a Real, `select` over a collection, the operator functions),
+/// that typing; otherwise, or when it cannot be told, the function's
+/// declared result.
+ResultTyping library_function_result_typing(const Expression& invocation, const Type& function,
+                                            const stdlib::Cached& cache);
 
 }  // namespace radude::sysml
