@@ -4,6 +4,7 @@
 #include "radude/sysml.cli/workspace.hpp"
 
 #include <radude/sysml.parser/model_builder.hpp>
+#include <radude/sysml.validation/registry.hpp>
 
 namespace radude::sysml::cli {
 namespace {
@@ -37,23 +38,21 @@ protected:
     void do_invalidate(BasicDocument&, std::stop_token) override {}
 };
 
-class NoRules final : public ValidationStage {
-public:
-    const std::type_info& model_type() const noexcept override { return typeid(SysMLTraits); }
-    void run(ValidationExecutor&, std::stop_token) override {}
-};
-
-LanguageStages model_stages() {
-    return LanguageStages(std::make_shared<ModelParser>(), std::make_shared<NoIndexer>(), nullptr, nullptr,
-                          std::make_shared<NoSema>(), std::make_shared<NoRules>());
+// The stages of one language; the validator hands out the rules of the
+// language's registry, which all slots share.
+auto model_stages(std::shared_ptr<ModelValidationRegistry> rules) {
+    return [rules = std::move(rules)] {
+        return LanguageStages(std::make_shared<ModelParser>(), std::make_shared<NoIndexer>(), nullptr, nullptr,
+                              std::make_shared<NoSema>(), std::make_shared<RegistryValidationStage>(rules));
+    };
 }
 
 }  // namespace
 
-std::shared_ptr<Pipeline> make_cli_pipeline(const conf::Lint*) {
+std::shared_ptr<Pipeline> make_cli_pipeline(const conf::Lint* lint) {
     return PipelineBuilder()
-        .add_language(StringID("kerml"), model_stages)
-        .add_language(StringID("sysml"), model_stages)
+        .add_language(StringID("kerml"), model_stages(make_kerml_validation_registry(lint)))
+        .add_language(StringID("sysml"), model_stages(make_sysml_validation_registry(lint)))
         .build();
 }
 

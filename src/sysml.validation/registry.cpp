@@ -1,0 +1,125 @@
+// The two registrars and their fixed order: a registry keeps the first rule
+// registered under a key, and the lint section turns configurable rules off,
+// sets their severities and hands them their options.
+
+#include "radude/sysml.validation/registry.hpp"
+
+#include "rules.hpp"
+
+#include <radude/sysml.model/traits.hpp>
+
+#include <fmt/format.h>
+
+namespace radude::sysml {
+
+namespace {
+
+#ifndef RADUDE_RULE_DOCS_BASE
+#define RADUDE_RULE_DOCS_BASE "https://docs.radude.invalid"
+#endif
+
+// The severity a lint entry gives: its default when absent, none for "off".
+std::optional<DiagnosticSeverity> lint_severity(const std::optional<conf::DiagnosticSeverity>& entry,
+                                                DiagnosticSeverity fallback) {
+    if (!entry) return fallback;
+    switch (*entry) {
+        case conf::DiagnosticSeverity::error: return DiagnosticSeverity::Error;
+        case conf::DiagnosticSeverity::warning: return DiagnosticSeverity::Warning;
+        case conf::DiagnosticSeverity::information: return DiagnosticSeverity::Information;
+        case conf::DiagnosticSeverity::hint: return DiagnosticSeverity::Hint;
+        case conf::DiagnosticSeverity::off: return std::nullopt;
+    }
+    return fallback;
+}
+
+template <class Field>
+const Field* lint_field(const conf::Lint* lint, Field conf::Lint::*field) {
+    return lint != nullptr ? &(lint->*field) : nullptr;
+}
+
+std::optional<conf::DiagnosticSeverity> lint_entry(const conf::Lint* lint,
+                                                   std::optional<conf::DiagnosticSeverity> conf::Lint::*field) {
+    const auto* value = lint_field(lint, field);
+    return value != nullptr ? *value : std::nullopt;
+}
+
+std::shared_ptr<ModelValidationRegistry> make_registry(bool locked) {
+    return std::make_shared<ModelValidationRegistry>(typeid(SysMLTraits), LinkBuilder(rule_documentation_url), locked);
+}
+
+}  // namespace
+
+std::optional<StringID> rule_documentation_url(const StringID& code) {
+    return StringID(fmt::format("{}/about/rules/{}.html", RADUDE_RULE_DOCS_BASE, code.view()));
+}
+
+void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, bool sysml_mode) {
+    using namespace rules;
+    register_rule<Element, ElementIsImpliedIncluded>(registry);
+    register_rule<Import, ImportExplicitVisibility>(registry);
+    register_rule<Import, ImportTopLevelVisibility>(registry);
+    register_rule<Namespace, NamespaceDistinguishability>(registry, NamespaceDistinguishability::kinds());
+    register_rule<Specialization, SpecializationSpecificNotConjugated>(registry);
+    register_rule<Type, TypeAtMostOneConjugator>(registry);
+    if (!sysml_mode) {
+        register_rule<Type, TypeDifferencingTypesNotSelf>(registry);
+        register_rule<Type, TypeIntersectingTypesNotSelf>(registry);
+        register_rule<Type, TypeOwnedDifferencingNotOne>(registry);
+        register_rule<Type, TypeOwnedIntersectingNotOne>(registry);
+        register_rule<Type, TypeOwnedMultiplicity>(registry);
+        register_rule<Type, TypeOwnedUnioningNotOne>(registry);
+        register_rule<Type, TypeUnioningTypesNotSelf>(registry);
+    }
+    {
+        MultiplicityRangeBoundResultTypes rule;
+        if (lint != nullptr && lint->multiplicity_range_bound_result_types)
+            rule.bound_type = *lint->multiplicity_range_bound_result_types;
+        register_rule<MultiplicityRange>(registry, rule);
+    }
+    if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::type_specialization_not_self),
+                                      DiagnosticSeverity::Warning)) {
+        register_rule<Type>(registry, TypeSpecializationNotSelf{*severity});
+    }
+}
+
+void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) {
+    (void)registry;
+    (void)lint;
+}
+
+std::shared_ptr<ModelValidationRegistry> make_kerml_validation_registry(const conf::Lint* lint) {
+    auto registry = make_registry(true);
+    register_kerml_rules(*registry, lint, false);
+    return registry;
+}
+
+std::shared_ptr<ModelValidationRegistry> make_kerml_validation_registry_unlocked(const conf::Lint* lint) {
+    auto registry = make_registry(false);
+    register_kerml_rules(*registry, lint, false);
+    return registry;
+}
+
+std::shared_ptr<ModelValidationRegistry> make_sysml_validation_registry(const conf::Lint* lint) {
+    auto registry = make_registry(true);
+    register_kerml_rules(*registry, lint, true);
+    register_sysml_rules(*registry, lint);
+    return registry;
+}
+
+std::shared_ptr<ModelValidationRegistry> make_sysml_validation_registry_unlocked(const conf::Lint* lint) {
+    auto registry = make_registry(false);
+    register_kerml_rules(*registry, lint, true);
+    register_sysml_rules(*registry, lint);
+    return registry;
+}
+
+const std::type_info& RegistryValidationStage::model_type() const noexcept { return typeid(SysMLTraits); }
+
+void RegistryValidationStage::run(ValidationExecutor& executor, std::stop_token stop) {
+    if (!registry_) return;
+    registry_->run_rules(executor.timing(), [&](const std::shared_ptr<ValidationRule>& rule) {
+        if (!stop.stop_requested()) executor.accept(rule);
+    });
+}
+
+}  // namespace radude::sysml

@@ -1,0 +1,114 @@
+// For each rule: the smallest model that triggers it, with the exact message
+// and severity, and a near model that does not.
+
+#include "validation_support.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace radude::sysml {
+namespace {
+
+using testing::validate;
+
+// A model built from text has its references unresolved; the self-reference
+// rules are shown on it by pointing the last type relationship of the type
+// named `B` back at `B`, as name resolution would for `B` itself.
+enum class Adjust { None, HeritageToSelf, OperatorToSelf };
+
+struct RuleCase {
+    std::string_view code;
+    ModelLanguage language;
+    std::string_view failing;
+    std::string_view message;
+    DiagnosticSeverity severity;
+    std::string_view passing;
+    Adjust adjust = Adjust::None;
+};
+
+Type* find_type(GeneratedDocument& document, std::string_view name) {
+    Type* found = nullptr;
+    document.for_each_of_subtype(Types::Type, [&](Element& e) {
+        if (auto n = e.name(); n && n->view() == name) found = static_cast<Type*>(&e);
+    });
+    return found;
+}
+
+void point_last_at_self(GeneratedDocument& document, Adjust adjust) {
+    if (adjust == Adjust::None) return;
+    Type* b = find_type(document, "B");
+    ASSERT_NE(b, nullptr);
+    auto& list = adjust == Adjust::HeritageToSelf ? b->heritage() : b->type_relationships();
+    ASSERT_GT(list.size(), 0u);
+    const std::uint32_t last = list.size() - 1;
+    list.replace_at_unchecked(last, *list.relationship_at(last), *b);
+}
+
+std::ostream& operator<<(std::ostream& out, const RuleCase& c) { return out << c.code; }
+
+const RuleCase cases[] = {
+    {"import-explicit-visibility", ModelLanguage::SysML, "package P { package Q; import Q::*; }",
+     "Imports must have explicit visibility.", DiagnosticSeverity::Error,
+     "package P { package Q; private import Q::*; }"},
+    {"import-top-level-visibility", ModelLanguage::SysML, "package Q; public import Q::*;",
+     "Top level import must be private.", DiagnosticSeverity::Error, "package Q; private import Q::*;"},
+    {"namespace-distinguishability", ModelLanguage::SysML, "package P { part def A; part def A; }",
+     "Member name 'A' shadows P::A", DiagnosticSeverity::Error, "package P { part def A; part def B; }"},
+    {"type-differencing-types-not-self", ModelLanguage::KerML, "package P { class A; class B differences A, B; }",
+     "Type cannot difference with itself", DiagnosticSeverity::Error,
+     "package P { class A; class C; class B differences A, C; }", Adjust::OperatorToSelf},
+    {"type-intersecting-types-not-self", ModelLanguage::KerML, "package P { class A; class B intersects A, B; }",
+     "Type cannot intersect with itself", DiagnosticSeverity::Error,
+     "package P { class A; class C; class B intersects A, C; }", Adjust::OperatorToSelf},
+    {"type-unioning-types-not-self", ModelLanguage::KerML, "package P { class A; class B unions A, B; }",
+     "Type cannot union with itself", DiagnosticSeverity::Error,
+     "package P { class A; class C; class B unions A, C; }", Adjust::OperatorToSelf},
+    {"type-owned-differencing-not-one", ModelLanguage::KerML, "package P { class A; class B differences A; }",
+     "Type cannot have only one differencing", DiagnosticSeverity::Error,
+     "package P { class A; class C; class B differences A, C; }"},
+    {"type-owned-intersecting-not-one", ModelLanguage::KerML, "package P { class A; class B intersects A; }",
+     "Type cannot have only one intersecting", DiagnosticSeverity::Error,
+     "package P { class A; class C; class B intersects A, C; }"},
+    {"type-owned-unioning-not-one", ModelLanguage::KerML, "package P { class A; class B unions A; }",
+     "Type cannot have only one unioning", DiagnosticSeverity::Error,
+     "package P { class A; class C; class B unions A, C; }"},
+    {"type-owned-multiplicity", ModelLanguage::KerML, "package P { class B [1] { multiplicity [3]; } }",
+     "Type can own at most one multiplicity", DiagnosticSeverity::Error, "package P { class B [1]; }"},
+    {"multiplicity-range-bounds", ModelLanguage::SysML, "package P { part def A; part a : A [-42]; }",
+     "Multiplicity range [-42] must be non-negative", DiagnosticSeverity::Error,
+     "package P { part def A; part a : A [42]; }"},
+    {"type-specialization-not-self", ModelLanguage::SysML, "package P { part def B :> B; }",
+     "Type specialization to itself has no effect", DiagnosticSeverity::Warning,
+     "package P { part def A; part def B :> A; }", Adjust::HeritageToSelf},
+};
+
+class RuleCases : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(RuleCases, SmallestModelTriggersAndNearModelDoesNot) {
+    const RuleCase& c = GetParam();
+    const auto failing = validate(c.failing, c.language, nullptr, [&](GeneratedDocument& document) {
+        point_last_at_self(document, c.adjust);
+    });
+    ASSERT_THAT(failing.parse_diagnostics, ::testing::IsEmpty()) << c.failing;
+    const auto found = failing.with_code(c.code);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(failing.messages());
+    EXPECT_EQ(found[0]->message, c.message);
+    EXPECT_EQ(found[0]->severity, c.severity);
+    ASSERT_TRUE(found[0]->source.has_value());
+    EXPECT_EQ(found[0]->source->view(), "radude");
+    ASSERT_TRUE(found[0]->code_description.has_value());
+    EXPECT_EQ(found[0]->code_description->href.view(),
+              fmt::format("{}/about/rules/{}.html", "https://docs.radude.invalid", c.code));
+
+    const auto passing = validate(c.passing, c.language, nullptr, [&](GeneratedDocument& document) {
+        // The near model keeps its relationships on other types.
+        (void)document;
+    });
+    ASSERT_THAT(passing.parse_diagnostics, ::testing::IsEmpty()) << c.passing;
+    EXPECT_THAT(passing.messages(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kerml, RuleCases, ::testing::ValuesIn(cases));
+
+}  // namespace
+}  // namespace radude::sysml
