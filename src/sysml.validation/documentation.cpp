@@ -285,16 +285,17 @@ package P {
 }
 ```
 )md"},
-    {"multiplicity-range-bound-result-types", R"md(Checks the bounds of a multiplicity range: they must be integers (or natural numbers, when the lint setting `multiplicity-range-bound-result-types` says `natural`), and their values must not be negative (reported under `multiplicity-range-bounds`).
+    {"multiplicity-range-bound-result-types", R"md(Checks that the bounds of a multiplicity range are integers, or natural numbers when the lint setting `multiplicity-range-bound-result-types` is `natural`. Negative bounds are reported under `multiplicity-range-bounds`.
 
-A multiplicity counts values; a negative count has no meaning.
+A multiplicity counts values, so its bounds must be whole numbers.
 
 Failing:
 
 ```sysml
 package P {
-    part def A;
-    part a : A [-42];
+    private import ScalarValues::*;
+    attribute x : Real;
+    part p [x];
 }
 ```
 
@@ -302,8 +303,9 @@ Fixed:
 
 ```sysml
 package P {
-    part def A;
-    part a : A [42];
+    private import ScalarValues::*;
+    attribute x : Integer;
+    part p [x];
 }
 ```
 )md"},

@@ -1,6 +1,7 @@
 // For each rule: the smallest model that triggers it, with the exact message
 // and severity, and a near model that does not.
 
+#include "model_adjust.hpp"
 #include "validation_support.hpp"
 
 #include <gmock/gmock.h>
@@ -9,12 +10,9 @@
 namespace radude::sysml {
 namespace {
 
+using testing::Adjust;
+using testing::point_last_at_self;
 using testing::validate;
-
-// A model built from text has its references unresolved; the self-reference
-// rules are shown on it by pointing the last type relationship of the type
-// named `B` back at `B`, as name resolution would for `B` itself.
-enum class Adjust { None, HeritageToSelf, OperatorToSelf };
 
 struct RuleCase {
     std::string_view code;
@@ -25,26 +23,6 @@ struct RuleCase {
     std::string_view passing;
     Adjust adjust = Adjust::None;
 };
-
-Type* find_type(GeneratedDocument& document, std::string_view name) {
-    Type* found = nullptr;
-    document.for_each_of_subtype(Types::Type, [&](Element& e) {
-        if (auto n = e.name(); n && n->view() == name) found = static_cast<Type*>(&e);
-    });
-    return found;
-}
-
-void point_last_at_self(GeneratedDocument& document, Adjust adjust) {
-    if (adjust == Adjust::None) return;
-    Type* b = find_type(document, "B");
-    ASSERT_NE(b, nullptr);
-    auto& list = adjust == Adjust::HeritageToSelf ? b->heritage() : b->type_relationships();
-    ASSERT_GT(list.size(), 0u);
-    const std::uint32_t last = list.size() - 1;
-    list.replace_at_unchecked(last, *list.relationship_at(last), *b);
-}
-
-std::ostream& operator<<(std::ostream& out, const RuleCase& c) { return out << c.code; }
 
 const RuleCase cases[] = {
     {"import-explicit-visibility", ModelLanguage::SysML, "package P { package Q; import Q::*; }",

@@ -1,0 +1,84 @@
+// Every rule code is documented, and each documented failing example
+// triggers its code while its fix does not.
+
+#include "documentation.hpp"
+#include "model_adjust.hpp"
+#include "validation_support.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace radude::sysml {
+namespace {
+
+struct Example {
+    ModelLanguage language;
+    std::string text;
+};
+
+// The fenced code blocks of a Markdown text, in order.
+std::vector<Example> code_blocks(std::string_view markdown) {
+    std::vector<Example> out;
+    std::size_t at = 0;
+    while ((at = markdown.find("```", at)) != std::string_view::npos) {
+        const std::size_t tag_end = markdown.find('\n', at);
+        const std::string_view tag = markdown.substr(at + 3, tag_end - at - 3);
+        const std::size_t close = markdown.find("```", tag_end);
+        if (close == std::string_view::npos) break;
+        out.push_back({tag == "kerml" ? ModelLanguage::KerML : ModelLanguage::SysML,
+                       std::string(markdown.substr(tag_end + 1, close - tag_end - 1))});
+        at = close + 3;
+    }
+    return out;
+}
+
+// Rules whose examples relate a type to itself (see model_adjust.hpp).
+const std::map<std::string_view, testing::Adjust> adjusted = {
+    {"type-differencing-types-not-self", testing::Adjust::OperatorToSelf},
+    {"type-intersecting-types-not-self", testing::Adjust::OperatorToSelf},
+    {"type-unioning-types-not-self", testing::Adjust::OperatorToSelf},
+    {"type-specialization-not-self", testing::Adjust::HeritageToSelf},
+};
+
+// Codes no text can trigger: they guard models built through the
+// programming interface.
+const std::set<std::string_view> without_example = {"element-is-implied-included"};
+
+// Codes whose examples need name resolution, which models built from text
+// alone do not have.
+const std::set<std::string_view> needs_resolution = {"specialization-specific-not-conjugated",
+                                                     "type-at-most-one-conjugator",
+                                                     "multiplicity-range-bound-result-types"};
+
+TEST(RuleDocumentation, EveryRegisteredCodeIsDocumented) {
+    for (const auto& registry : {make_kerml_validation_registry(nullptr), make_sysml_validation_registry(nullptr)}) {
+        registry->for_each([&](const StringID& code, const std::shared_ptr<ValidationRule>& rule) {
+            const auto text = rules::documentation(code.view());
+            EXPECT_FALSE(text.empty()) << code.view();
+            if (code == rule->descriptor().id) EXPECT_EQ(rule->descriptor().documentation, text);
+        });
+    }
+}
+
+TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
+    for (const auto& entry : rules::all_documentation()) {
+        SCOPED_TRACE(std::string(entry.code));
+        const auto blocks = code_blocks(entry.text);
+        if (without_example.contains(entry.code) || needs_resolution.contains(entry.code)) continue;
+        ASSERT_EQ(blocks.size(), 2u);
+        const auto adjust = adjusted.contains(entry.code) ? adjusted.at(entry.code) : testing::Adjust::None;
+        auto failing = testing::validate(blocks[0].text, blocks[0].language, nullptr, [&](GeneratedDocument& d) {
+            testing::point_last_at_self(d, adjust);
+        });
+        EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
+        EXPECT_FALSE(failing.with_code(entry.code).empty()) << ::testing::PrintToString(failing.messages());
+        auto fixed = testing::validate(blocks[1].text, blocks[1].language);
+        EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
+        EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace radude::sysml
