@@ -352,6 +352,330 @@ package P {
 }
 ```
 )md"},
+    {"parameter-membership-owning-type", R"md(Checks that a parameter membership is owned by a behavior, a step, or the result parameter of a constructor expression.
+
+Parameters are the inputs and outputs of something that is performed or evaluated; any other owner has nothing to bind them to.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"expression-result-expression-membership", R"md(Checks that an expression, a calculation usage or a constraint usage owns or inherits at most one result expression.
+
+The result of an expression is computed by one expression; a second one, owned or inherited from a more general expression, leaves it unclear which result counts. Redefine the inherited result instead of adding another body.
+
+Failing:
+
+```sysml
+package P {
+    calc a { 1 }
+    calc b :> a { 2 }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc a { 1 }
+    calc b :> a;
+}
+```
+)md"},
+    {"expression-return-parameter-membership", R"md(Checks that an expression, a calculation usage or a constraint usage owns at most one return parameter.
+
+An expression has exactly one result; a second `return` declares a second result that nothing computes.
+
+Failing:
+
+```sysml
+package P {
+    calc c {
+        return a;
+        return b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc c {
+        return a;
+    }
+}
+```
+)md"},
+    {"function-result-expression-membership", R"md(Checks that a function, a calculation definition or a constraint definition owns or inherits at most one result expression.
+
+The result of a function is computed by one expression; a second one, owned or inherited from a more general function, leaves it unclear which result counts.
+
+Failing:
+
+```sysml
+package P {
+    calc def A { 1 }
+    calc def B :> A { 2 }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def A { 1 }
+    calc def B :> A;
+}
+```
+)md"},
+    {"function-return-parameter-membership", R"md(Checks that a function, a calculation definition or a constraint definition owns at most one return parameter.
+
+A function has exactly one result; a second `return` declares a second result that nothing computes.
+
+Failing:
+
+```sysml
+package P {
+    calc def C {
+        return a;
+        return b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def C {
+        return a;
+    }
+}
+```
+)md"},
+    {"result-expression-membership-owning-type", R"md(Checks that a result expression is owned by a function or an expression.
+
+Only functions and expressions compute a result.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"return-parameter-membership-owning-type", R"md(Checks that a return parameter is owned by a function or an expression.
+
+Only functions and expressions return a result.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"flow-end-owning-type", R"md(Checks that a flow end is owned by a flow.
+
+A flow end names where a flow's payload leaves or arrives; outside a flow it has no meaning.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"definition-variation-owned-feature-membership", R"md(Checks that a `variation` definition owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+
+A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once. An enumeration definition is a variation too, whose enumerated values are its variants.
+
+Failing:
+
+```sysml
+package P {
+    variation part def D {
+        part p;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part def D {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"definition-variation-specialization", R"md(Checks that a `variation` definition does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+
+A variation's variants are its only choices; specializing another variation would mix two sets of choices.
+
+Failing:
+
+```sysml
+package P {
+    variation part def V;
+    variation part def D :> V;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def V;
+    variation part def D :> V;
+}
+```
+)md"},
+    {"usage-variation-owned-feature-membership", R"md(Checks that a `variation` usage owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+
+A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once.
+
+Failing:
+
+```sysml
+package P {
+    variation part v {
+        part p;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part v {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"usage-variation-specialization", R"md(Checks that a `variation` usage does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+
+A variant is one choice of its variation; making it a variation of its own nests choices in a way the variation cannot express.
+
+Failing:
+
+```sysml
+package P {
+    variation part def V {
+        variant variation part p;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part def V {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"variant-membership-owning-namespace", R"md(Checks that a `variant` is declared inside a `variation` definition or usage.
+
+A variant is one of the choices of a variation; outside a variation there is nothing to choose from.
+
+Failing:
+
+```sysml
+package P {
+    part def D {
+        variant part p;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part def D {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"control-node-owning-type", R"md(Checks that a control node (fork, join, merge, decision) is owned by an action definition or action usage.
+
+Control nodes route the flow between the steps of an action; elsewhere there is no flow to route.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"state-subaction-membership-owning-type", R"md(Checks that `entry`, `do` and `exit` actions are owned by a state definition or state usage.
+
+These actions run when a state is entered, occupied or left.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"transition-feature-membership-owning-type", R"md(Checks that the trigger, guard and effect of a transition are owned by a transition usage.
+
+They describe when and how a transition fires.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"actor-membership-owning-type", R"md(Checks that an `actor` is owned by a requirement or a case.
+
+Actors are the parties a requirement or a case involves.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"requirement-constraint-membership-owning-type", R"md(Checks that `assume` and `require` constraints (and framed concerns) are owned by a requirement.
+
+They state what a requirement assumes and demands.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"subject-membership-owning-type", R"md(Checks that a `subject` is owned by a requirement or a case.
+
+The subject is what a requirement or a case is about.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"stakeholder-membership-owning-type", R"md(Checks that a `stakeholder` is owned by a requirement.
+
+Stakeholders are the parties whose concerns a requirement addresses.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"objective-membership-owning-type", R"md(Checks that an `objective` is owned by a case.
+
+The objective is what a case sets out to achieve.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"requirement-verification-membership-owning-type", R"md(Checks that a `verify` statement stands inside the objective of a verification case.
+
+A requirement is verified by a verification case; its objective lists the requirements it verifies.
+
+Failing:
+
+```sysml
+package P {
+    requirement r;
+    requirement q {
+        verify r;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    requirement r;
+    verification v {
+        objective {
+            verify r;
+        }
+    }
+}
+```
+)md"},
+    {"expose-owning-namespace", R"md(Checks that an `expose` is owned by a view usage.
+
+Exposing chooses the model elements a view shows.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"view-rendering-membership-owning-type", R"md(Checks that a `render` is owned by a view definition or a view usage.
+
+A rendering says how a view presents what it exposes.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
 };
 
 }  // namespace

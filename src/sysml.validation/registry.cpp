@@ -70,6 +70,14 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
         register_rule<Type, TypeOwnedUnioningNotOne>(registry);
         register_rule<Type, TypeUnioningTypesNotSelf>(registry);
     }
+    register_rule<ParameterMembership, ParameterMembershipOwningType>(registry, ParameterMembershipOwningType::kinds());
+    register_rule<Type, ExpressionResultExpressionMembership>(registry, ExpressionResultExpressionMembership::kinds());
+    register_rule<Type, ExpressionReturnParameterMembership>(registry, ExpressionResultExpressionMembership::kinds());
+    register_rule<Type, FunctionResultExpressionMembership>(registry, FunctionResultExpressionMembership::kinds());
+    register_rule<Type, FunctionReturnParameterMembership>(registry, FunctionResultExpressionMembership::kinds());
+    register_rule<ResultExpressionMembership, ResultExpressionMembershipOwningType>(registry);
+    register_rule<ReturnParameterMembership, ReturnParameterMembershipOwningType>(registry);
+    register_rule<FlowEnd, FlowEndOwningType>(registry);
     {
         MultiplicityRangeBoundResultTypes rule;
         if (lint != nullptr && lint->multiplicity_range_bound_result_types)
@@ -83,8 +91,24 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
 }
 
 void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) {
-    (void)registry;
+    using namespace rules;
     (void)lint;
+    register_rule<Definition, DefinitionVariationOwnedFeatureMembership>(registry);
+    register_rule<Definition, DefinitionVariationSpecialization>(registry);
+    register_rule<Usage, UsageVariationOwnedFeatureMembership>(registry);
+    register_rule<Usage, UsageVariationSpecialization>(registry);
+    register_rule<VariantMembership, VariantMembershipOwningNamespace>(registry);
+    register_rule<ControlNode, ControlNodeOwningType>(registry);
+    register_rule<StateSubactionMembership, StateSubactionMembershipOwningType>(registry);
+    register_rule<TransitionFeatureMembership, TransitionFeatureMembershipOwningType>(registry);
+    register_rule<ActorMembership, ActorMembershipOwningType>(registry);
+    register_rule<RequirementConstraintMembership, RequirementConstraintMembershipOwningType>(registry);
+    register_rule<SubjectMembership, SubjectMembershipOwningType>(registry);
+    register_rule<StakeholderMembership, StakeholderMembershipOwningType>(registry);
+    register_rule<ObjectiveMembership, ObjectiveMembershipOwningType>(registry);
+    register_rule<RequirementVerificationMembership, RequirementVerificationMembershipOwningType>(registry);
+    register_rule<Expose, ExposeOwningNamespace>(registry);
+    register_rule<ViewRenderingMembership, ViewRenderingMembershipOwningType>(registry);
 }
 
 std::shared_ptr<ModelValidationRegistry> make_kerml_validation_registry(const conf::Lint* lint) {

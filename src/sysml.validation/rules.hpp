@@ -74,6 +74,111 @@ struct TypeSpecializationNotSelf {
     void check(const Type& type, RuleContext& context) const;
 };
 
+// Parameter, result and return memberships.
+struct ParameterMembershipOwningType {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const ParameterMembership& membership, RuleContext& context) const;
+};
+struct ExpressionResultExpressionMembership {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct ExpressionReturnParameterMembership {
+    static RuleDescriptor descriptor();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct FunctionResultExpressionMembership {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct FunctionReturnParameterMembership {
+    static RuleDescriptor descriptor();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct ResultExpressionMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ResultExpressionMembership& membership, RuleContext& context) const;
+};
+struct ReturnParameterMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ReturnParameterMembership& membership, RuleContext& context) const;
+};
+
+// Flow ends.
+struct FlowEndOwningType {
+    static RuleDescriptor descriptor();
+    void check(const FlowEnd& element, RuleContext& context) const;
+};
+
+// Systems-language rules.
+struct DefinitionVariationOwnedFeatureMembership {
+    static RuleDescriptor descriptor();
+    void check(const Definition& element, RuleContext& context) const;
+};
+struct DefinitionVariationSpecialization {
+    static RuleDescriptor descriptor();
+    void check(const Definition& element, RuleContext& context) const;
+};
+struct UsageVariationOwnedFeatureMembership {
+    static RuleDescriptor descriptor();
+    void check(const Usage& element, RuleContext& context) const;
+};
+struct UsageVariationSpecialization {
+    static RuleDescriptor descriptor();
+    void check(const Usage& element, RuleContext& context) const;
+};
+struct VariantMembershipOwningNamespace {
+    static RuleDescriptor descriptor();
+    void check(const VariantMembership& element, RuleContext& context) const;
+};
+struct ControlNodeOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ControlNode& element, RuleContext& context) const;
+};
+struct StateSubactionMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const StateSubactionMembership& element, RuleContext& context) const;
+};
+struct TransitionFeatureMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const TransitionFeatureMembership& element, RuleContext& context) const;
+};
+struct ActorMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ActorMembership& element, RuleContext& context) const;
+};
+struct RequirementConstraintMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const RequirementConstraintMembership& element, RuleContext& context) const;
+};
+struct SubjectMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const SubjectMembership& element, RuleContext& context) const;
+};
+struct StakeholderMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const StakeholderMembership& element, RuleContext& context) const;
+};
+struct ObjectiveMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ObjectiveMembership& element, RuleContext& context) const;
+};
+struct RequirementVerificationMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const RequirementVerificationMembership& element, RuleContext& context) const;
+};
+struct ExposeOwningNamespace {
+    static RuleDescriptor descriptor();
+    void check(const Expose& element, RuleContext& context) const;
+};
+struct ViewRenderingMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ViewRenderingMembership& element, RuleContext& context) const;
+};
+
 // Multiplicity bounds.
 /// "[2]", "[0..1]", "[0..*]": a range as it is written.
 std::string format_range(const IntegerRange& range);

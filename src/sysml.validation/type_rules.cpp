@@ -1,6 +1,7 @@
 // Rules on the specializations, conjugations, type operators and owned
 // multiplicities of types.
 
+#include "checks.hpp"
 #include "documentation.hpp"
 #include "report.hpp"
 #include "rules.hpp"
@@ -10,26 +11,6 @@
 namespace radude::sysml::rules {
 
 namespace {
-
-// Reports every relationship of the list whose kind is in `kinds` after the
-// first one; returns the first.
-const Element* report_duplicate_relationships(const GenericRelatedElements& list, RuleContext& context,
-                                              std::string_view message, std::string_view noun, const RuleKinds& kinds,
-                                              const Element* first = nullptr) {
-    for (std::uint32_t i = 0; i < list.size(); ++i) {
-        if (!kinds.test(static_cast<std::size_t>(list.relationship_types()[i]))) continue;
-        const Element* relationship = list.relationships()[i];
-        if (relationship == nullptr) continue;
-        if (first == nullptr) {
-            first = relationship;
-            continue;
-        }
-        DiagnosticArgs args = at_node(*relationship);
-        args.related_information.push_back(note_at(*first, fmt::format("First {} declared here", noun)));
-        context.report(std::move(args), "{}", message);
-    }
-    return first;
-}
 
 // Each relationship of the kind `R` in the list that relates the type to
 // itself gets a diagnostic.

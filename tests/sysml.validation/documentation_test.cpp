@@ -44,13 +44,25 @@ const std::map<std::string_view, testing::Adjust> adjusted = {
 
 // Codes no text can trigger: they guard models built through the
 // programming interface.
-const std::set<std::string_view> without_example = {"element-is-implied-included"};
+const std::set<std::string_view> without_example = {
+    "element-is-implied-included",          "parameter-membership-owning-type",
+    "result-expression-membership-owning-type", "return-parameter-membership-owning-type",
+    "flow-end-owning-type",                 "control-node-owning-type",
+    "state-subaction-membership-owning-type", "transition-feature-membership-owning-type",
+    "actor-membership-owning-type",         "requirement-constraint-membership-owning-type",
+    "subject-membership-owning-type",       "stakeholder-membership-owning-type",
+    "objective-membership-owning-type",     "expose-owning-namespace",
+    "view-rendering-membership-owning-type",
+};
 
 // Codes whose examples need name resolution, which models built from text
 // alone do not have.
 const std::set<std::string_view> needs_resolution = {"specialization-specific-not-conjugated",
                                                      "type-at-most-one-conjugator",
-                                                     "multiplicity-range-bound-result-types"};
+                                                     "multiplicity-range-bound-result-types",
+                                                     "expression-result-expression-membership",
+                                                     "function-result-expression-membership",
+                                                     "definition-variation-specialization"};
 
 TEST(RuleDocumentation, EveryRegisteredCodeIsDocumented) {
     for (const auto& registry : {make_kerml_validation_registry(nullptr), make_sysml_validation_registry(nullptr)}) {
@@ -66,7 +78,11 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
     for (const auto& entry : rules::all_documentation()) {
         SCOPED_TRACE(std::string(entry.code));
         const auto blocks = code_blocks(entry.text);
-        if (without_example.contains(entry.code) || needs_resolution.contains(entry.code)) continue;
+        if (without_example.contains(entry.code)) {
+            EXPECT_TRUE(blocks.empty());
+            continue;
+        }
+        if (needs_resolution.contains(entry.code)) continue;
         ASSERT_EQ(blocks.size(), 2u);
         const auto adjust = adjusted.contains(entry.code) ? adjusted.at(entry.code) : testing::Adjust::None;
         auto failing = testing::validate(blocks[0].text, blocks[0].language, nullptr, [&](GeneratedDocument& d) {

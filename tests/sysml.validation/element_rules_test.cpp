@@ -10,12 +10,13 @@ namespace radude::sysml {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using testing::validate;
 
 TEST(ImportRules, TopLevelImportWithoutVisibilityGetsBothDiagnostics) {
     auto v = validate("package Q;\nimport Q::*;");
-    EXPECT_THAT(v.messages(), ElementsAre("import-explicit-visibility: Imports must have explicit visibility.",
-                                          "import-top-level-visibility: Top level import must be private."));
+    EXPECT_THAT(v.messages(), UnorderedElementsAre("import-explicit-visibility: Imports must have explicit visibility.",
+                                                   "import-top-level-visibility: Top level import must be private."));
     // Both cover the whole import: it has no visibility keyword to point at.
     for (const auto& d : v.diagnostics) {
         EXPECT_EQ(d.segment.range.start.line, 1u);

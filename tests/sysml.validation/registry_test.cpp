@@ -38,15 +38,21 @@ const char* const kerml_only[] = {
     "type-unioning-types-not-self",
 };
 
-TEST(Registries, KermlHoldsEveryCoreRuleAndSysmlLeavesOutTheTypeOperatorRules) {
+TEST(Registries, SysmlHoldsTheCoreRulesLessTheTypeOperatorRulesPlusItsOwn) {
     const auto kerml = rule_ids(*make_kerml_validation_registry(nullptr));
     const auto sysml = rule_ids(*make_sysml_validation_registry(nullptr));
-    for (const char* code : kerml_only) {
-        EXPECT_THAT(kerml, Contains(code));
-        EXPECT_THAT(sysml, Not(Contains(code)));
-    }
-    for (const auto& code : sysml) EXPECT_THAT(kerml, Contains(code)) << code;
-    EXPECT_EQ(kerml.size(), sysml.size() + std::size(kerml_only));
+    ModelValidationRegistry own(typeid(SysMLTraits), LinkBuilder(), false);
+    register_sysml_rules(own, nullptr);
+    const auto sysml_only = rule_ids(own);
+    ASSERT_FALSE(sysml_only.empty());
+    for (const auto& code : sysml_only) EXPECT_THAT(kerml, Not(Contains(code))) << code;
+
+    std::set<std::string> expected;
+    for (const auto& code : kerml)
+        if (std::find(std::begin(kerml_only), std::end(kerml_only), code) == std::end(kerml_only)) expected.insert(code);
+    for (const char* code : kerml_only) EXPECT_THAT(kerml, Contains(code));
+    expected.insert(sysml_only.begin(), sysml_only.end());
+    EXPECT_EQ(sysml, expected);
 }
 
 TEST(Registries, LockedAndUnlockedFactoriesGiveTheSameKeys) {

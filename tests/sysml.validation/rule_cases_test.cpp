@@ -60,6 +60,33 @@ const RuleCase cases[] = {
      "package P { part def A; part def B :> A; }", Adjust::HeritageToSelf},
 };
 
+const RuleCase sysml_cases[] = {
+    {"expression-return-parameter-membership", ModelLanguage::SysML, "package P { calc c { return a; return b; } }",
+     "An expression may own at most one return parameter", DiagnosticSeverity::Error,
+     "package P { calc c { return a; } }"},
+    {"function-return-parameter-membership", ModelLanguage::SysML, "package P { calc def C { return a; return b; } }",
+     "A function may own at most one return parameter", DiagnosticSeverity::Error,
+     "package P { calc def C { in a; return b; } }"},
+    {"definition-variation-owned-feature-membership", ModelLanguage::SysML,
+     "package P { variation part def D { part p; } }",
+     "Owned features are not allowed in `variations`, did you forget `variant`?", DiagnosticSeverity::Error,
+     "package P { variation part def D { variant part p; } }"},
+    {"usage-variation-owned-feature-membership", ModelLanguage::SysML, "package P { variation part v { part p; } }",
+     "Owned features are not allowed in `variations`, did you forget `variant`?", DiagnosticSeverity::Error,
+     "package P { part v { part p; } }"},
+    {"usage-variation-specialization", ModelLanguage::SysML,
+     "package P { variation part def V { variant variation part p; } }",
+     "A `variant` cannot itself be a `variation`", DiagnosticSeverity::Error,
+     "package P { variation part def V { variant part p; } }"},
+    {"variant-membership-owning-namespace", ModelLanguage::SysML, "package P { part def D { variant part p; } }",
+     "A variant must be an owned member of a variation", DiagnosticSeverity::Error,
+     "package P { enum def E { enum a; } }"},
+    {"requirement-verification-membership-owning-type", ModelLanguage::SysML,
+     "package P { requirement r; requirement q { verify r; } }",
+     "A requirement verification must be owned by an objective requirement usage", DiagnosticSeverity::Error,
+     "package P { requirement r; verification v { objective { verify r; } } }"},
+};
+
 class RuleCases : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(RuleCases, SmallestModelTriggersAndNearModelDoesNot) {
@@ -87,6 +114,17 @@ TEST_P(RuleCases, SmallestModelTriggersAndNearModelDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kerml, RuleCases, ::testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(Sysml, RuleCases, ::testing::ValuesIn(sysml_cases));
+
+TEST(VariationRules, EveryOffendingMembershipIsReportedInOrder) {
+    auto v = validate("package P { variation calc def D { part p; attribute a; return r; } }");
+    ASSERT_EQ(v.diagnostics.size(), 2u) << ::testing::PrintToString(v.messages());
+    EXPECT_LT(v.diagnostics[0].segment.offset, v.diagnostics[1].segment.offset);
+    // An enumeration is a variation: a plain feature in it is reported, its values are not.
+    auto e = validate("package P { enum def E { enum a; attribute x; } }");
+    EXPECT_EQ(e.with_code("definition-variation-owned-feature-membership").size(), 1u)
+        << ::testing::PrintToString(e.messages());
+}
 
 }  // namespace
 }  // namespace radude::sysml
