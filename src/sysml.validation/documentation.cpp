@@ -676,6 +676,461 @@ A rendering says how a view presents what it exposes.
 
 The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
 )md"},
+    {"port-definition-owned-usages-not-composite", R"md(Checks that the usages a port definition owns, other than ports, are referential (`ref`).
+
+A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+
+Failing:
+
+```sysml
+package P {
+    port def Socket {
+        part pin;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    port def Socket {
+        ref part pin;
+    }
+}
+```
+)md"},
+    {"port-usage-nested-usages-not-composite", R"md(Checks that the usages a port usage owns, other than ports, are referential (`ref`).
+
+A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+
+Failing:
+
+```sysml
+package P {
+    part def Device {
+        port socket {
+            part pin;
+        }
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Device {
+        port socket {
+            ref part pin;
+        }
+    }
+}
+```
+)md"},
+    {"occurrence-usage-portion-kind", R"md(Checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
+
+A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.
+
+Failing:
+
+```sysml
+package P {
+    snapshot occurrence start;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    occurrence def Flight {
+        snapshot occurrence start;
+    }
+}
+```
+)md"},
+    {"state-definition-parallel-subactions", R"md(Checks that a `parallel` state definition has no successions or transitions among its own features.
+
+The substates of a parallel state are all active at once, so there is nothing to move between.
+
+Failing:
+
+```sysml
+package P {
+    state def S parallel {
+        state a;
+        state b;
+        transition first a then b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state def S parallel {
+        state a;
+        state b;
+    }
+}
+```
+)md"},
+    {"state-definition-state-subaction-kind", R"md(Checks that a state definition has at most one `entry`, one `do` and one `exit` action.
+
+Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+
+Failing:
+
+```sysml
+package P {
+    state def S {
+        entry action a;
+        entry action b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state def S {
+        entry action a;
+        do action b;
+    }
+}
+```
+)md"},
+    {"state-usage-parallel-subactions", R"md(Checks that a `parallel` state usage has no successions or transitions among its own features.
+
+The substates of a parallel state are all active at once, so there is nothing to move between.
+
+Failing:
+
+```sysml
+package P {
+    state s parallel {
+        state a;
+        state b;
+        transition first a then b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state s parallel {
+        state a;
+        state b;
+    }
+}
+```
+)md"},
+    {"state-usage-state-subaction-kind", R"md(Checks that a state usage has at most one `entry`, one `do` and one `exit` action.
+
+Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+
+Failing:
+
+```sysml
+package P {
+    state s {
+        do action x;
+        do action y;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state s {
+        do action x;
+        exit action y;
+    }
+}
+```
+)md"},
+    {"transition-feature-membership-effect-action", R"md(Checks that the effect of a transition is an action usage.
+
+The effect is what the transition does when it fires.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"transition-feature-membership-trigger-action", R"md(Checks that the trigger of a transition is an accept action usage.
+
+A transition fires when its accept action receives what it waits for.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"requirement-constraint-membership-is-composite", R"md(Checks that the `assume` and `require` constraints of a requirement are composite, not references.
+
+They are part of what the requirement states.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"requirement-definition-only-one-subject", R"md(Checks that a requirement definition owns at most one `subject`.
+
+A requirement is about one subject; a second one leaves open what is being required of.
+
+Failing:
+
+```sysml
+package P {
+    requirement def R {
+        subject a;
+        subject b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    requirement def R {
+        subject a;
+    }
+}
+```
+)md"},
+    {"requirement-usage-only-one-subject", R"md(Checks that a requirement usage owns at most one `subject`.
+
+A requirement is about one subject; a second one leaves open what is being required of.
+
+Failing:
+
+```sysml
+package P {
+    requirement r {
+        subject a;
+        subject b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    requirement r {
+        subject a;
+    }
+}
+```
+)md"},
+    {"case-definition-only-one-objective", R"md(Checks that a case definition owns at most one `objective`.
+
+A case pursues one objective; list several goals inside it instead.
+
+Failing:
+
+```sysml
+package P {
+    case def C {
+        objective o1;
+        objective o2;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    case def C {
+        objective o1;
+    }
+}
+```
+)md"},
+    {"case-definition-only-one-subject", R"md(Checks that a case definition owns at most one `subject`.
+
+A case is about one subject.
+
+Failing:
+
+```sysml
+package P {
+    case def C {
+        subject a;
+        subject b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    case def C {
+        subject a;
+    }
+}
+```
+)md"},
+    {"case-usage-only-one-objective", R"md(Checks that a case usage owns at most one `objective`.
+
+A case pursues one objective; list several goals inside it instead.
+
+Failing:
+
+```sysml
+package P {
+    use case u {
+        objective o1;
+        objective o2;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    use case u {
+        objective o1;
+    }
+}
+```
+)md"},
+    {"case-usage-only-one-subject", R"md(Checks that a case usage owns at most one `subject`.
+
+A case is about one subject.
+
+Failing:
+
+```sysml
+package P {
+    use case u {
+        subject a;
+        subject b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    use case u {
+        subject a;
+    }
+}
+```
+)md"},
+    {"objective-membership-is-composite", R"md(Checks that the objective of a case is composite, not a reference.
+
+The objective is part of the case.
+
+The textual notation only accepts these memberships where they belong, so models written as text never trigger this rule; it guards models built or changed through the programming interface.
+)md"},
+    {"view-definition-only-one-view-rendering", R"md(Checks that a view definition has at most one `render`.
+
+A view is presented in one way; a second rendering leaves open which is used.
+
+Failing:
+
+```sysml
+package P {
+    view def V {
+        render r1;
+        render r2;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    view def V {
+        render r1;
+    }
+}
+```
+)md"},
+    {"view-usage-only-one-view-rendering", R"md(Checks that a view usage has at most one `render`.
+
+A view is presented in one way; a second rendering leaves open which is used.
+
+Failing:
+
+```sysml
+package P {
+    view v {
+        render r1;
+        render r2;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    view v {
+        render r1;
+    }
+}
+```
+)md"},
+    {"flow-definition-connection-ends", R"md(Checks that a flow definition has at most two end features, owned or inherited.
+
+A flow goes from one end to another; further ends have no place in it.
+
+Failing:
+
+```sysml
+package P {
+    flow def F {
+        end a;
+        end b;
+        end c;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    flow def F {
+        end a;
+        end b;
+    }
+}
+```
+)md"},
+    {"usage-feature-typing", R"md(Checks that usages are typed by definitions (classifiers), not by other usages. Its severity is set by the lint setting `usage-feature-typing`; `off` turns it off.
+
+Typing by a usage is usually a mistake for subsetting (`:>`) it.
+
+Failing:
+
+```sysml
+package P {
+    part def Engine;
+    part engine : Engine;
+    part spare : engine;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Engine;
+    part engine : Engine;
+    part spare :> engine;
+}
+```
+)md"},
 };
 
 }  // namespace

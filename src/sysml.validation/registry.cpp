@@ -92,23 +92,44 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
 
 void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) {
     using namespace rules;
-    (void)lint;
     register_rule<Definition, DefinitionVariationOwnedFeatureMembership>(registry);
     register_rule<Definition, DefinitionVariationSpecialization>(registry);
     register_rule<Usage, UsageVariationOwnedFeatureMembership>(registry);
     register_rule<Usage, UsageVariationSpecialization>(registry);
     register_rule<VariantMembership, VariantMembershipOwningNamespace>(registry);
+    register_rule<PortDefinition, PortDefinitionOwnedUsagesNotComposite>(registry);
+    register_rule<PortUsage, PortUsageNestedUsagesNotComposite>(registry);
     register_rule<ControlNode, ControlNodeOwningType>(registry);
     register_rule<StateSubactionMembership, StateSubactionMembershipOwningType>(registry);
+    register_rule<StateDefinition, StateDefinitionParallelSubactions>(registry);
+    register_rule<StateDefinition, StateDefinitionStateSubactionKind>(registry);
+    register_rule<StateUsage, StateUsageParallelSubactions>(registry);
+    register_rule<StateUsage, StateUsageStateSubactionKind>(registry);
+    register_rule<TransitionFeatureMembership, TransitionFeatureMembershipEffectAction>(registry);
     register_rule<TransitionFeatureMembership, TransitionFeatureMembershipOwningType>(registry);
+    register_rule<TransitionFeatureMembership, TransitionFeatureMembershipTriggerAction>(registry);
     register_rule<ActorMembership, ActorMembershipOwningType>(registry);
+    register_rule<RequirementConstraintMembership, RequirementConstraintMembershipIsComposite>(registry);
     register_rule<RequirementConstraintMembership, RequirementConstraintMembershipOwningType>(registry);
+    register_rule<RequirementDefinition, RequirementDefinitionOnlyOneSubject>(registry);
+    register_rule<RequirementUsage, RequirementUsageOnlyOneSubject>(registry);
     register_rule<SubjectMembership, SubjectMembershipOwningType>(registry);
     register_rule<StakeholderMembership, StakeholderMembershipOwningType>(registry);
+    register_rule<CaseDefinition, CaseDefinitionOnlyOneObjective>(registry);
+    register_rule<CaseDefinition, CaseDefinitionOnlyOneSubject>(registry);
+    register_rule<CaseUsage, CaseUsageOnlyOneObjective>(registry);
+    register_rule<CaseUsage, CaseUsageOnlyOneSubject>(registry);
+    register_rule<ObjectiveMembership, ObjectiveMembershipIsComposite>(registry);
     register_rule<ObjectiveMembership, ObjectiveMembershipOwningType>(registry);
     register_rule<RequirementVerificationMembership, RequirementVerificationMembershipOwningType>(registry);
     register_rule<Expose, ExposeOwningNamespace>(registry);
+    register_rule<ViewDefinition, ViewDefinitionOnlyOneViewRendering>(registry);
     register_rule<ViewRenderingMembership, ViewRenderingMembershipOwningType>(registry);
+    register_rule<ViewUsage, ViewUsageOnlyOneViewRendering>(registry);
+    register_rule<FlowDefinition, FlowDefinitionConnectionEnds>(registry);
+    register_rule<OccurrenceUsage, OccurrenceUsagePortionKind>(registry);
+    if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::usage_feature_typing), DiagnosticSeverity::Error))
+        register_rule<FeatureTyping>(registry, UsageFeatureTyping{*severity});
 }
 
 std::shared_ptr<ModelValidationRegistry> make_kerml_validation_registry(const conf::Lint* lint) {

@@ -178,6 +178,91 @@ struct ViewRenderingMembershipOwningType {
     static RuleDescriptor descriptor();
     void check(const ViewRenderingMembership& element, RuleContext& context) const;
 };
+struct PortDefinitionOwnedUsagesNotComposite {
+    static RuleDescriptor descriptor();
+    void check(const PortDefinition& element, RuleContext& context) const;
+};
+struct PortUsageNestedUsagesNotComposite {
+    static RuleDescriptor descriptor();
+    void check(const PortUsage& element, RuleContext& context) const;
+};
+struct OccurrenceUsagePortionKind {
+    static RuleDescriptor descriptor();
+    void check(const OccurrenceUsage& element, RuleContext& context) const;
+};
+struct StateDefinitionParallelSubactions {
+    static RuleDescriptor descriptor();
+    void check(const StateDefinition& element, RuleContext& context) const;
+};
+struct StateDefinitionStateSubactionKind {
+    static RuleDescriptor descriptor();
+    void check(const StateDefinition& element, RuleContext& context) const;
+};
+struct StateUsageParallelSubactions {
+    static RuleDescriptor descriptor();
+    void check(const StateUsage& element, RuleContext& context) const;
+};
+struct StateUsageStateSubactionKind {
+    static RuleDescriptor descriptor();
+    void check(const StateUsage& element, RuleContext& context) const;
+};
+struct TransitionFeatureMembershipEffectAction {
+    static RuleDescriptor descriptor();
+    void check(const TransitionFeatureMembership& element, RuleContext& context) const;
+};
+struct TransitionFeatureMembershipTriggerAction {
+    static RuleDescriptor descriptor();
+    void check(const TransitionFeatureMembership& element, RuleContext& context) const;
+};
+struct RequirementConstraintMembershipIsComposite {
+    static RuleDescriptor descriptor();
+    void check(const RequirementConstraintMembership& element, RuleContext& context) const;
+};
+struct RequirementDefinitionOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const RequirementDefinition& element, RuleContext& context) const;
+};
+struct RequirementUsageOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const RequirementUsage& element, RuleContext& context) const;
+};
+struct CaseDefinitionOnlyOneObjective {
+    static RuleDescriptor descriptor();
+    void check(const CaseDefinition& element, RuleContext& context) const;
+};
+struct CaseDefinitionOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const CaseDefinition& element, RuleContext& context) const;
+};
+struct CaseUsageOnlyOneObjective {
+    static RuleDescriptor descriptor();
+    void check(const CaseUsage& element, RuleContext& context) const;
+};
+struct CaseUsageOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const CaseUsage& element, RuleContext& context) const;
+};
+struct ObjectiveMembershipIsComposite {
+    static RuleDescriptor descriptor();
+    void check(const ObjectiveMembership& element, RuleContext& context) const;
+};
+struct ViewDefinitionOnlyOneViewRendering {
+    static RuleDescriptor descriptor();
+    void check(const ViewDefinition& element, RuleContext& context) const;
+};
+struct ViewUsageOnlyOneViewRendering {
+    static RuleDescriptor descriptor();
+    void check(const ViewUsage& element, RuleContext& context) const;
+};
+struct FlowDefinitionConnectionEnds {
+    static RuleDescriptor descriptor();
+    void check(const FlowDefinition& element, RuleContext& context) const;
+};
+struct UsageFeatureTyping {
+    DiagnosticSeverity severity = DiagnosticSeverity::Error;
+    static RuleDescriptor descriptor();
+    void check(const FeatureTyping& typing, RuleContext& context) const;
+};
 
 // Multiplicity bounds.
 /// "[2]", "[0..1]", "[0..*]": a range as it is written.

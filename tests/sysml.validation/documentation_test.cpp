@@ -52,7 +52,9 @@ const std::set<std::string_view> without_example = {
     "actor-membership-owning-type",         "requirement-constraint-membership-owning-type",
     "subject-membership-owning-type",       "stakeholder-membership-owning-type",
     "objective-membership-owning-type",     "expose-owning-namespace",
-    "view-rendering-membership-owning-type",
+    "view-rendering-membership-owning-type", "transition-feature-membership-effect-action",
+    "transition-feature-membership-trigger-action", "requirement-constraint-membership-is-composite",
+    "objective-membership-is-composite",
 };
 
 // Codes whose examples need name resolution, which models built from text
@@ -62,7 +64,8 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "multiplicity-range-bound-result-types",
                                                      "expression-result-expression-membership",
                                                      "function-result-expression-membership",
-                                                     "definition-variation-specialization"};
+                                                     "definition-variation-specialization",
+                                                     "usage-feature-typing"};
 
 TEST(RuleDocumentation, EveryRegisteredCodeIsDocumented) {
     for (const auto& registry : {make_kerml_validation_registry(nullptr), make_sysml_validation_registry(nullptr)}) {

@@ -85,6 +85,53 @@ const RuleCase sysml_cases[] = {
      "package P { requirement r; requirement q { verify r; } }",
      "A requirement verification must be owned by an objective requirement usage", DiagnosticSeverity::Error,
      "package P { requirement r; verification v { objective { verify r; } } }"},
+    {"port-definition-owned-usages-not-composite", ModelLanguage::SysML, "package P { port def S { part p; } }",
+     "Owned usages of a port definition other than ports must be referential", DiagnosticSeverity::Error,
+     "package P { port def S { ref part p; port q; attribute a; } }"},
+    {"port-usage-nested-usages-not-composite", ModelLanguage::SysML, "package P { part def D { port s { part p; } } }",
+     "Owned usages of a port usage other than ports must be referential", DiagnosticSeverity::Error,
+     "package P { part def D { port s { ref part p; } } }"},
+    {"occurrence-usage-portion-kind", ModelLanguage::SysML, "package P { attribute def A { snapshot occurrence o; } }",
+     "Portion occurrence must be owned an occurrence definition or usage", DiagnosticSeverity::Error,
+     "package P { occurrence def D { timeslice occurrence o; } }"},
+    {"state-definition-parallel-subactions", ModelLanguage::SysML,
+     "package P { state def S parallel { state a; state b; transition first a then b; } }",
+     "A parallel state cannot have successions or transitions", DiagnosticSeverity::Error,
+     "package P { state def S { state a; state b; transition first a then b; } }"},
+    {"state-definition-state-subaction-kind", ModelLanguage::SysML,
+     "package P { state def S { entry action a; entry action b; } }", "A state may have at most one 'entry' action",
+     DiagnosticSeverity::Error, "package P { state def S { entry action a; do action b; exit action c; } }"},
+    {"state-usage-parallel-subactions", ModelLanguage::SysML,
+     "package P { state s parallel { state a; state b; succession first a then b; } }",
+     "A parallel state cannot have successions or transitions", DiagnosticSeverity::Error,
+     "package P { state s parallel { state a; state b; } }"},
+    {"state-usage-state-subaction-kind", ModelLanguage::SysML, "package P { state s { exit action a; exit action b; } }",
+     "A state may have at most one 'exit' action", DiagnosticSeverity::Error,
+     "package P { state s { exit action a; } }"},
+    {"requirement-definition-only-one-subject", ModelLanguage::SysML,
+     "package P { requirement def R { subject a; subject b; } }", "Requirements may own at most one subject",
+     DiagnosticSeverity::Error, "package P { requirement def R { subject a; } }"},
+    {"requirement-usage-only-one-subject", ModelLanguage::SysML, "package P { requirement r { subject a; subject b; } }",
+     "Requirements may own at most one subject", DiagnosticSeverity::Error,
+     "package P { requirement r { subject a; } }"},
+    {"case-definition-only-one-objective", ModelLanguage::SysML,
+     "package P { case def C { objective a; objective b; } }", "A case may own at most one objective",
+     DiagnosticSeverity::Error, "package P { case def C { objective a; } }"},
+    {"case-definition-only-one-subject", ModelLanguage::SysML, "package P { case def C { subject a; subject b; } }",
+     "A case may own at most one subject", DiagnosticSeverity::Error, "package P { case def C { subject a; } }"},
+    {"case-usage-only-one-objective", ModelLanguage::SysML, "package P { use case u { objective a; objective b; } }",
+     "A case may own at most one objective", DiagnosticSeverity::Error, "package P { use case u { objective a; } }"},
+    {"case-usage-only-one-subject", ModelLanguage::SysML, "package P { analysis a { subject x; subject y; } }",
+     "A case may own at most one subject", DiagnosticSeverity::Error, "package P { analysis a { subject x; } }"},
+    {"view-definition-only-one-view-rendering", ModelLanguage::SysML, "package P { view def V { render a; render b; } }",
+     "A view definition may have at most one view rendering", DiagnosticSeverity::Error,
+     "package P { view def V { render a; } }"},
+    {"view-usage-only-one-view-rendering", ModelLanguage::SysML, "package P { view v { render a; render b; } }",
+     "A view usage may have at most one view rendering", DiagnosticSeverity::Error,
+     "package P { view v { render a; } }"},
+    {"flow-definition-connection-ends", ModelLanguage::SysML, "package P { flow def F { end a; end b; end c; } }",
+     "Flow definition may have at most two end features", DiagnosticSeverity::Error,
+     "package P { flow def F { end a; end b; } }"},
 };
 
 class RuleCases : public ::testing::TestWithParam<RuleCase> {};
@@ -115,6 +162,20 @@ TEST_P(RuleCases, SmallestModelTriggersAndNearModelDoesNot) {
 
 INSTANTIATE_TEST_SUITE_P(Kerml, RuleCases, ::testing::ValuesIn(cases));
 INSTANTIATE_TEST_SUITE_P(Sysml, RuleCases, ::testing::ValuesIn(sysml_cases));
+
+TEST(CountRules, EveryExtraMemberIsReportedAgainstTheFirst) {
+    auto v = validate("package P { state def S { entry action a; entry action b; entry action c; } }");
+    ASSERT_EQ(v.diagnostics.size(), 2u);
+    for (const auto& d : v.diagnostics) {
+        ASSERT_EQ(d.related_information.size(), 1u);
+        EXPECT_EQ(d.related_information[0].message, "'entry' action already declared here");
+        EXPECT_EQ(d.related_information[0].segment, v.diagnostics[0].related_information[0].segment);
+    }
+    auto f = validate("package P { flow def F { end a; end b; end c; end d; } }");
+    ASSERT_EQ(f.diagnostics.size(), 1u);
+    ASSERT_EQ(f.diagnostics[0].related_information.size(), 2u);
+    EXPECT_EQ(f.diagnostics[0].related_information[0].message, "Extraneous owned end feature declared here");
+}
 
 TEST(VariationRules, EveryOffendingMembershipIsReportedInOrder) {
     auto v = validate("package P { variation calc def D { part p; attribute a; return r; } }");
