@@ -10,6 +10,14 @@
 // For the C and Java grammars, our generated parser and the one shipped with
 // the grammar package (compiled alike) re-parse the same edit of the same
 // file in one run; the ratio of their re-parse times is printed at the end.
+//
+// The SysML file is one package of about 460 members. The runtime re-uses the
+// members of such a long repetition one at a time (every inner node of the
+// repetition is made in a state that can also shift, so it is never re-used
+// whole), which bounds the ratio by the member count rather than the file
+// size. A C file of 460 small top-level functions has the same shape; its
+// full / incremental ratio with the shipped parser and ours is printed too,
+// as the reference for what tables of that shape allow.
 #include <radude/languageserver.documents/text_document.hpp>
 
 #include <benchmark/benchmark.h>
@@ -120,6 +128,17 @@ std::string largest_clean_input(const std::string& language, const TSLanguage* s
   return best;
 }
 
+// 460 small top-level functions: one long repetition, as in the SysML file.
+const std::string& flat_c_text() {
+  static const std::string text = [] {
+    std::string all;
+    for (int i = 0; i < 460; ++i)
+      all += "static int f" + std::to_string(i) + "(int x) {\n  return x + " + std::to_string(i) + ";\n}\n\n";
+    return all;
+  }();
+  return text;
+}
+
 // The same one-character edit as for documents (a blank inserted at the
 // start of the middle line, then removed), applied straight to the tree.
 void incremental_tree_reparse(benchmark::State& state, const TSLanguage* language, const std::string& original) {
@@ -188,6 +207,7 @@ public:
     }
     for (const auto& [name, ours] : times_) {
       const std::string suffix = "/ours";
+      if (name.rfind("incremental_reparse/", 0) != 0) continue;
       if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         continue;
       std::string stem = name.substr(0, name.size() - suffix.size());
@@ -215,6 +235,8 @@ int main(int argc, char** argv) {
   static const std::string java_text = largest_clean_input("java", tree_sitter_java());
   if (!c_text.empty()) register_side_by_side("c", grammargen_c(), shipped_c_optimized(), c_text);
   if (!java_text.empty()) register_side_by_side("java", grammargen_java(), tree_sitter_java(), java_text);
+  register_pair("c_460_functions/ours", grammargen_c(), flat_c_text());
+  register_pair("c_460_functions/shipped", shipped_c_optimized(), flat_c_text());
 #endif
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

@@ -35,7 +35,11 @@ target_link_libraries(radude_boost INTERFACE Boost::headers Boost::json Boost::u
 add_library(radude_stacktrace INTERFACE)
 target_compile_definitions(radude_stacktrace INTERFACE BOOST_STACKTRACE_USE_BACKTRACE)
 target_link_libraries(radude_stacktrace INTERFACE Boost::headers ${CMAKE_DL_LIBS})
-find_library(BACKTRACE_LIB backtrace PATHS /usr/lib/gcc/x86_64-linux-gnu/12)
+# libbacktrace ships with the compiler: ask it where its copy is.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libbacktrace.a
+  OUTPUT_VARIABLE RADUDE_COMPILER_BACKTRACE OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(RADUDE_COMPILER_LIB_DIR "${RADUDE_COMPILER_BACKTRACE}" DIRECTORY)
+find_library(BACKTRACE_LIB backtrace PATHS ${RADUDE_COMPILER_LIB_DIR})
 if(BACKTRACE_LIB)
   target_link_libraries(radude_stacktrace INTERFACE ${BACKTRACE_LIB})
 else()
@@ -60,8 +64,14 @@ configure_file(${TREE_SITTER_DIR}/src/parser.h ${CMAKE_BINARY_DIR}/ts_parser_inc
 
 set(RADUDE_UNICODE_DIR ${RADUDE_DEPS_DIR}/unicode-15.1.0)
 
+# The interpreter the extension modules are built for and the code generators
+# run with: the system's Python 3.11, whose development files and pytest the
+# install script provides (RADUDE_PYTHON overrides it).
+set(RADUDE_PYTHON /usr/bin/python3 CACHE FILEPATH "Python 3.11 interpreter to build for")
+set(Python3_EXECUTABLE ${RADUDE_PYTHON})
 if(RADUDE_BUILD_PYTHON)
-  set(Python3_EXECUTABLE /usr/bin/python3)
   find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Interpreter Development.Module)
   find_package(pybind11 REQUIRED CONFIG)
+else()
+  find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter)
 endif()

@@ -180,11 +180,16 @@ const Type* first_type_of(const Element& element) {
 }
 
 const Feature* find_feature_in_type(const Feature& feature, const Type* type, bool later_redefinition_wins) {
+    // Chains and owners of an odd model may lead back to a type searched
+    // before: each type is searched once.
+    std::vector<const Type*> searched;
     while (type != nullptr) {
         if (auto* f = as<Feature>(type)) {
             auto chain = accessors::chaining_feature(*f).to_vector();
             if (!chain.empty()) type = chain.back();
         }
+        if (std::find(searched.begin(), searched.end(), type) != searched.end()) return &feature;
+        searched.push_back(type);
         const Feature* candidate = nullptr;
         for (Feature* visited : accessors::feature(*type).to_vector()) {
             if (visited == &feature) {

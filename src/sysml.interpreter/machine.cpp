@@ -294,13 +294,16 @@ Result ExecutionState::run(const Machine& limits) {
             }
             std::shared_ptr<const Script> script_reference = f.script_reference;
             const Script* script = f.script;
-            if (&feature->document_ref() != script->document()) {
+            auto found = script->find(*feature);
+            // A feature of another document that this script did not compile
+            // is looked up in that document's script.
+            if (!found && &feature->document_ref() != script->document()) {
                 auto other = environment_.script_for_document(feature->document_ref());
                 if (!other) return fail("script for feature has not been compiled yet", "internal");
                 script_reference = other;
                 script = other.get();
+                found = script->find(*feature);
             }
-            auto found = script->find(*feature);
             if (!found) return fail("feature value has not been compiled", "internal");
             if (m_.frames_.size() >= limits.max_depth)
                 return fail("recursion limit reached while evaluating expression", "expression-error");

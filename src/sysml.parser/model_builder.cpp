@@ -38,6 +38,12 @@ GeneratedDocument& ModelBuilder::document() const {
     return static_cast<GeneratedDocument&>(*doc);
 }
 
+void ModelBuilder::parse(BasicDocument& document, ModelLanguage language) {
+    tree_sitter::Parser parser;
+    parser.set_language(BuilderLanguage::of(language).tables.language.get());
+    SourceFileBuilder::parse(document, parser);
+}
+
 Element& ModelBuilder::make(Types kind) { return document().make_element(kind); }
 
 bool ModelBuilder::build(GeneratedDocument& document, SourceFileBuildOptions options, std::stop_token stop) {

@@ -77,6 +77,15 @@ TEST(SyncCommand, InstallsKeepsAndPrunes) {
     EXPECT_TRUE(again.installed.empty());
     EXPECT_EQ(again.kept.size(), 1u);
 
+    // Changed content under the same version replaces the installation.
+    dir.write("vendor/lib/.project.json", R"({"name": "Lib", "publisher": "Acme", "version": "1.0.0", "description": "new"})");
+    auto relocked = commands::command_lock(commands::project_context((dir.path / "app").string()), stdlib::std_projects());
+    commands::SyncOutcome replaced;
+    commands::do_sync(relocked, environment, commands::context_root(context), stdlib::std_projects(), false, replaced);
+    EXPECT_EQ(replaced.installed.size(), 1u);
+    ASSERT_EQ(environment.metadata.projects.size(), 1u);
+    EXPECT_EQ(environment.metadata.projects[0].path, "lib/acme-lib_1.0.0");
+
     commands::SyncOutcome pruning;
     commands::do_sync(lock::Lock{}, environment, commands::context_root(context), {}, false, pruning);
     EXPECT_EQ(pruning.pruned.size(), 1u);

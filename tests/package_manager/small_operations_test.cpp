@@ -1,7 +1,9 @@
 // Client identity, file metadata, source overrides and keyword tables.
 #include <gtest/gtest.h>
 
+#include "radude/package_manager/displays.hpp"
 #include "radude/package_manager/error.hpp"
+#include "radude/package_manager/error_texts.hpp"
 #include "radude/package_manager/lock.hpp"
 #include "radude/package_manager/symbols.hpp"
 #include "radude/package_manager/utils.hpp"
@@ -44,4 +46,10 @@ TEST(SmallOperations, KeywordTables) {
     EXPECT_EQ(symbols::language_of("a.SysML"), symbols::Language::SysML);
     EXPECT_EQ(symbols::language_of("b.kerml"), symbols::Language::KerML);
     EXPECT_FALSE(symbols::language_of("c.txt"));
+}
+
+TEST(SmallOperations, IncompleteProjectMessages) {
+    EXPECT_EQ(std::string(make_error("IncompleteProjectError", {"`p`", std::string(display(MissingProjectPart::CanonicalDigest))}).what()),
+              "incomplete project `p`: missing canonical digest");
+    EXPECT_EQ(display(ValidationScope::Api), "api");
 }

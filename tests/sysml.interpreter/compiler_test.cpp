@@ -205,6 +205,12 @@ TEST(CompilerTest, ModelFunctionsAndTheirLimits) {
     Compiler compiler;
     EXPECT_EQ(evaluate(compiler, m.place(m.invoke(twice, {&m.integer(21)}), "a")).text(), "42");
 
+    // A calculation definition is invoked the same way.
+    auto& square = m.function("Square", {"x"}, [&](auto& p) -> Expression& {
+        return m.op(m.ref(*p[0]), O::Multiply, m.ref(*p[0]));
+    }, Types::CalculationDefinition);
+    EXPECT_EQ(evaluate(compiler, m.place(m.invoke(square, {&m.real(1.5)}), "sq")).text(), "2.25");
+
     // fact(n) = if n <= 1 ? 1 else n * fact(n - 1)
     auto& fact = m.own<radude::sysml::Function>(m.package, Types::Function, "fact");
     auto& n = *m.in_parameters(fact, {"n"})[0];
@@ -393,8 +399,7 @@ TEST(CompilerTest, Requirements) {
     auto constraint = [&](Namespace& in, bool value, RequirementConstraintKind kind) -> Feature& {
         auto& c = ExpressionModel::own<Feature>(in, Types::ConstraintUsage, {}, Types::RequirementConstraintMembership);
         unchecked_as<RequirementConstraintMembership>(c.parent())->set_kind(kind);
-        auto* mixin = dynamic_cast<ConstraintUsage*>(&c);
-        mixin->result_expression_member_accessor().set_member_element(m.boolean(value));
+        ExpressionModel::set_result_expression(c, m.boolean(value));
         return c;
     };
     auto requirement = [&](std::string_view name) -> Feature& {
@@ -413,8 +418,7 @@ TEST(CompilerTest, Requirements) {
     auto& assumed_false = requirement("assumed");
     constraint(assumed_false, false, RequirementConstraintKind::Assumption);
     auto& never = constraint(assumed_false, true, RequirementConstraintKind::Requirement);
-    dynamic_cast<ConstraintUsage&>(never).result_expression_member_accessor().set_member_element(
-        m.op(m.integer(1), O::Divide, m.integer(0)));
+    ExpressionModel::set_result_expression(never, m.op(m.integer(1), O::Divide, m.integer(0)));
     EXPECT_EQ(evaluate(compiler, assumed_false).text(), "true");
 
     auto& held = requirement("held");
@@ -864,6 +868,64 @@ TEST(ByteCodeTest, NullCodegenAndScriptCache) {
     EXPECT_TRUE(cache.erase(*m.doc));
     EXPECT_FALSE(cache.erase(*m.doc));
     EXPECT_EQ(held->constants.size(), 1u);  // a holder keeps an erased script alive
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompilerTest, ReportFormsOfFeaturesAndFilters) {
+    ExpressionModel m;
+    auto& car_def = m.own<Type>(m.package, Types::Class, "Car");
+    auto& mass = m.feature(car_def, "mass", &m.op(m.integer(1), Operator::Divide, m.integer(0)));
+    auto& car = m.feature(m.package, "car");
+    ExpressionModel::specialize(car, car_def, Types::FeatureTyping);
+    Context context;
+    Compiler compiler;
+    auto result = compiler.evaluate_feature(mass, EvaluateOptions{&context, &car}, std::pmr::get_default_resource());
+    EXPECT_TRUE(result.report.fatal);
+    ASSERT_EQ(result.report.diagnostics.size(), 1u);
+    EXPECT_EQ(result.report.diagnostics[0].message, "Division by zero error");
+    // The trace starts at the scope the feature was evaluated in.
+    EXPECT_EQ(result.report.diagnostics[0].related_information.front().message,
+              "#1 Evaluating " + element_text(car));
+}
+
+TEST(ByteCodeTest, FeaturesOfOtherDocumentsNeedTheirScripts) {
+    ExpressionModel m;
+    auto& a = m.feature(m.package, "a", &m.integer(2));
+    auto& e = m.place(m.ref(a));
+    Context context;
+    Compiler compiler;
+    // The script of the document with `a` holds a's function only.
+    Script with_a;
+    ByteCodegen g(with_a);
+    ASSERT_FALSE(compiler.compile(g, a, EvaluationOptions{&context}, std::pmr::get_default_resource()).fatal);
+    // A script of another document for the reference itself.
+    Script entry;
+    ByteCodegen h(entry);
+    h.begin_function(*m.library->root());
+    Address features = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    Address result = h.allocate_temporary(kind::Element, shape::Any, nullptr);
+    h.write_access_feature(result, h.write_constant(Value(static_cast<const Element*>(&m.package))), a);
+    (void)features;
+    h.end_function(result);
+    Machine machine;
+    auto missing = machine.execute(context, entry, m.library->root(), {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "script for feature has not been compiled yet");
+
+    struct OneScript : Environment {
+        std::shared_ptr<Script> script;
+        std::shared_ptr<Script> script_for_document(const GeneratedDocument&) override { return script; }
+    };
+    auto environment = std::make_shared<OneScript>();
+    environment->script = std::make_shared<Script>(std::move(with_a));
+    machine.set_environment(environment);
+    auto found = machine.execute(context, entry, m.library->root(), {});
+    ASSERT_TRUE(found) << found.error().message;
+    EXPECT_EQ(to_string(*found), "2");
+    (void)e;
 }
 
 }  // namespace

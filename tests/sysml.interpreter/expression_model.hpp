@@ -136,10 +136,18 @@ public:
     Type& function(std::string_view name, std::vector<std::string_view> parameters,
                    const std::function<Expression&(std::vector<Feature*>&)>& result,
                    Types kind = Types::Function) {
-        auto& f = own<sysml::Function>(package, kind, name);
+        auto& f = own<Type>(package, kind, name);
         auto ps = in_parameters(f, parameters);
-        f.result_expression_member_accessor().set_member_element(result(ps));
+        set_result_expression(f, result(ps));
         return f;
+    }
+
+    /// Sets the result expression of any element kind that has one.
+    static void set_result_expression(Element& owner, Expression& result) {
+        auto* mixin = dynamic_cast<ResultExpressionMixin*>(&owner);
+        ASSERT_NE(mixin, nullptr) << "no result expression";
+        MemberAccessor<ResultExpressionMembership, Expression>(owner, mixin->result_expression_member_slot())
+            .set_member_element(result);
     }
 
     /// An invocation of `function` whose arguments redefine its parameters.

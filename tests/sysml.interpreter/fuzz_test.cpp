@@ -22,8 +22,34 @@ class RandomExpressions {
 public:
     RandomExpressions(ExpressionModel& m, std::uint32_t seed) : m_(m), random_(seed) {}
 
+    /// Features and functions that random expressions refer to; their values
+    /// and bodies are random expressions too, so references may cycle.
+    void add_targets(int features, int functions) {
+        for (int i = 0; i < features; ++i) features_.push_back(&m_.feature(m_.package, "f" + std::to_string(i)));
+        for (int i = 0; i < functions; ++i) {
+            auto& f = ExpressionModel::own<radude::sysml::Function>(m_.package, Types::Function,
+                                                                    "fn" + std::to_string(i));
+            parameters_.push_back(m_.in_parameters(f, {"p"})[0]);
+            functions_.push_back(&f);
+        }
+        for (auto* f : features_)
+            if (pick(4) != 0) f->feature_value_member_accessor().set_member_element(make(3));
+        for (std::size_t i = 0; i < functions_.size(); ++i)
+            unchecked_as<radude::sysml::Function>(functions_[i])
+                ->result_expression_member_accessor()
+                .set_member_element(make(3));
+    }
+
     Expression& make(int depth) {
         if (depth <= 0 || pick(4) == 0) return literal();
+        if (!features_.empty() && pick(8) == 0) {
+            switch (pick(3)) {
+            case 0: return m_.ref(*features_[pick(static_cast<int>(features_.size()))]);
+            case 1: return m_.ref(*parameters_[pick(static_cast<int>(parameters_.size()))]);
+            default:
+                return m_.invoke(*functions_[pick(static_cast<int>(functions_.size()))], {&make(depth - 1)});
+            }
+        }
         switch (pick(9)) {
         case 0:
         case 1:
@@ -80,11 +106,15 @@ private:
 
     ExpressionModel& m_;
     std::mt19937 random_;
+    std::vector<Feature*> features_;
+    std::vector<Feature*> parameters_;
+    std::vector<Type*> functions_;
 };
 
 TEST(FuzzTest, RandomExpressionsEvaluateOrReport) {
     ExpressionModel m;
     RandomExpressions random(m, 20261218);
+    random.add_targets(12, 4);
     Compiler compiler(20000, 200);
     int values = 0;
     for (int i = 0; i < 5000; ++i) {

@@ -90,6 +90,18 @@ TEST(RobustnessTest, EmptyTextsAndLanguages) {
     }
 }
 
+TEST(RobustnessTest, ParsingAloneGivesATreeAndNoModel) {
+    auto handle = make_single_threaded_document({boost::urls::url(), StringID("kerml"), LinkTracking::Untracked,
+                                                 DocumentTier::Project, DocumentID::next(), std::nullopt});
+    auto& document = static_cast<GeneratedDocument&>(*handle.document);
+    document.set_text_document(TextDocument::create_st(
+        {boost::urls::url(), StringID("kerml"), 1, std::pmr::string("classifier C;"), nullptr}));
+    ModelBuilder::parse(document, ModelLanguage::KerML);
+    ASSERT_NE(document.parse_result(), nullptr);
+    EXPECT_EQ(document.parse_result()->tree.root_node().named_child_count(), 1u);
+    EXPECT_EQ(document.root()->owned_relationship_list().size(), 0u);
+}
+
 TEST(RobustnessTest, RebuildingReplacesTheModel) {
     Built built = build("part a; part b;");
     auto& document = built.document();

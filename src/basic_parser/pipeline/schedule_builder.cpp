@@ -56,6 +56,15 @@ void register_list(ScheduleData& data, std::span<const basic_shared_document_t> 
     }
 }
 
+// A task of the schedule. A stop request cancels the run's graph, but a task
+// may already be queued when the stop arrives: its work then does nothing,
+// so no stage starts on a stopped run.
+ScheduleData::Task add_task(ScheduleData& data, std::function<void()> work) {
+    return data.taskflow.emplace([d = &data, work = std::move(work)] {
+        if (!d->stop_token.stop_requested()) work();
+    });
+}
+
 template <class... Args>
 void trace(const ScheduleData& data, fmt::format_string<Args...> format, Args&&... args) {
     if (data.options.logger) data.options.logger->trace(format, std::forward<Args>(args)...);
@@ -163,7 +172,7 @@ void Pipeline::ScheduleBuilder::parse_and_index(ScheduleData& data) {
         if (state != BuildState::None && state != BuildState::Changed && state != BuildState::Parsed) continue;
         data.parse_list.push_back(document);
         auto* d = &data;
-        data.tasks[i].second = data.taskflow.emplace([d, document, i] { parse_and_index_document(*d, document, i); });
+        data.tasks[i].second = add_task(data, [d, document, i] { parse_and_index_document(*d, document, i); });
         ++data.pending_parses;
     }
 }
@@ -171,7 +180,7 @@ void Pipeline::ScheduleBuilder::parse_and_index(ScheduleData& data) {
 void Pipeline::ScheduleBuilder::invalidate(ScheduleData& data) {
     if (data.options.cutoff == BuildState::None || data.options.cutoff == BuildState::Changed) return;
     auto* d = &data;
-    ScheduleData::Task task = data.taskflow.emplace([d] { do_invalidate(*d); });
+    ScheduleData::Task task = add_task(data, [d] { do_invalidate(*d); });
     for (std::uint64_t i = 0; i < data.update_count; ++i) {
         auto& ready = data.tasks[i].second;
         if (ready) {
@@ -189,7 +198,7 @@ void Pipeline::ScheduleBuilder::link(ScheduleData& data) {
     if (data.options.cutoff < BuildState::Built) return;
     auto* d = &data;
     data.link_list.clear();
-    ScheduleData::Task sema = data.taskflow.emplace([] {});
+    ScheduleData::Task sema = add_task(data, [] {});
     for (std::uint64_t i = 0; i < data.documents.size(); ++i) {
         const auto& document = data.documents[i];
         if (is_built(document->build_state()) && data.kinds[i] == 0) continue;
@@ -200,7 +209,7 @@ void Pipeline::ScheduleBuilder::link(ScheduleData& data) {
     }
     ScheduleData::Task on_indexed;
     if (data.options.on_indexed) {
-        on_indexed = data.taskflow.emplace([d] { d->options.on_indexed(); });
+        on_indexed = add_task(data, [d] { d->options.on_indexed(); });
         on_indexed.precede(sema);
     }
     for (auto& [sema_task, ready] : data.tasks) {
@@ -214,7 +223,7 @@ void Pipeline::ScheduleBuilder::link(ScheduleData& data) {
         auto cache = stages.cache();
         if (!cache) continue;
         ScheduleData::Task task =
-            data.taskflow.emplace([d, cache, generation] { cache->update(generation, d->stop_token); });
+            add_task(data, [d, cache, generation] { cache->update(generation, d->stop_token); });
         task.precede(sema);
         for (std::uint64_t i = 0; i < data.documents.size(); ++i) {
             auto& ready = data.tasks[i].second;
@@ -224,10 +233,14 @@ void Pipeline::ScheduleBuilder::link(ScheduleData& data) {
     }
 
     if (data.graph) {
-        ScheduleData::Task update = data.taskflow.emplace([d] { update_graph(*d); });
+        ScheduleData::Task update = add_task(data, [d] { update_graph(*d); });
         sema.precede(update);
     }
-    if (!data.link_list.empty()) sema.task.set_work(sema_work_slice(data, {0, data.link_list.size()}));
+    if (!data.link_list.empty()) {
+        sema.task.set_work([d, work = sema_work_slice(data, {0, data.link_list.size()})] {
+            if (!d->stop_token.stop_requested()) work();
+        });
+    }
 }
 
 void Pipeline::ScheduleBuilder::validate(ScheduleData& data) {
@@ -238,7 +251,7 @@ void Pipeline::ScheduleBuilder::validate(ScheduleData& data) {
         if (document->build_state() == BuildState::Validated) document->set_build_state(BuildState::Built);
     }
     data.validate_list.clear();
-    ScheduleData::Task final_task = data.taskflow.emplace(validate_final(data));
+    ScheduleData::Task final_task = add_task(data, validate_final(data));
     for (std::uint64_t i = 0; i < data.documents.size(); ++i) {
         const auto& document = data.documents[i];
         if (document->build_state() == BuildState::Validated && !data.options.force_revalidation &&
@@ -251,13 +264,13 @@ void Pipeline::ScheduleBuilder::validate(ScheduleData& data) {
         const StringID language = document->language();
         auto entry = data.validation_rules.find(language);
         if (entry == data.validation_rules.end()) {
-            ScheduleData::Task prepare = data.taskflow.emplace([d, language] { prepare_rules(*d, language); });
+            ScheduleData::Task prepare = add_task(data, [d, language] { prepare_rules(*d, language); });
             if (auto cache = data.cache_tasks.find(language); cache != data.cache_tasks.end())
                 cache->second.precede(prepare);
             entry = data.validation_rules.emplace(language, std::make_pair(ScheduleData::ModelValidationRules{}, prepare))
                         .first;
         }
-        ScheduleData::Task task = data.taskflow.emplace([d, document, i] { validate_document(*d, document, i); });
+        ScheduleData::Task task = add_task(data, [d, document, i] { validate_document(*d, document, i); });
         auto& [sema, ready] = data.tasks[i];
         if (sema) {
             sema.precede(task);

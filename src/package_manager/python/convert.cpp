@@ -8,6 +8,10 @@
 
 #include "radude/package_manager/iri.hpp"
 
+#include "errors.hpp"
+
+#include <unistd.h>
+
 namespace py = pybind11;
 using namespace pelmar_core;
 
@@ -88,6 +92,13 @@ void check_auth(const AuthSpec& spec) {
 auth::AuthPolicy build_auth_policy(const AuthSpec& spec) {
     check_auth(spec);
     auth::AuthPolicy policy;
+    if (spec.kind == "env") {
+        // Credentials this build cannot read are an error, not silently none.
+        for (char** var = environ; *var; ++var)
+            if (std::string_view(*var).rfind("PELMAR_CRED_", 0) == 0)
+                raise_kind(Kind::Auth, "credentials from `PELMAR_CRED_*` environment variables cannot be read by this build");
+        if (spec.keyring) raise_kind(Kind::Auth, "stored logins of the OS keyring cannot be read by this build");
+    }
     if (spec.kind == "basic")
         policy.entries.push_back({*spec.url_glob, {{auth::Secret::Kind::Basic, *spec.username, *spec.secret}, {std::nullopt, *spec.username}}});
     else if (spec.kind == "bearer")

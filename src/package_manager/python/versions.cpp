@@ -1,13 +1,20 @@
 // Body of the version listing of a project IRI.
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "convert.hpp"
 #include "errors.hpp"
 #include "log_bridge.hpp"
 #include "operations.hpp"
+#include "radude/package_manager/http.hpp"
 #include "radude/package_manager/index_list.hpp"
+#include "radude/package_manager/kpar.hpp"
 #include "radude/package_manager/iri.hpp"
 #include "radude/package_manager/log.hpp"
 #include "radude/package_manager/semver.hpp"
@@ -19,6 +26,25 @@ namespace pelmar_py {
 
 namespace {
 constexpr std::string_view target = "pelmar_core::commands::versions";
+
+// The version an archive's `.project.json` declares.
+std::optional<std::string> kpar_version(const std::string& bytes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelmar-versions-XXXXXX").string();
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    { std::ofstream(pattern, std::ios::binary | std::ios::trunc) << bytes; }
+    std::optional<std::string> version;
+    try {
+        kpar::LocalKparProject project{pattern, std::nullopt};
+        auto archive = project.open_archive();
+        if (auto info = project.read_info_entry(*archive)) version = info->version;
+    } catch (const PmError& e) {
+        log::warn(target, fmt::format("ignoring a project because: {}", format_error_chain(e)));
+    }
+    std::remove(pattern.c_str());
+    return version;
+}
 
 }  // namespace
 
@@ -65,6 +91,29 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
                         versions.push_back(Version::parse(entry.version));
                     } catch (const PmError&) {
                         ignored.push_back(entry.version);
+                    }
+                }
+            }
+            // A project addressed directly by an http(s) URL of its archive.
+            if (!any_candidate && (iri.rfind("http://", 0) == 0 || iri.rfind("https://", 0) == 0)) {
+                std::string body;
+                try {
+                    body = http::get(iri);
+                } catch (const PmError& e) {
+                    if (!e.fields.count("status") || e.fields.at("status") != "404") throw;
+                }
+                if (body.rfind("PK\x03\x04", 0) == 0) {
+                    any_candidate = true;
+                    auto version = kpar_version(body);
+                    if (!version) {
+                        log::warn(target, fmt::format("ignoring a candidate of `{}` that declares no version", iri));
+                    } else {
+                        any_version = true;
+                        try {
+                            versions.push_back(Version::parse(*version));
+                        } catch (const PmError&) {
+                            ignored.push_back(*version);
+                        }
                     }
                 }
             }

@@ -1,6 +1,6 @@
 // Crash reporting in the `core` module: the handlers are armed when the module
-// is loaded, `debug.set_crash_report_upload` switches uploads, and
-// `_internal.crash` (for tests only) crashes the process on purpose.
+// is loaded, and `_internal.crash` (for tests only) crashes the process on
+// purpose.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -41,15 +41,8 @@ void crash(const std::string& kind, const std::vector<std::string>& log_lines) {
 
 }  // namespace
 
-void register_crash_reporting(py::module_& module) {
+void register_crash_reporting(py::module_& internal) {
   radude::crash_reports::ensure_handlers_installed();
-
-  auto debug = module.def_submodule("debug", "Debugging aids.");
-  debug.def(
-      "set_crash_report_upload", [](bool enabled) { radude::crash_reports::set_upload_enabled(enabled); },
-      py::arg("enabled"), "Allow or forbid uploading crash reports (forbidden until allowed).");
-
-  auto internal = module.def_submodule("_internal", "Not part of the API.");
   internal.def(
       "crash",
       [](const std::string& kind, const std::vector<std::string>& log_lines) {

@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <radude/core/crash_reports/crash_state.hpp>
+#include <radude/core/intrusive_refcount.hpp>
 #include <radude/core/version.hpp>
 
 #include <fmt/format.h>
@@ -15,10 +17,15 @@
 
 namespace py = pybind11;
 
-void register_crash_reporting(py::module_& module);
+void register_crash_reporting(py::module_& internal);
 void bind_cli(py::module_& cli, const std::filesystem::path& package_dir);
 
 namespace {
+
+// Keeps one counted native object alive on behalf of a Python object.
+struct ControlBlock {
+    radude::Ref<radude::AtomicIntrusiveBase> target;
+};
 
 constexpr const char* kModuleDoc = R"(Radude
 ======
@@ -74,8 +81,24 @@ void bind_version(py::module_& module) {
 PYBIND11_MODULE(core, module) {
     module.doc() = kModuleDoc;
     bind_version(module);
-    register_crash_reporting(module);
-    module.attr("T") = py::module_::import("typing").attr("TypeVar")("T");
+
+    auto debug = module.def_submodule("debug",
+                                      "\n      Various debugging related utilities.\n\n"
+                                      "      Typically, utilities defined here will not be used.\n      ");
+    // The binding layer keeps no leak report, so the switch has nothing to turn off.
+    debug.def("set_leak_warnings", [](bool) {}, py::arg("arg").noconvert(), "Toggle ``nanobind`` leak reporting.");
+    debug.def(
+        "set_crash_report_upload", [](bool enabled) { radude::crash_reports::set_upload_enabled(enabled); },
+        py::arg("arg").noconvert(),
+        "Toggle automatic anonymous crash report uploads. This is disabled by default.");
+
+    auto internal = module.def_submodule("_internal");
+    py::class_<ControlBlock>(internal, "_ControlBlock");
+    register_crash_reporting(internal);
+
+    auto typing = py::module_::import("typing");
+    module.attr("T") = typing.attr("TypeVar")("T");
+    module.attr("U") = typing.attr("TypeVar")("U", py::arg("covariant") = true);
 
     auto experimental = module.def_submodule(
         "experimental",

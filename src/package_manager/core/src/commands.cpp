@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cstdio>
 #include <set>
 
 #include <unistd.h>
 
 #include "radude/package_manager/discover.hpp"
+#include "radude/package_manager/error_texts.hpp"
 #include "radude/package_manager/fs_error.hpp"
 #include "radude/package_manager/git.hpp"
 #include "radude/package_manager/http.hpp"
@@ -276,7 +278,48 @@ private:
     std::vector<Candidate> candidates_for(const std::string& iri) {
         auto local = local_candidates(iri);
         if (!local.empty()) return local;
-        return index_candidates(iri);
+        auto indexed = index_candidates(iri);
+        if (!indexed.empty()) return indexed;
+        return url_candidates(iri);
+    }
+
+    // A project addressed by the http(s) URL of its archive.
+    std::vector<Candidate> url_candidates(const std::string& iri) {
+        std::vector<Candidate> out;
+        if (iri.rfind("http://", 0) != 0 && iri.rfind("https://", 0) != 0) return out;
+        std::string bytes;
+        try {
+            bytes = http::get(iri);
+        } catch (const PmError& e) {
+            if (e.fields.count("status") && e.fields.at("status") == "404") return out;
+            throw;
+        }
+        if (bytes.rfind("PK\x03\x04", 0) != 0) return out;
+        std::string pattern = (fs::temp_directory_path() / "pelmar-url-XXXXXX").string();
+        int fd = mkstemp(pattern.data());
+        if (fd < 0) throw fs_io_error(FsOp::CreateFile, pattern, std::error_code(errno, std::generic_category()));
+        ::close(fd);
+        struct Remove {
+            std::string path;
+            ~Remove() { std::remove(path.c_str()); }
+        } remove{pattern};
+        std::ofstream(pattern, std::ios::binary | std::ios::trunc) << bytes;
+        kpar::LocalKparProject archive_project{pattern, std::nullopt};
+        auto archive = archive_project.open_archive();
+        auto info = archive_project.read_info_entry(*archive);
+        auto meta = archive_project.read_meta_entry(*archive);
+        if (!info || !meta) return out;
+        Candidate c;
+        c.info = *info;
+        c.project.publisher = info->publisher;
+        c.project.name = info->name;
+        c.project.version = info->version;
+        c.project.exports = exports_of(meta);
+        c.project.identifiers = {iri};
+        c.project.usages = usage_iris(*info);
+        c.project.sources = {{lock::Source::Kind::RemoteKpar, iri, index_location::sha256_hex(bytes), bytes.size()}};
+        out.push_back(std::move(c));
+        return out;
     }
 
     std::vector<Candidate> local_candidates(const std::string& iri) {
@@ -431,14 +474,12 @@ std::string install_src(const std::string& from, const lock::Source& source, con
 
 // Unpacks KPAR archive bytes after checking their size and digest; gives the digest.
 std::string install_kpar_bytes(const std::string& from, const std::string& bytes, const lock::Source& source, const fs::path& target) {
-    if (bytes.empty()) throw PmError("LocalKparError::EmptyKpar", fmt::format("kpar at `{}` is an empty file", from));
+    if (bytes.empty()) throw make_error("LocalKparError::EmptyKpar", {from});
     if (bytes.size() != source.kpar_size)
-        throw PmError("LocalKparError::SizeMismatch",
-                      fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", from, bytes.size(), source.kpar_size));
+        throw make_error("LocalKparError::SizeMismatch", {from, std::to_string(bytes.size()), std::to_string(source.kpar_size)});
     auto digest = index_location::sha256_hex(bytes);
     if (digest != source.digest)
-        throw PmError("LocalKparError::DigestMismatch",
-                      fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", from, digest, source.digest));
+        throw make_error("LocalKparError::DigestMismatch", {from, digest, source.digest});
     std::string archive_path;
     std::optional<fs::path> temporary;
     {
@@ -468,14 +509,12 @@ std::string install_kpar(const std::string& from, const lock::Source& source, co
     std::error_code ec;
     auto size = fs::file_size(from, ec);
     if (ec) throw fs_io_error(FsOp::Metadata, from, ec);
-    if (size == 0) throw PmError("LocalKparError::EmptyKpar", fmt::format("kpar at `{}` is an empty file", from));
+    if (size == 0) throw make_error("LocalKparError::EmptyKpar", {from});
     if (size != source.kpar_size)
-        throw PmError("LocalKparError::SizeMismatch",
-                      fmt::format("kpar at `{}` has size {} bytes but the expected size was {} bytes", from, size, source.kpar_size));
+        throw make_error("LocalKparError::SizeMismatch", {from, std::to_string(size), std::to_string(source.kpar_size)});
     auto digest = project::digest_file(from);
     if (digest != source.digest)
-        throw PmError("LocalKparError::DigestMismatch",
-                      fmt::format("kpar at `{}` has sha256 `{}` but the expected digest was `{}`", from, digest, source.digest));
+        throw make_error("LocalKparError::DigestMismatch", {from, digest, source.digest});
     kpar::LocalKparProject project{from, std::nullopt};
     auto archive = project.open_archive();
     kpar::unpack(*archive, target.string());
@@ -564,6 +603,7 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
                 if (ec) throw env_failure(fs_io_error(FsOp::RmDir, path.string(), ec));
                 environment.metadata.projects.erase(environment.metadata.projects.begin() + static_cast<std::ptrdiff_t>(*it));
             }
+            if (!replaced.empty()) write_env();
         }
         if (kept) {
             outcome.kept.emplace_back(iri, project.version);
@@ -612,6 +652,9 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
         project::LocalSrcProject installed{target.string(), install_path, std::nullopt};
         environment.metadata.add_project(project.identifiers, installed, false, false, recorded);
         outcome.installed.emplace_back(iri, project.version);
+        // Recorded at once, so that a later failure leaves no installed
+        // directory that env.toml does not know.
+        write_env();
     }
     if (!no_prune) {
         std::vector<env::EnvProject> remaining;
@@ -634,12 +677,12 @@ void do_sync(const lock::Lock& lock, env::LocalDirectoryEnvironment& environment
 env::LocalDirectoryEnvironment create_local_env(const std::string& env_dir) {
     std::error_code ec;
     if (fs::exists(env_dir, ec))
-        throw PmError("LocalEnvCreateError::AlreadyExists", fmt::format("refusing to overwrite `{}`", env_dir));
+        throw make_error("LocalEnvCreateError::AlreadyExists", {env_dir});
     log::info("pelmar_core::commands::env", fmt::format("{:>12} env", "Creating"));
     fs::create_directories(env_dir, ec);
     if (ec) {
         auto cause = fs_io_error(FsOp::MkDir, env_dir, ec);
-        throw PmError("LocalEnvCreateError::Write", fmt::format("environment write error: {}", cause.what()), std::make_shared<PmError>(cause));
+        throw make_error("LocalEnvCreateError::Write", {cause.what()}, std::make_shared<PmError>(cause));
     }
     auto canonical = fs::canonical(env_dir, ec).string();
     env::warn_obsolete_env_dir(canonical);
@@ -647,7 +690,7 @@ env::LocalDirectoryEnvironment create_local_env(const std::string& env_dir) {
     std::FILE* file = std::fopen(toml_path.c_str(), "wx");
     if (!file) {
         auto cause = fs_io_error(FsOp::CreateFile, toml_path, std::error_code(errno, std::generic_category()));
-        throw PmError("LocalEnvCreateError::Write", fmt::format("environment write error: {}", cause.what()), std::make_shared<PmError>(cause));
+        throw make_error("LocalEnvCreateError::Write", {cause.what()}, std::make_shared<PmError>(cause));
     }
     auto text = env::EnvMetadata::new_empty().to_toml();
     std::fwrite(text.data(), 1, text.size(), file);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "radude/package_manager/error_texts.hpp"
 #include "radude/package_manager/fs_error.hpp"
 #include "radude/package_manager/iri_normalize.hpp"
 #include "radude/package_manager/log.hpp"
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::string_view target = "pelmar_core::env::local_directory";
 
-PmError metadata_error(const char* variant, std::string message) {
-    return PmError(std::string("EnvMetadataError::") + variant, std::move(message));
+PmError metadata_error(const char* variant, std::vector<std::string> arguments = {}) {
+    return make_error(std::string("EnvMetadataError::") + variant, arguments);
 }
 
 bool has_dot_component(std::string_view path) {
@@ -67,33 +68,33 @@ EnvMetadata EnvMetadata::from_toml(std::string_view text) {
     try {
         document = toml::parse(text);
     } catch (const toml::parse_error& e) {
-        throw metadata_error("Parse", "failed to parse env metadata file");
+        throw metadata_error("Parse");
     }
     EnvMetadata metadata;
     auto version = document.get_as<std::string>("version");
-    if (!version) throw metadata_error("Parse", "failed to parse env metadata file");
-    if (version->get() != "0.1") throw metadata_error("UnsupportedVersion", fmt::format("env metadata version `{}` is not supported", version->get()));
+    if (!version) throw metadata_error("Parse");
+    if (version->get() != "0.1") throw metadata_error("UnsupportedVersion", {version->get()});
     metadata.version = version->get();
     if (auto projects = document.get("project")) {
-        if (!projects->is_array_of_tables()) throw metadata_error("Parse", "failed to parse env metadata file");
+        if (!projects->is_array_of_tables()) throw metadata_error("Parse");
         for (auto& element : *projects->as_array()) {
             auto& table = *element.as_table();
             EnvProject p;
             auto text_of = [&](std::string_view key, bool required) -> std::optional<std::string> {
                 auto node = table.get(key);
                 if (!node) {
-                    if (required) throw metadata_error("Parse", "failed to parse env metadata file");
+                    if (required) throw metadata_error("Parse");
                     return std::nullopt;
                 }
-                if (!node->is_string()) throw metadata_error("Parse", "failed to parse env metadata file");
+                if (!node->is_string()) throw metadata_error("Parse");
                 return node->as_string()->get();
             };
             auto list_of = [&](std::string_view key) {
                 std::vector<std::string> out;
                 if (auto node = table.get(key)) {
-                    if (!node->is_array()) throw metadata_error("Parse", "failed to parse env metadata file");
+                    if (!node->is_array()) throw metadata_error("Parse");
                     for (auto& item : *node->as_array()) {
-                        if (!item.is_string()) throw metadata_error("Parse", "failed to parse env metadata file");
+                        if (!item.is_string()) throw metadata_error("Parse");
                         out.push_back(item.as_string()->get());
                     }
                 }
@@ -102,7 +103,7 @@ EnvMetadata EnvMetadata::from_toml(std::string_view text) {
             auto flag = [&](std::string_view key) {
                 auto node = table.get(key);
                 if (!node) return false;
-                if (!node->is_boolean()) throw metadata_error("Parse", "failed to parse env metadata file");
+                if (!node->is_boolean()) throw metadata_error("Parse");
                 return node->as_boolean()->get();
             };
             p.name = text_of("name", true).value();
@@ -119,10 +120,9 @@ EnvMetadata EnvMetadata::from_toml(std::string_view text) {
             // are later removed or copied into, so `lib/..` is refused here.
             if (!p.editable) {
                 if (!p.path.empty() && (p.path[0] == '/' || p.path.find('\\') != std::string::npos))
-                    throw metadata_error("AbsolutePath", fmt::format("non-editable project has path `{}` that is absolute", p.path));
+                    throw metadata_error("AbsolutePath", {p.path});
                 if (has_dot_component(p.path) || p.path.empty())
-                    throw metadata_error("RelativeComponent",
-                                         fmt::format("non-editable project has path `{}` that contains references to parent or current directory", p.path));
+                    throw metadata_error("RelativeComponent", {p.path});
             }
             metadata.projects.push_back(std::move(p));
         }
@@ -134,9 +134,7 @@ void EnvMetadata::add_project(const std::vector<std::string>& identifiers, const
                               bool in_workspace, std::optional<EnvProjectChecksum> checksum) {
     auto files = project::get_project(source);
     if (!files.info) {
-        PmError e("EnvError::MissingInfo", fmt::format("missing project info at `{}`", source.directory));
-        e.with("path", source.directory);
-        throw e;
+        throw make_error("LocalEnvError::MissingInfoAt", {source.directory}).with("path", source.directory);
     }
     if (!source.nominal_path) internal_error("no nominal path for project");
     std::vector<std::string> usages;

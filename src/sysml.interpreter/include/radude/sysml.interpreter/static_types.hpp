@@ -26,7 +26,7 @@ std::uint8_t multiplicity_level(std::uint8_t expected, std::uint8_t actual);
 /// Whether the expected kind accepts the actual kind.
 bool kind_accepts(std::uint8_t expected, std::uint8_t actual);
 
-/// An argument's static type against a built-in parameter's spec.
+/// An argument's static type against a built-in parameter's TypeSpec.
 std::uint8_t fits(const StaticType& actual, const TypeSpec& expected);
 /// A value against an expected static type.
 bool value_fits(const StaticType& expected, const Value& value);

@@ -109,6 +109,10 @@ public:
     /// when a stop was requested before the walk ended.
     bool build(GeneratedDocument& document, SourceFileBuildOptions options, std::stop_token stop = {});
 
+    /// Parses the document's text with the language's grammar into its parse
+    /// result (without building a model).
+    static void parse(BasicDocument& document, ModelLanguage language);
+
     /// The step of one frame: makes (or takes) its element and dispatches
     /// the node's children by field.
     void build_node(BuildFrame& frame);

@@ -11,7 +11,7 @@
 namespace pelmar_core::index_list {
 
 // The public index used when nothing else names a default index.
-inline constexpr const char* default_public_index = "https://index.radude.dev/";
+inline constexpr const char* default_public_index = "https://index.radude.invalid/";
 
 struct ConfiguredIndex {
     std::string url;

@@ -1,0 +1,38 @@
+"""What `import core` builds: version, debug, internal and experimental submodules, type variables."""
+import datetime
+import typing
+
+import pytest
+
+import _radude.core as core
+
+
+def test_version_submodule():
+    assert core.__version__ == "0.11.0"
+    assert (core.version.major, core.version.minor, core.version.patch) == (0, 11, 0)
+    assert core.version.tag == ""
+    assert len(core.version.sha) == 40 and all(c in "0123456789abcdef" for c in core.version.sha)
+    first, second = core.version.date(), core.version.date()
+    assert first == datetime.datetime.fromisoformat(core.version.timestamp)
+    assert first is not second
+    assert first.utcoffset() == datetime.timedelta(0)
+
+
+def test_debug_switches_take_only_booleans():
+    assert core.debug.set_crash_report_upload(False) is None
+    assert core.debug.set_leak_warnings(True) is None
+    for value in (1, 0, None):
+        with pytest.raises(TypeError):
+            core.debug.set_crash_report_upload(value)
+
+
+def test_submodules_and_type_variables():
+    assert core.experimental.__unstable__ is True
+    assert core.experimental.viz is not None
+    assert core._internal.__doc__ is None
+    assert hasattr(core._internal, "_ControlBlock")
+    assert isinstance(core.T, typing.TypeVar) and core.T.__name__ == "T"
+    assert not core.T.__covariant__ and not core.T.__contravariant__
+    assert core.U.__covariant__
+    assert core.cli.__doc__ == "Internal CLI exposed to Python."
+    assert core.util.__doc__ == "Various Radude utilities"
