@@ -1131,6 +1131,75 @@ package P {
 }
 ```
 )md"},
+    {"feature-chaining-feature-not-one", R"md(Checks that a feature defined by a chain (`chains`) chains at least two features.
+
+A chain of one feature is that feature; subset or redefine it instead.
+
+Failing:
+
+```kerml
+package P {
+    feature a;
+    feature b chains a;
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature a;
+    feature b :> a;
+}
+```
+)md"},
+    {"feature-chaining-features-not-self", R"md(Checks that a feature chain does not name the feature it defines.
+
+A feature defined through itself has no value to start from.
+
+Failing:
+
+```kerml
+package P {
+    feature a;
+    feature b chains a.b;
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature a;
+    feature c;
+    feature b chains a.c;
+}
+```
+)md"},
+    {"feature-owned-reference-subsetting", R"md(Checks that a feature has at most one reference subsetting (`::>` or `references`).
+
+A reference subsetting names the one feature a usage refers to; a second one contradicts it. Use plain subsetting (`:>`) for further generals.
+
+Failing:
+
+```sysml
+package P {
+    attribute a;
+    attribute b;
+    attribute c ::> a ::> b;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute a;
+    attribute b;
+    attribute c ::> a :> b;
+}
+```
+)md"},
 };
 
 }  // namespace

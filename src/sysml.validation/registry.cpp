@@ -70,6 +70,9 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
         register_rule<Type, TypeOwnedUnioningNotOne>(registry);
         register_rule<Type, TypeUnioningTypesNotSelf>(registry);
     }
+    register_rule<Feature, FeatureChainingFeatureNotOne>(registry);
+    register_rule<Feature, FeatureChainingFeaturesNotSelf>(registry);
+    register_rule<Feature, FeatureOwnedReferenceSubsetting>(registry);
     register_rule<ParameterMembership, ParameterMembershipOwningType>(registry, ParameterMembershipOwningType::kinds());
     register_rule<Type, ExpressionResultExpressionMembership>(registry, ExpressionResultExpressionMembership::kinds());
     register_rule<Type, ExpressionReturnParameterMembership>(registry, ExpressionResultExpressionMembership::kinds());

@@ -74,6 +74,20 @@ struct TypeSpecializationNotSelf {
     void check(const Type& type, RuleContext& context) const;
 };
 
+// Feature rules.
+struct FeatureChainingFeatureNotOne {
+    static RuleDescriptor descriptor();
+    void check(const Feature& element, RuleContext& context) const;
+};
+struct FeatureChainingFeaturesNotSelf {
+    static RuleDescriptor descriptor();
+    void check(const Feature& element, RuleContext& context) const;
+};
+struct FeatureOwnedReferenceSubsetting {
+    static RuleDescriptor descriptor();
+    void check(const Feature& element, RuleContext& context) const;
+};
+
 // Parameter, result and return memberships.
 struct ParameterMembershipOwningType {
     static RuleDescriptor descriptor();

@@ -40,6 +40,7 @@ const std::map<std::string_view, testing::Adjust> adjusted = {
     {"type-intersecting-types-not-self", testing::Adjust::OperatorToSelf},
     {"type-unioning-types-not-self", testing::Adjust::OperatorToSelf},
     {"type-specialization-not-self", testing::Adjust::HeritageToSelf},
+    {"feature-chaining-features-not-self", testing::Adjust::OperatorToSelf},
 };
 
 // Codes no text can trigger: they guard models built through the

@@ -1,7 +1,7 @@
 #pragma once
 // Models built from text keep their references unresolved. The rules on a
 // type relating to itself are shown on them by pointing the last heritage or
-// type relationship of the type named `B` back at `B`, which is what name
+// type relationship of the type named `B` (or `b`) back at it, which is what name
 // resolution does for a reference to `B` written inside `B`.
 
 #include <radude/sysml.model/document.hpp>
@@ -26,6 +26,7 @@ inline Type* find_type(GeneratedDocument& document, std::string_view name) {
 inline void point_last_at_self(GeneratedDocument& document, Adjust adjust) {
     if (adjust == Adjust::None) return;
     Type* b = find_type(document, "B");
+    if (b == nullptr) b = find_type(document, "b");
     ASSERT_NE(b, nullptr);
     auto& list = adjust == Adjust::HeritageToSelf ? b->heritage() : b->type_relationships();
     ASSERT_GT(list.size(), 0u);
