@@ -104,7 +104,7 @@ std::optional<std::string> full_name(const Element& element) {
 void report_shadowing(RuleContext& context, const Membership& other, const StringID& name,
                       const Membership& reporting, std::string note, std::span<const PathEntry> path) {
     DiagnosticArgs args = at_name(reporting, DiagnosticSeverity::Error, name);
-    args.related_information.push_back(note_at_name(other, fmt::format("{} {}", name.view(), note), name));
+    args.related_information.push_back(note_at_name(other, std::move(note), name));
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         auto info = note_at(*it->relationship,
                             fmt::format("Because {} is {}specialized through {}",

@@ -1,5 +1,6 @@
 // Imports and member names: the placement and notes of their diagnostics.
 
+#include "model_adjust.hpp"
 #include "rules.hpp"
 #include "validation_support.hpp"
 
@@ -36,7 +37,7 @@ TEST(NamespaceRules, ShortNameTakenByAnotherMemberPointsAtTheFirstDeclaration) {
     EXPECT_EQ(d.segment.range.start.line, 1u);
     EXPECT_EQ(d.segment.range.start.character, 9u);  // the short name
     ASSERT_EQ(d.related_information.size(), 1u);
-    EXPECT_EQ(d.related_information[0].message, "A First declared here");
+    EXPECT_EQ(d.related_information[0].message, "First declared here");
     EXPECT_EQ(d.related_information[0].segment.range.start.line, 0u);
     EXPECT_EQ(d.related_information[0].segment.range.start.character, 8u);
 }
@@ -64,6 +65,53 @@ TEST(MultiplicityRules, RangesAreWrittenAsDeclared) {
     // Unbounded with a non-negative lower bound, and unevaluable bounds, pass.
     EXPECT_TRUE(validate("package P { part def A; part a : A [0..*]; part b : A [*]; }").diagnostics.empty());
     EXPECT_TRUE(validate("package P { part def A; part a : A [n]; }").diagnostics.empty());
+}
+
+}  // namespace
+}  // namespace radude::sysml
+
+namespace radude::sysml {
+namespace {
+
+// Points the first heritage entry of the type named `specific` at the type
+// named `general`, as name resolution would.
+void resolve_heritage(GeneratedDocument& document, std::string_view specific, std::string_view general,
+                      std::uint32_t index = 0) {
+    Type* s = testing::find_type(document, specific);
+    Type* g = testing::find_type(document, general);
+    ASSERT_TRUE(s != nullptr && g != nullptr);
+    ASSERT_GT(s->heritage().size(), index);
+    s->heritage().replace_at_unchecked(index, *s->heritage().relationship_at(index), *g);
+}
+
+TEST(NamespaceRules, InheritedMemberIsShadowedWithThePathThatBringsIt) {
+    auto v = testing::validate("package P { part def A { attribute a; } part def B :> A { attribute a; } }",
+                               ModelLanguage::SysML, nullptr,
+                               [](GeneratedDocument& d) { resolve_heritage(d, "B", "A"); });
+    ASSERT_EQ(v.diagnostics.size(), 1u) << ::testing::PrintToString(v.messages());
+    const auto& d = v.diagnostics[0];
+    EXPECT_EQ(d.message, "Member name 'a' shadows P::A::a");
+    ASSERT_EQ(d.related_information.size(), 2u);
+    EXPECT_EQ(d.related_information[0].message, "Inherited from here");
+    EXPECT_EQ(d.related_information[0].depth, 0);
+    EXPECT_EQ(d.related_information[1].message, "Because P::A is specialized through Subclassification");
+    EXPECT_EQ(d.related_information[1].depth, 1);
+}
+
+TEST(NamespaceRules, InheritedPrivateMemberIsNotShadowed) {
+    auto v = testing::validate("package P { part def A { private attribute a; } part def B :> A { attribute a; } }",
+                               ModelLanguage::SysML, nullptr,
+                               [](GeneratedDocument& d) { resolve_heritage(d, "B", "A"); });
+    EXPECT_THAT(v.messages(), ::testing::IsEmpty());
+}
+
+TEST(NamespaceRules, HeritageCycleEnds) {
+    auto v = testing::validate("package P { part def A :> B { attribute a; } part def B :> A { attribute a; } }",
+                               ModelLanguage::SysML, nullptr, [](GeneratedDocument& d) {
+                                   resolve_heritage(d, "B", "A");
+                                   resolve_heritage(d, "A", "B");
+                               });
+    EXPECT_EQ(v.with_code("namespace-distinguishability").size(), 2u) << ::testing::PrintToString(v.messages());
 }
 
 }  // namespace
