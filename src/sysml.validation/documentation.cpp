@@ -1200,6 +1200,98 @@ package P {
 }
 ```
 )md"},
+    {"data-type-specialization", R"md(Checks that a data type (an attribute definition) does not specialize a class or an association.
+
+Values of a data type have no identity of their own, while instances of classes and associations do; a type cannot be both.
+
+Failing:
+
+```sysml
+package P {
+    part def Car;
+    attribute def B :> Car;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute def Speed;
+    attribute def B :> Speed;
+}
+```
+)md"},
+    {"class-specialization", R"md(Checks that a class does not specialize a data type or an association, and that an association does not specialize a data type.
+
+Each kind of classifier classifies a different kind of thing: values, objects or links between them.
+
+Failing:
+
+```sysml
+package P {
+    attribute def Speed;
+    part def B :> Speed;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Vehicle;
+    part def B :> Vehicle;
+}
+```
+)md"},
+    {"structure-specialization", R"md(Checks that a structure (such as a part or item definition) does not specialize a behavior (such as an action or state definition).
+
+Structures are things that exist; behaviors are things that happen. A structure performs a behavior instead (`perform`).
+
+Failing:
+
+```sysml
+package P {
+    action def Drive;
+    part def B :> Drive;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    action def Drive;
+    part def B {
+        perform action drive : Drive;
+    }
+}
+```
+)md"},
+    {"behavior-specialization", R"md(Checks that a behavior (such as an action or state definition) does not specialize a structure (such as a part or item definition).
+
+Behaviors are things that happen; structures are things that exist. A behavior refers to the structures it involves through its parameters instead.
+
+Failing:
+
+```sysml
+package P {
+    part def Car;
+    action def B :> Car;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Car;
+    action def B {
+        in car : Car;
+    }
+}
+```
+)md"},
 };
 
 }  // namespace

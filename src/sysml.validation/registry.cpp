@@ -73,6 +73,10 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Feature, FeatureChainingFeatureNotOne>(registry);
     register_rule<Feature, FeatureChainingFeaturesNotSelf>(registry);
     register_rule<Feature, FeatureOwnedReferenceSubsetting>(registry);
+    register_rule<Type, DataTypeSpecialization>(registry, DataTypeSpecialization::kinds());
+    register_rule<Type, ClassSpecialization>(registry, ClassSpecialization::kinds());
+    register_rule<Type, StructureSpecialization>(registry, StructureSpecialization::kinds());
+    register_rule<Type, BehaviorSpecialization>(registry, BehaviorSpecialization::kinds());
     register_rule<ParameterMembership, ParameterMembershipOwningType>(registry, ParameterMembershipOwningType::kinds());
     register_rule<Type, ExpressionResultExpressionMembership>(registry, ExpressionResultExpressionMembership::kinds());
     register_rule<Type, ExpressionReturnParameterMembership>(registry, ExpressionResultExpressionMembership::kinds());

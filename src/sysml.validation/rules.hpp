@@ -88,6 +88,28 @@ struct FeatureOwnedReferenceSubsetting {
     void check(const Feature& element, RuleContext& context) const;
 };
 
+// Classifier specializations.
+struct DataTypeSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct ClassSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct StructureSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct BehaviorSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+
 // Parameter, result and return memberships.
 struct ParameterMembershipOwningType {
     static RuleDescriptor descriptor();

@@ -34,13 +34,17 @@ std::vector<Example> code_blocks(std::string_view markdown) {
     return out;
 }
 
-// Rules whose examples relate a type to itself (see model_adjust.hpp).
+// Rules whose examples need a reference resolved (see model_adjust.hpp).
 const std::map<std::string_view, testing::Adjust> adjusted = {
     {"type-differencing-types-not-self", testing::Adjust::OperatorToSelf},
     {"type-intersecting-types-not-self", testing::Adjust::OperatorToSelf},
     {"type-unioning-types-not-self", testing::Adjust::OperatorToSelf},
     {"type-specialization-not-self", testing::Adjust::HeritageToSelf},
     {"feature-chaining-features-not-self", testing::Adjust::OperatorToSelf},
+    {"data-type-specialization", testing::Adjust::HeritageToPrevious},
+    {"class-specialization", testing::Adjust::HeritageToPrevious},
+    {"structure-specialization", testing::Adjust::HeritageToPrevious},
+    {"behavior-specialization", testing::Adjust::HeritageToPrevious},
 };
 
 // Codes no text can trigger: they guard models built through the
@@ -94,7 +98,11 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
         });
         EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
         EXPECT_FALSE(failing.with_code(entry.code).empty()) << ::testing::PrintToString(failing.messages());
-        auto fixed = testing::validate(blocks[1].text, blocks[1].language);
+        // A fix that still specializes is resolved the same way.
+        auto fixed = testing::validate(blocks[1].text, blocks[1].language, nullptr, [&](GeneratedDocument& d) {
+            if (adjust == testing::Adjust::HeritageToPrevious && testing::find_type(d, "B")->heritage().size() > 0)
+                testing::point_last_at_self(d, adjust);
+        });
         EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
         EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
     }

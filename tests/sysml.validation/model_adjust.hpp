@@ -13,7 +13,10 @@
 
 namespace radude::sysml::testing {
 
-enum class Adjust { None, HeritageToSelf, OperatorToSelf };
+/// `HeritageToPrevious` points the last heritage entry of `B` at the type
+/// declared just before `B` in the same namespace, as resolving `:> X` does
+/// when `X` is that type.
+enum class Adjust { None, HeritageToSelf, OperatorToSelf, HeritageToPrevious };
 
 inline Type* find_type(GeneratedDocument& document, std::string_view name) {
     Type* found = nullptr;
@@ -28,10 +31,18 @@ inline void point_last_at_self(GeneratedDocument& document, Adjust adjust) {
     Type* b = find_type(document, "B");
     if (b == nullptr) b = find_type(document, "b");
     ASSERT_NE(b, nullptr);
-    auto& list = adjust == Adjust::HeritageToSelf ? b->heritage() : b->type_relationships();
+    auto& list = adjust == Adjust::OperatorToSelf ? b->type_relationships() : b->heritage();
     ASSERT_GT(list.size(), 0u);
     const std::uint32_t last = list.size() - 1;
-    list.replace_at_unchecked(last, *list.relationship_at(last), *b);
+    Element* target = b;
+    if (adjust == Adjust::HeritageToPrevious) {
+        target = nullptr;
+        const auto& members = b->owning_namespace()->owned_relationship_list();
+        for (std::uint32_t i = 0; i < members.size() && members.elements()[i] != b; ++i)
+            if (is<Type>(members.elements()[i])) target = members.elements()[i];
+        ASSERT_NE(target, nullptr);
+    }
+    list.replace_at_unchecked(last, *list.relationship_at(last), *target);
 }
 
 }  // namespace radude::sysml::testing

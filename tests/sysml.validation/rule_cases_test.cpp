@@ -59,6 +59,18 @@ const RuleCase cases[] = {
     {"feature-owned-reference-subsetting", ModelLanguage::SysML,
      "package P { attribute a; attribute b; attribute c ::> a ::> b; }", "At most one reference subsetting is allowed",
      DiagnosticSeverity::Error, "package P { attribute a; attribute b; attribute c ::> a :> b; }"},
+    {"data-type-specialization", ModelLanguage::SysML, "package P { part def P; attribute def B :> P; }",
+     "A data type must not specialize a class or an association", DiagnosticSeverity::Error,
+     "package P { part def P; attribute def B; }", Adjust::HeritageToPrevious},
+    {"class-specialization", ModelLanguage::SysML, "package P { connection def C; part def B :> C; }",
+     "A classifier must not specialize a data type or an association", DiagnosticSeverity::Error,
+     "package P { connection def C; part def B; }", Adjust::HeritageToPrevious},
+    {"structure-specialization", ModelLanguage::SysML, "package P { state def S; item def B :> S; }",
+     "A structure must not specialize a behavior", DiagnosticSeverity::Error,
+     "package P { state def S; item def B; }", Adjust::HeritageToPrevious},
+    {"behavior-specialization", ModelLanguage::SysML, "package P { item def I; state def B :> I; }",
+     "A behavior must not specialize a structure", DiagnosticSeverity::Error,
+     "package P { item def I; state def B; }", Adjust::HeritageToPrevious},
     {"type-owned-multiplicity", ModelLanguage::KerML, "package P { class B [1] { multiplicity [3]; } }",
      "Type can own at most one multiplicity", DiagnosticSeverity::Error, "package P { class B [1]; }"},
     {"multiplicity-range-bounds", ModelLanguage::SysML, "package P { part def A; part a : A [-42]; }",
@@ -184,6 +196,23 @@ TEST(CountRules, EveryExtraMemberIsReportedAgainstTheFirst) {
     ASSERT_EQ(f.diagnostics.size(), 1u);
     ASSERT_EQ(f.diagnostics[0].related_information.size(), 2u);
     EXPECT_EQ(f.diagnostics[0].related_information[0].message, "Extraneous owned end feature declared here");
+}
+
+TEST(ClassifierRules, DataTypeSpecializationNamesTheGeneralKind) {
+    auto v = validate("package P { part def P; attribute def B :> P; }", ModelLanguage::SysML, nullptr,
+                      [](GeneratedDocument& d) { point_last_at_self(d, Adjust::HeritageToPrevious); });
+    const auto found = v.with_code("data-type-specialization");
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0]->related_information.size(), 1u);
+    EXPECT_EQ(found[0]->related_information[0].message, "PartDefinition specialized here");
+    // An implied forbidden specialization that comes first silences the rule.
+    auto implied = validate("package P { part def P; attribute def B :> P; }", ModelLanguage::SysML, nullptr,
+                            [](GeneratedDocument& d) {
+                                point_last_at_self(d, Adjust::HeritageToPrevious);
+                                static_cast<Relationship*>(testing::find_type(d, "B")->heritage().relationship_at(0))
+                                    ->set_is_implied(true);
+                            });
+    EXPECT_TRUE(implied.with_code("data-type-specialization").empty());
 }
 
 TEST(VariationRules, EveryOffendingMembershipIsReportedInOrder) {
