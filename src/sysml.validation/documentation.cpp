@@ -1292,6 +1292,10 @@ package P {
 }
 ```
 )md"},
+    {"global-namespace-distinguishability", R"md(Checks that a name declared at the top level of a file is not declared at the top level of another file of the project too. Its severity is set by the lint setting `global-namespace-distinguishability` (a warning by default); `off` turns it off.
+
+The top levels of all files share one global scope, so a reference to a name declared in two files cannot tell which one is meant. For example, when `one.sysml` holds `package Vehicles;` and `two.sysml` holds `package Vehicles;` as well, both declarations are reported; renaming one of them (`package Trucks;`) or merging the two packages into one file fixes it.
+)md"},
 };
 
 }  // namespace

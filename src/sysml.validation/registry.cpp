@@ -91,6 +91,10 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
             rule.bound_type = *lint->multiplicity_range_bound_result_types;
         register_rule<MultiplicityRange>(registry, rule);
     }
+    if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::global_namespace_distinguishability),
+                                      DiagnosticSeverity::Warning)) {
+        register_document_rule(registry, GlobalNamespaceDistinguishability{*severity});
+    }
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::type_specialization_not_self),
                                       DiagnosticSeverity::Warning)) {
         register_rule<Type>(registry, TypeSpecializationNotSelf{*severity});
@@ -166,6 +170,10 @@ std::shared_ptr<ModelValidationRegistry> make_sysml_validation_registry_unlocked
 }
 
 const std::type_info& RegistryValidationStage::model_type() const noexcept { return typeid(SysMLTraits); }
+
+ValidationDataRef RegistryValidationStage::data() const noexcept {
+    return {&data_, &typeid(ValidationData)};
+}
 
 void RegistryValidationStage::run(ValidationExecutor& executor, std::stop_token stop) {
     if (!registry_) return;

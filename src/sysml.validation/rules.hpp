@@ -31,6 +31,13 @@ struct NamespaceDistinguishability {
     void check(const Namespace& ns, RuleContext& context) const;
 };
 
+/// Top-level names declared by another document of the build too.
+struct GlobalNamespaceDistinguishability {
+    DiagnosticSeverity severity = DiagnosticSeverity::Warning;
+    static RuleDescriptor descriptor();
+    void check(const GeneratedDocument& document, RuleContext& context) const;
+};
+
 // Type rules.
 struct SpecializationSpecificNotConjugated {
     static RuleDescriptor descriptor();

@@ -47,9 +47,10 @@ const std::map<std::string_view, testing::Adjust> adjusted = {
     {"behavior-specialization", testing::Adjust::HeritageToPrevious},
 };
 
-// Codes no text can trigger: they guard models built through the
-// programming interface.
+// Codes no single text can trigger: they guard models built through the
+// programming interface, or (global names) need two files.
 const std::set<std::string_view> without_example = {
+    "global-namespace-distinguishability",
     "element-is-implied-included",          "parameter-membership-owning-type",
     "result-expression-membership-owning-type", "return-parameter-membership-owning-type",
     "flow-end-owning-type",                 "control-node-owning-type",

@@ -32,13 +32,13 @@ struct Validated {
 };
 
 inline void run_registry(const ModelValidationRegistry& registry, BasicDocument& document,
-                         std::vector<Diagnostic>& out, std::stop_token stop = {}) {
+                         std::vector<Diagnostic>& out, std::stop_token stop = {}, ErasedRef data = {}) {
     BasicValidationContext::Reporter reporter = [&out](Ref<BasicDocument>, DiagnosticArgs&& args,
                                                        fmt::string_view format, fmt::format_args arguments) {
         out.push_back(make_diagnostic(std::move(args), format, arguments));
     };
     registry.run_rules(ValidationTiming::OnType, [&](const std::shared_ptr<ValidationRule>& rule) {
-        BasicValidationContext context(*rule, document, reporter, stop);
+        BasicValidationContext context(*rule, document, reporter, stop, data);
         rule->run_document(context);
     });
 }

@@ -93,6 +93,31 @@ private:
     Rule rule_;
 };
 
+/// A document rule: `Rule::check(const GeneratedDocument&, RuleContext&)` is
+/// called once per document.
+template <class Rule>
+class DocumentRuleObject final : public ValidationRule {
+public:
+    DocumentRuleObject(RuleDescriptor descriptor, const LinkBuilder* links, Rule rule)
+        : ValidationRule(std::move(descriptor), Data{}, links), rule_(std::move(rule)) {}
+
+    void run(BasicValidationContext&, const BasicAstNode&) const override {}
+    void run_document(BasicValidationContext& context) const override {
+        if (!is_model_document(context)) return;
+        rule_.check(static_cast<const GeneratedDocument&>(context.document()), context);
+    }
+    [[nodiscard]] const Rule& rule() const noexcept { return rule_; }
+
+private:
+    Rule rule_;
+};
+
+template <class Rule>
+std::shared_ptr<ValidationRule> register_document_rule(ValidationRegistry& registry, Rule rule = {}) {
+    return registry.add(std::make_shared<DocumentRuleObject<Rule>>(Rule::descriptor(), registry.link_builder(),
+                                                                   std::move(rule)));
+}
+
 /// Makes the rule object of `Rule` over the elements of `T` restricted to
 /// `kinds`, adds it to the registry and returns what the registry holds under
 /// the rule's id.
