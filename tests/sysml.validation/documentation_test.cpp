@@ -18,6 +18,35 @@ struct Example {
     std::string text;
 };
 
+// A line of an example that a rule reports: its number, severity and message,
+// written as a trailing "// error: ..." or "// warning: ..." comment.
+struct Expected {
+    std::uint64_t line;
+    DiagnosticSeverity severity;
+    std::string message;
+    friend bool operator==(const Expected&, const Expected&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Expected& e) {
+        return out << e.line << ": " << severity_name(e.severity) << ": " << e.message;
+    }
+};
+
+std::vector<Expected> expected_reports(std::string_view text) {
+    std::vector<Expected> out;
+    std::uint64_t line = 0;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view row = text.substr(start, end - start);
+        for (auto [marker, severity] : {std::pair{std::string_view("// error: "), DiagnosticSeverity::Error},
+                                        std::pair{std::string_view("// warning: "), DiagnosticSeverity::Warning}}) {
+            if (auto at = row.find(marker); at != std::string_view::npos)
+                out.push_back({line, severity, std::string(row.substr(at + marker.size()))});
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 // The fenced code blocks of a Markdown text, in order.
 std::vector<Example> code_blocks(std::string_view markdown) {
     std::vector<Example> out;
@@ -50,7 +79,7 @@ const std::map<std::string_view, testing::Adjust> adjusted = {
 // Codes no single text can trigger: they guard models built through the
 // programming interface, or (global names) need two files.
 const std::set<std::string_view> without_example = {
-    "global-namespace-distinguishability",
+    "global-namespace-distinguishability", "type-at-most-one-conjugator",
     "element-is-implied-included",          "parameter-membership-owning-type",
     "result-expression-membership-owning-type", "return-parameter-membership-owning-type",
     "flow-end-owning-type",                 "control-node-owning-type",
@@ -66,12 +95,25 @@ const std::set<std::string_view> without_example = {
 // Codes whose examples need name resolution, which models built from text
 // alone do not have.
 const std::set<std::string_view> needs_resolution = {"specialization-specific-not-conjugated",
-                                                     "type-at-most-one-conjugator",
                                                      "multiplicity-range-bound-result-types",
                                                      "expression-result-expression-membership",
                                                      "function-result-expression-membership",
                                                      "definition-variation-specialization",
                                                      "usage-feature-typing"};
+
+TEST(RuleDocumentation, TextsFollowOneForm) {
+    for (const auto& entry : rules::all_documentation()) {
+        SCOPED_TRACE(std::string(entry.code));
+        EXPECT_TRUE(entry.text.starts_with("This checks that")) << entry.text.substr(0, 40);
+        EXPECT_TRUE(entry.text.ends_with("\n"));
+        const auto blocks = code_blocks(entry.text);
+        if (!blocks.empty()) {
+            EXPECT_NE(entry.text.find("## Example"), std::string_view::npos);
+            EXPECT_FALSE(expected_reports(blocks[0].text).empty());
+            EXPECT_TRUE(expected_reports(blocks[1].text).empty());
+        }
+    }
+}
 
 TEST(RuleDocumentation, EveryRegisteredCodeIsDocumented) {
     for (const auto& registry : {make_kerml_validation_registry(nullptr), make_sysml_validation_registry(nullptr)}) {
@@ -98,7 +140,11 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
             testing::point_last_at_self(d, adjust);
         });
         EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
-        EXPECT_FALSE(failing.with_code(entry.code).empty()) << ::testing::PrintToString(failing.messages());
+        std::vector<Expected> reported;
+        for (const auto* d : failing.with_code(entry.code))
+            reported.push_back({d->segment.range.start.line, d->severity, d->message});
+        EXPECT_FALSE(reported.empty());
+        EXPECT_EQ(reported, expected_reports(blocks[0].text));
         // A fix that still specializes is resolved the same way.
         auto fixed = testing::validate(blocks[1].text, blocks[1].language, nullptr, [&](GeneratedDocument& d) {
             if (adjust == testing::Adjust::HeritageToPrevious && testing::find_type(d, "B")->heritage().size() > 0)
