@@ -1398,6 +1398,36 @@ The top levels of all files share one global scope, so a reference to a name dec
 
   Allows controlling the diagnostic severity, e.g. `off` to disable it.
 )md"},
+    {"standard-library-package", R"md(This checks that user library packages are not marked `standard`.
+
+Only the packages of the standard library that ships with the toolkit are `standard`; a project's own library package marked so would pass for part of it.
+
+## Example
+
+This is reported:
+
+```sysml
+standard library package Units; // error: User library packages should not be marked as `standard`
+```
+
+Fixed:
+
+```sysml
+library package Units;
+```
+
+## Options
+
+- `lint.standard-library-package`
+
+  Allows controlling the diagnostic severity, e.g. `off` to disable it.
+)md"},
+    {"feature-reference-expression-referent-is-feature", R"md(This checks that a feature reference expression refers to a feature.
+
+An expression that names an element evaluates to the values of a feature; a package or a definition has no values. A name that resolves to no element at all is reported by name resolution instead.
+
+This is impossible to trigger through textual syntax once names are resolved to features as the notation requires. It guards models built or changed through the programming interface.
+)md"},
 };
 
 }  // namespace

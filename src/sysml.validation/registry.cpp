@@ -84,6 +84,7 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Type, FunctionReturnParameterMembership>(registry, FunctionResultExpressionMembership::kinds());
     register_rule<ResultExpressionMembership, ResultExpressionMembershipOwningType>(registry);
     register_rule<ReturnParameterMembership, ReturnParameterMembershipOwningType>(registry);
+    register_rule<FeatureReferenceExpression, FeatureReferenceExpressionReferentIsFeature>(registry);
     register_rule<FlowEnd, FlowEndOwningType>(registry);
     {
         MultiplicityRangeBoundResultTypes rule;
@@ -94,6 +95,10 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::global_namespace_distinguishability),
                                       DiagnosticSeverity::Warning)) {
         register_document_rule(registry, GlobalNamespaceDistinguishability{*severity});
+    }
+    if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::standard_library_package),
+                                      DiagnosticSeverity::Error)) {
+        register_rule<LibraryPackage>(registry, StandardLibraryPackage{*severity});
     }
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::type_specialization_not_self),
                                       DiagnosticSeverity::Warning)) {

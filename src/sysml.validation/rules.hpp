@@ -38,6 +38,17 @@ struct GlobalNamespaceDistinguishability {
     void check(const GeneratedDocument& document, RuleContext& context) const;
 };
 
+/// Library packages marked standard outside the standard library.
+struct StandardLibraryPackage {
+    DiagnosticSeverity severity = DiagnosticSeverity::Error;
+    static RuleDescriptor descriptor();
+    void check(const LibraryPackage& package, RuleContext& context) const;
+};
+struct FeatureReferenceExpressionReferentIsFeature {
+    static RuleDescriptor descriptor();
+    void check(const FeatureReferenceExpression& expression, RuleContext& context) const;
+};
+
 // Type rules.
 struct SpecializationSpecificNotConjugated {
     static RuleDescriptor descriptor();

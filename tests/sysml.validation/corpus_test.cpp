@@ -13,7 +13,7 @@
 namespace radude::sysml {
 namespace {
 
-void expect_no_diagnostics_under(const std::filesystem::path& root) {
+void expect_no_diagnostics_under(const std::filesystem::path& root, DocumentTier tier = DocumentTier::Project) {
     if (!std::filesystem::exists(root)) GTEST_SKIP() << "missing " << root;
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -23,7 +23,8 @@ void expect_no_diagnostics_under(const std::filesystem::path& root) {
         std::stringstream text;
         text << in.rdbuf();
         const auto result = testing::validate(
-            text.str(), extension == ".kerml" ? ModelLanguage::KerML : ModelLanguage::SysML);
+            text.str(), extension == ".kerml" ? ModelLanguage::KerML : ModelLanguage::SysML, nullptr,
+            [tier](GeneratedDocument& document) { document.change_document_tier(tier); });
         EXPECT_THAT(result.messages(), ::testing::IsEmpty()) << entry.path();
         ++files;
     }
@@ -35,7 +36,8 @@ TEST(Corpus, EveryCorpusFileValidatesWithoutDiagnostics) {
 }
 
 TEST(Corpus, EveryStandardLibraryFileValidatesWithoutDiagnostics) {
-    expect_no_diagnostics_under(std::filesystem::path(RADUDE_SHARED_DIR) / "stdlib");
+    // Its packages are `standard`, which only the standard library tier may be.
+    expect_no_diagnostics_under(std::filesystem::path(RADUDE_SHARED_DIR) / "stdlib", DocumentTier::StandardLibrary);
 }
 
 }  // namespace

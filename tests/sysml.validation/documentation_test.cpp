@@ -80,6 +80,7 @@ const std::map<std::string_view, testing::Adjust> adjusted = {
 // programming interface, or (global names) need two files.
 const std::set<std::string_view> without_example = {
     "global-namespace-distinguishability", "type-at-most-one-conjugator",
+    "feature-reference-expression-referent-is-feature",
     "element-is-implied-included",          "parameter-membership-owning-type",
     "result-expression-membership-owning-type", "return-parameter-membership-owning-type",
     "flow-end-owning-type",                 "control-node-owning-type",

@@ -73,6 +73,8 @@ const RuleCase cases[] = {
      "package P { item def I; state def B; }", Adjust::HeritageToPrevious},
     {"type-owned-multiplicity", ModelLanguage::KerML, "package P { class B [1] { multiplicity [3]; } }",
      "Type can own at most one multiplicity", DiagnosticSeverity::Error, "package P { class B [1]; }"},
+    {"standard-library-package", ModelLanguage::SysML, "standard library package L;",
+     "User library packages should not be marked as `standard`", DiagnosticSeverity::Error, "library package L;"},
     {"multiplicity-range-bounds", ModelLanguage::SysML, "package P { part def A; part a : A [-42]; }",
      "Multiplicity range [-42] must be non-negative", DiagnosticSeverity::Error,
      "package P { part def A; part a : A [42]; }"},
