@@ -81,7 +81,8 @@ void BM_CheckDiagnoseAll(benchmark::State& state) {
                                     std::span<const std::string_view>(views), &root);
             },
             false);
-        if (status != 0) state.SkipWithError(fmt::to_string(err).c_str());
+        // Status 1 only says that diagnostics were found; 2 and 3 mean the run did not happen.
+        if (status >= 2) state.SkipWithError(fmt::to_string(err).c_str());
     }
 }
 

@@ -4,7 +4,11 @@
 
 #include <radude/core/contracts.hpp>
 
+#include <boost/lockfree/queue.hpp>
+
 #include <array>
+#include <new>
+#include <type_traits>
 
 namespace radude {
 namespace {
@@ -52,6 +56,44 @@ LibraryID LibraryID::next() noexcept { return {g_next_library.fetch_add(1)}; }
 
 SharedMutexRef noop_mutex_ref() noexcept { return SharedMutexRef(g_noop_mutex); }
 
+/// A link message as the queue holds it: plain words, the strong reference
+/// of the message kept as a raw pointer that is adopted again when the
+/// message is taken out (the lock-free queue only holds trivial values).
+struct QueuedMessage {
+    BasicDocument::LinkMessage::Kind kind;
+    std::uint8_t node_type;
+    const BasicDocument* referring;
+    BasicDocument* hold;
+    BasicAstNode* referring_node;
+    BasicAstNode* target_node;
+    std::uint64_t link;
+    std::uint64_t metadata;
+};
+static_assert(std::is_trivially_copyable_v<QueuedMessage> && std::is_trivially_destructible_v<QueuedMessage>);
+
+struct alignas(64) BasicDocument::MessageQueue {
+    boost::lockfree::queue<QueuedMessage> queue{0};
+
+    void push(LinkMessage&& m) {
+        const QueuedMessage q{m.kind,           m.node_type,    m.referring, m.hold.release(),
+                              m.referring_node, m.target_node,  m.link.word, m.metadata.packed()};
+        queue.push(q);
+    }
+    bool pop(LinkMessage& m) {
+        QueuedMessage q;
+        if (!queue.pop(q)) return false;
+        m.kind = q.kind;
+        m.node_type = q.node_type;
+        m.referring = q.referring;
+        m.hold = OptionalRef<BasicDocument>::adopt(q.hold);
+        m.referring_node = q.referring_node;
+        m.target_node = q.target_node;
+        m.link = ReferenceLink{q.link};
+        m.metadata = ReferenceMetadata::unpack(q.metadata);
+        return true;
+    }
+};
+
 BasicDocument::BasicDocument(DocumentOptions&& options)
     : link_tracking_(options.link_tracking),
       tier_(options.tier),
@@ -64,6 +106,8 @@ BasicDocument::BasicDocument(DocumentOptions&& options)
       tier_copy_(options.tier),
       url_(std::move(options.url)) {
     options.url = boost::urls::url();
+    void* storage = pool_.allocate(sizeof(MessageQueue), alignof(MessageQueue));
+    queue_ = ::new (storage) MessageQueue();
 }
 
 BasicDocument::~BasicDocument() {
@@ -81,6 +125,8 @@ BasicDocument::~BasicDocument() {
         }
     }
     back_link_records_.clear();
+    queue_->~MessageQueue();
+    pool_.deallocate(queue_, sizeof(MessageQueue), alignof(MessageQueue));
 }
 
 SharedMutexRef BasicDocument::mutex() const noexcept { return noop_mutex_ref(); }
@@ -176,9 +222,9 @@ bool BasicDocument::for_each_referenced_document(void* context, ReferencedDocume
 }
 
 void BasicDocument::post_message(LinkMessage message) {
-    std::lock_guard lock(queue_mutex_);
-    queue_.push_back(std::move(message));
-    has_messages_.store(true);
+    // Counted first, so that a message a reader can take is always counted.
+    pending_messages_.fetch_add(1);
+    queue_->push(std::move(message));
 }
 
 void BasicDocument::change_referrer_count(const BasicDocument* referring, bool increment) {
@@ -193,16 +239,8 @@ void BasicDocument::process_messages(std::stop_token stop) {
     unsigned counter = 0;
     for (;;) {
         LinkMessage m;
-        {
-            std::lock_guard lock(queue_mutex_);
-            if (queue_.empty()) {
-                has_messages_.store(false);
-                return;
-            }
-            m = std::move(queue_.front());
-            queue_.pop_front();
-            has_messages_.store(!queue_.empty());
-        }
+        if (!queue_->pop(m)) return;
+        pending_messages_.fetch_sub(1);
         using Kind = LinkMessage::Kind;
         switch (m.kind) {
         case Kind::LinkRequest: {
@@ -255,13 +293,8 @@ void BasicDocument::process_messages(std::stop_token stop) {
 }
 
 void BasicDocument::drain_messages() {
-    std::deque<LinkMessage> messages;
-    {
-        std::lock_guard lock(queue_mutex_);
-        messages.swap(queue_);
-        has_messages_.store(false);
-    }
-    // Dropping the messages releases the references they hold.
+    // Dropping each message releases the reference it holds.
+    for (LinkMessage m; queue_->pop(m); m = LinkMessage{}) pending_messages_.fetch_sub(1);
 }
 
 bool BasicDocument::is_referenced_by(const BasicDocument& other) const { return referrer_count(other) != 0; }

@@ -71,6 +71,34 @@ struct subcommand<Check> {
 };
 
 template <>
+struct subcommand<Format> {
+    static void parse(Format& o, CommandContext& c) {
+        clap::add_argument(c, o.check).short_name("-c").long_name("--check").help(
+            "Instead of writing to files, print which ones would be formatted");
+        clap::add_argument(c, o.quiet).short_name("-q").long_name("--quiet").help("Supress main output");
+        auto group = c.add_group();
+        group.title("Format options");
+        clap::add_argument(group, o.layout.line_width)
+            .long_name("--line-width")
+            .alias("--line-length")
+            .value_name("WIDTH")
+            .help("Number of columns formatter will try to fit source into");
+        clap::add_argument(group, o.layout.tabs).long_name("--tabs").help("Indent using tabs instead of spaces");
+        clap::add_argument(group, o.layout.tab_width)
+            .long_name("--tab-width")
+            .value_name("WIDTH")
+            .help("Number of spaces for a tab if not using `--tabs` [default: {}]", 4);
+        clap::add_argument(group, o.layout.line_ending)
+            .long_name("--line-ending")
+            .value_name("ENDING")
+            .help("Character to use for line endings in formatted documents");
+        add_common_options(false, true, o.parse, c);
+        add_telemetry_options(o.crash_reports, c);
+    }
+    static std::int32_t run(Format& o, RunContext&) { return format(o); }
+};
+
+template <>
 struct subcommand<RuleList> {
     static void parse(RuleList& o, CommandContext& c) {
         clap::add_argument(c, o.kerml).short_name("-k").long_name("--kerml").help("List KerML rules");
@@ -136,6 +164,10 @@ void register_commands(clap::CommandContext& root, CliContext* context) {
         .name("check")
         .alias("c")
         .help("\n    Check SysML and KerML files for syntax and semantic errors");
+    root.add_subcommand(std::make_unique<detail::BoundCommand<Format>>(context))
+        .name("format")
+        .alias("f")
+        .help("\n    Format SysML files");
     root.add_subcommand(std::make_unique<detail::BoundCommand<Rule>>(context))
         .name("rule")
         .alias("r")

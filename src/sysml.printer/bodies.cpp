@@ -2,6 +2,7 @@
 // notes inside an element and the closing note of a package.
 #include <radude/sysml.printer/bodies.hpp>
 #include <radude/sysml.printer/references.hpp>
+#include <radude/sysml.printer/action_body_joiner.hpp>
 
 #include <radude/sysml.model/members.hpp>
 #include <radude/tree_sitter/cursor.hpp>
@@ -189,9 +190,10 @@ BodyResult print_namespace_body(const Element& owner, std::span<Element* const> 
                                    });
 }
 
-BodyResult print_namespace_body_with(const Element& owner, std::span<Element* const> members,
-                                     ModelPrinterContext& ctx, BodyFormat format,
-                                     const MemberPrinter& print_member) {
+namespace {
+
+BodyResult print_body(const Element& owner, std::span<Element* const> members, ModelPrinterContext& ctx,
+                      BodyFormat format, const MemberPrinter& print_member, ActionBodyJoiner* joiner) {
   pprinter::Doc& doc = ctx.doc();
   const Element* result = format.with_result_expression ? result_expression_membership_of(owner) : nullptr;
   if (ctx.printer().format().breaks.force_bodies) format.force_break = true;
@@ -203,7 +205,9 @@ BodyResult print_namespace_body_with(const Element& owner, std::span<Element* co
   const CommandRef<> items = doc.concat_with([&](std::pmr::vector<pprinter::CommandHandle>& out) {
     const Element* previous = nullptr;
     auto add = [&](const Element& item) {
-      out.push_back(print_member(item, ctx, previous).handle());
+      CommandRef<> printed = print_member(item, ctx, previous);
+      if (joiner) printed = joiner->join(item, printed);
+      out.push_back(printed.handle());
       previous = &item;
     };
     for (const Element* member : members)
@@ -212,7 +216,8 @@ BodyResult print_namespace_body_with(const Element& owner, std::span<Element* co
   });
 
   const CommandRef<> separator = format.force_break ? doc.hard_line() : doc.line();
-  const CommandRef<> content = doc.intersperse(items, separator);
+  // Joined statements carry their own line breaks.
+  const CommandRef<> content = joiner ? items : doc.intersperse(items, separator);
   const bool source_break = format.force_break || source_breaks(owner, members, result);
   const auto notes = print_body_inner_notes(owner, ctx, false, source_break, false);
   const CommandRef<> opening = notes ? doc.concat({doc.group(doc.line()), *notes}) : separator;
@@ -222,6 +227,23 @@ BodyResult print_namespace_body_with(const Element& owner, std::span<Element* co
   if (!(format.group_id == StringID())) options.id = format.group_id;
   options.break_request = source_break ? 1 : 0;
   return {attach_closing_note(owner, body, ctx, std::move(options), format.closing_note), format.leading_space};
+}
+
+CommandRef<> print_member_child(const Element& member, ModelPrinterContext& ctx, const Element* previous) {
+  return print_child(member, ctx, previous);
+}
+
+}  // namespace
+
+BodyResult print_namespace_body_with(const Element& owner, std::span<Element* const> members,
+                                     ModelPrinterContext& ctx, BodyFormat format, const MemberPrinter& print_member) {
+  return print_body(owner, members, ctx, std::move(format), print_member, nullptr);
+}
+
+BodyResult print_joined_namespace_body(const Element& owner, std::span<Element* const> members,
+                                       ModelPrinterContext& ctx, BodyFormat format) {
+  ActionBodyJoiner joiner;
+  return print_body(owner, members, ctx, std::move(format), print_member_child, &joiner);
 }
 
 }  // namespace radude::sysml

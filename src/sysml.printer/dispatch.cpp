@@ -155,6 +155,30 @@ CommandRef<> print_by_kind(ModelPrinterContext& ctx, const Element* previous, co
     default:
       if (auto printed = print_definition_or_usage(ctx, element)) return *printed;
       if (auto printed = print_keyword_membership(ctx, element, previous)) return *printed;
+      if (auto printed = print_connector_like(ctx, element)) return *printed;
+      if (auto printed = print_standalone_relationship(ctx, element)) return *printed;
+      if (kind == Types::SuccessionAsUsage) return print_succession_as_usage(ctx, element, previous);
+      if (kind == Types::PerformActionUsage) {
+        require_mode(ctx, element, PrintMode::SysML);
+        return print_perform_action(ctx, cast<Usage>(element));
+      }
+      if (kind == Types::SendActionUsage) return print_send_action(ctx, element, false);
+      if (kind == Types::AssignmentActionUsage) return print_assignment_action(ctx, element, false);
+      if (kind == Types::TerminateActionUsage) return print_terminate_action(ctx, element, false);
+      if (kind == Types::IfActionUsage) return print_if_action(ctx, element);
+      if (kind == Types::WhileLoopActionUsage) return print_while_loop(ctx, element);
+      if (kind == Types::ForLoopActionUsage) return print_for_loop_action(ctx, element);
+      if (kind == Types::TriggerInvocationExpression) return print_trigger_invocation_expression(ctx, element);
+      if (kind == Types::TransitionUsage) return print_transition_usage(ctx, element, previous);
+      if (kind == Types::AcceptActionUsage) return print_accept_action(ctx, element, false);
+      if (kind == Types::StateDefinition) return print_state_definition(ctx, cast<Definition>(element));
+      if (kind == Types::StateUsage) return print_state_usage(ctx, cast<Usage>(element));
+      if (kind == Types::ExhibitStateUsage) return print_exhibit_state(ctx, cast<Usage>(element));
+      if (kind == Types::StateSubactionMembership) return print_state_subaction_membership(ctx, element);
+      if (kind == Types::JoinNode) return print_control_node(ctx, cast<Usage>(element), "join");
+      if (kind == Types::ForkNode) return print_control_node(ctx, cast<Usage>(element), "fork");
+      if (kind == Types::MergeNode) return print_control_node(ctx, cast<Usage>(element), "merge");
+      if (kind == Types::DecisionNode) return print_control_node(ctx, cast<Usage>(element), "decide");
       if (kind == Types::EventOccurrenceUsage) {
         require_mode(ctx, element, PrintMode::SysML);
         return print_event_occurrence_usage(ctx, cast<Usage>(element));

@@ -1,6 +1,7 @@
 // The printer object, its binding to a printing document, token lookup in
 // the syntax tree, and the printer's error raisers.
 #include <radude/sysml.printer/model_printer.hpp>
+#include <radude/sysml.printer/reference_printer.hpp>
 
 #include <radude/core/contracts.hpp>
 
@@ -22,7 +23,8 @@ ModelPrinter::ModelPrinter(PrintMode mode, ModelPrinterConfig config)
     : reserved_words_(&keywords_for(mode)),
       mode_(mode),
       force_formatting_(config.force_formatting),
-      reference_printer_(std::move(config.reference_printer)),
+      reference_printer_(config.reference_printer ? std::move(config.reference_printer)
+                                                  : preference_reference_printer(NamePreference::Automatic)),
       format_(std::move(config.format)) {}
 
 ModelPrinter ModelPrinter::kerml(ModelPrinterConfig config) { return ModelPrinter(PrintMode::KerML, std::move(config)); }

@@ -1,5 +1,6 @@
 // References: as written in the source, through the reference printer, or
 // as an owned feature chain.
+#include <radude/sysml.model/reference_details.hpp>
 #include <radude/sysml.printer/references.hpp>
 
 #include <radude/basic_parser/document.hpp>
@@ -65,6 +66,9 @@ std::string_view segment_name(const ReferenceSegment& segment) {
   const auto name = member_name(*membership);
   const auto short_name = member_short_name(*membership);
   if ((name && name->view() == text) || (short_name && short_name->view() == text)) return text;
+  // Renamed: keep the kind of name the reference was resolved by.
+  const auto details = link_details(segment.link);
+  if (details && details->name == NameID::Short && short_name) return short_name->view();
   if (name) return name->view();
   if (short_name) return short_name->view();
   return text;
@@ -79,7 +83,24 @@ CommandRef<> print_source_reference(const Element& referencing, const ReferenceE
     items.push_back(doc.static_text("$"));
     items.push_back(doc.colon_colon());
   }
+  const auto notes = entry.comments.column<0>();
+  const ModelPrinter::PrintedCommentMarker mark(printer);
+  const auto style = ctx.style_selector();
+  // The notes written before or after one segment, each printed once.
+  auto segment_notes = [&](std::string_view side, std::uint32_t index, const AstComment** last) {
+    const StringID label(fmt::format("{}-{}", side, index));
+    std::vector<CommandRef<>> found;
+    for (const AstComment& note : notes) {
+      if (!(note.label == label) || !mark(note)) continue;
+      if (!found.empty()) found.push_back(doc.hard_line());
+      found.push_back(doc.comment_body(as_printed_comment(note), style(note)));
+      *last = &note;
+    }
+    return found;
+  };
+  std::optional<CommandRef<>> next_separator;
   for (std::uint32_t i = entry.first_segment.raw; i < entry.end_segment.raw; ++i) {
+    const std::uint32_t index = i - entry.first_segment.raw;
     const ReferenceSegment& segment = tables.segments[i];
     const std::string_view name = segment_name(segment);
     bool quoted = printer.needs_quotes(name);
@@ -88,13 +109,34 @@ CommandRef<> print_source_reference(const Element& referencing, const ReferenceE
       quoted = !written.empty() && written.front() == '\'';
     }
     const CommandRef<> printed = print_name(doc, name, quoted);
+    std::vector<CommandRef<>> parts;
+    const AstComment* last_leading = nullptr;
+    auto leading = segment_notes("leading", index, &last_leading);
+    if (!leading.empty()) {
+      if (index > 0) parts.push_back(doc.line());
+      CommandRef<> joined = doc.concat(leading);
+      if (index > 0) joined = doc.indent(joined);
+      parts.push_back(joined);
+      if (!last_leading->block) parts.push_back(doc.hard_line());
+      parts.push_back(doc.line());
+    }
+    parts.push_back(printed);
+    const AstComment* last_trailing = nullptr;
+    auto trailing = segment_notes("trailing", index, &last_trailing);
+    if (!trailing.empty()) {
+      parts.push_back(doc.indent(doc.line()));
+      parts.push_back(doc.indent(doc.concat(trailing)));
+    }
+    const CommandRef<> item = parts.size() == 1 ? parts.front() : doc.group(doc.concat(parts));
     if (i == entry.first_segment.raw) {
-      items.push_back(printed);
+      items.push_back(item);
     } else {
       // A break before "::" continues one level deeper.
-      items.push_back(doc.indent(doc.soft_line()));
-      items.push_back(doc.indent(doc.concat({doc.colon_colon(), printed})));
+      items.push_back(doc.indent(next_separator ? *next_separator : doc.soft_line()));
+      items.push_back(doc.indent(doc.concat({doc.colon_colon(), item})));
     }
+    next_separator.reset();
+    if (last_trailing) next_separator = last_trailing->block ? doc.line() : doc.hard_line();
   }
   // A global prefix stays on the line of the first name.
   if (entry.detail.high & kGlobalReference) {
@@ -103,7 +145,6 @@ CommandRef<> print_source_reference(const Element& referencing, const ReferenceE
     items = std::move(joined);
   }
   const CommandRef<> reference = items.size() == 1 ? items.front() : doc.fill(items);
-  const auto notes = entry.comments.column<0>();
   CommandRef<> result = print_reference_comments(reference, notes, ctx);
   for (const AstComment& note : notes) {
     if (note.kind == CommentKind::Leading) {

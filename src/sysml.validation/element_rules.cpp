@@ -1,5 +1,6 @@
 // Rules on every element, on imports and on the names of namespaces.
 
+#include "checks.hpp"
 #include "documentation.hpp"
 #include "report.hpp"
 #include "rules.hpp"
@@ -142,15 +143,27 @@ void check_owned_members(const Namespace& ns, const NameIndex& index, RuleContex
     }
 }
 
-// Whether the redefinition map of `type` records that `name` is redefined
-// from a feature owned by `owner`.
+// Whether `type` redefines a feature named `name` that `owner` owns: its
+// redefinition map records it, or its own member of that name redefines
+// such a feature.
 bool redefines_from(const Type& type, const StringID& name, const Type* owner) {
-    const RedefinitionMap* map = type.redefined_names();
-    if (map == nullptr || owner == nullptr) return false;
-    for (const auto& [key, redefined] : map->entries()) {
-        if (key != name) continue;
-        const auto* feature = as<Feature>(redefined);
-        if (feature != nullptr && feature->owner() == owner) return true;
+    if (owner == nullptr) return false;
+    auto owned_by = [&](const Element* feature) { return is<Feature>(feature) && owner_of(*feature) == owner; };
+    if (const RedefinitionMap* map = type.redefined_names()) {
+        for (const auto& [key, redefined] : map->entries())
+            if (key == name && owned_by(redefined)) return true;
+    }
+    const NameIndex* index = type.name_index();
+    const Membership* member = index != nullptr ? index->find(name) : nullptr;
+    const auto* feature = member != nullptr ? as<Feature>(member->member_element()) : nullptr;
+    if (feature == nullptr) return false;
+    const auto& heritage = feature->heritage();
+    for (std::uint32_t i = 0; i < heritage.size(); ++i) {
+        if (heritage.relationship_types()[i] != Types::Redefinition) continue;
+        // A redefinition of the inherited feature, or of one it redefines in turn.
+        const Element* redefined = heritage.elements()[i];
+        if (owned_by(redefined)) return true;
+        if (is<Feature>(redefined) && redefined->name() && *redefined->name() == name) return true;
     }
     return false;
 }
@@ -194,13 +207,13 @@ void check_inherited_members(const Type& type, const NameIndex& own, RuleContext
             if (sysml::visibility(*m2) == VisibilityKind::Private) continue;
             const auto* feature = is<OwningMembership>(*m2) ? as<Feature>(m2->member_element()) : nullptr;
             if (feature != nullptr) {
-                const auto* feature_owner = as<Type>(feature->owner());
+                const auto* feature_owner = as<Type>(owner_of(*feature));
                 if (feature_owner == nullptr) {
                     handled.back().push_back(name);
                     continue;
                 }
                 bool redefined = false;
-                if (const auto* m1_owner = as<Type>(m1->owner())) redefined = redefines_from(*m1_owner, name, feature_owner);
+                if (const auto* m1_owner = as<Type>(m1->parent())) redefined = redefines_from(*m1_owner, name, feature_owner);
                 for (std::size_t i = path.size(); !redefined && i-- > 1;)
                     redefined = redefines_from(*path[i - 1].general, name, feature_owner);
                 if (redefined) {

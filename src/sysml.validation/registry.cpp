@@ -174,17 +174,4 @@ std::shared_ptr<ModelValidationRegistry> make_sysml_validation_registry_unlocked
     return registry;
 }
 
-const std::type_info& RegistryValidationStage::model_type() const noexcept { return typeid(SysMLTraits); }
-
-ValidationDataRef RegistryValidationStage::data() const noexcept {
-    return {&data_, &typeid(ValidationData)};
-}
-
-void RegistryValidationStage::run(ValidationExecutor& executor, std::stop_token stop) {
-    if (!registry_) return;
-    registry_->run_rules(executor.timing(), [&](const std::shared_ptr<ValidationRule>& rule) {
-        if (!stop.stop_requested()) executor.accept(rule);
-    });
-}
-
 }  // namespace radude::sysml

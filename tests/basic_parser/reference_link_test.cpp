@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <stop_token>
+#include <thread>
+#include <vector>
 
 namespace radude::testing {
 namespace {
@@ -173,6 +175,33 @@ TEST(ReferenceLinks, CountOnlyRequestsCountWithoutBackLinks) {
         p.to->process_messages();
         EXPECT_FALSE(p.to->is_referenced_by(*p.from));
     }
+}
+
+TEST(ReferenceLinks, ManyThreadsPostIntoOneQueue) {
+    // Threads link to one counted target at once; no request is lost, and
+    // once all are applied every reference the messages held is back.
+    Pair p(LinkTracking::Counted);
+    const auto from_refs = p.from->use_count();
+    const auto to_refs = p.to->use_count();
+    constexpr int threads = 4, per_thread = 250;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t)
+        posters.emplace_back([&] {
+            for (int i = 0; i < per_thread; ++i) (void)link_node(*p.target, *p.from, 1);
+        });
+    // The owner applies messages while they arrive.
+    int rounds = 0;
+    while (p.to->referrer_count(*p.from) < threads * per_thread && ++rounds < 1'000'000) p.to->process_messages();
+    for (auto& poster : posters) poster.join();
+    p.to->process_messages();
+    EXPECT_FALSE(p.to->has_messages());
+    EXPECT_EQ(p.to->referrer_count(*p.from), std::uint64_t{threads * per_thread});
+    EXPECT_EQ(p.from->use_count(), from_refs) << "the requests' holds were released";
+    EXPECT_EQ(p.to->use_count(), to_refs + threads * per_thread) << "each counted link holds the target";
+    for (int i = 0; i < threads * per_thread; ++i) release_link(*p.target, *p.from, ReferenceLink::counted(1));
+    p.to->process_messages();
+    EXPECT_FALSE(p.to->is_referenced_by(*p.from));
+    EXPECT_EQ(p.to->use_count(), to_refs);
 }
 
 TEST(ReferenceLinks, DetachKeepsMetadataAndLeavesEmptyWordsAlone) {

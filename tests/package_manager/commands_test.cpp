@@ -115,3 +115,64 @@ TEST(SyncCommand, RefusesLinksOutOfTheSourceAndChangedSources) {
     dir.write("vendor/lib/.project.json", R"({"name": "Lib", "publisher": "Acme", "version": "1.0.0", "description": "changed"})");
     EXPECT_THROW(commands::do_sync(lock, environment, commands::context_root(context), stdlib::std_projects(), false, outcome), PmError);
 }
+
+namespace {
+stdlib::InMemoryProject in_memory(const std::string& info) {
+    return stdlib::InMemoryProject::make(model::read_info(info), model::read_meta(R"({"index": {}, "created": "2025-01-01T00:00:00Z"})"));
+}
+std::string lib_version(const lock::Lock& lock) {
+    for (auto& p : lock.projects)
+        if (p.name == "Lib") return p.version;
+    return "";
+}
+}  // namespace
+
+TEST(LockCommand, VersionsSatisfyEveryUsageOrTheConflictIsReported) {
+    TempDir dir("pelmar_lock_versions");
+    auto app = [&](const std::string& lib_constraint) {
+        dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [{"resource": "urn:lib")" + lib_constraint +
+                                           R"(}, {"resource": "urn:mid"}]})");
+        dir.write("app/.meta.json", R"({"index": {}, "created": "2025-01-01T00:00:00Z"})");
+        return commands::project_context((dir.path / "app").string());
+    };
+    stdlib::ProjectMap provided;
+    for (auto version : {"1.0.0", "1.5.0", "2.0.0"})
+        provided["urn:lib"].push_back(in_memory(std::string(R"({"name": "Lib", "version": ")") + version + R"("})"));
+    provided["urn:mid"].push_back(in_memory(R"({"name": "Mid", "version": "1.0.0", "usage": [{"resource": "urn:lib", "versionConstraint": "^1"}]})"));
+    // The highest version would be 2.0.0, but Mid needs ^1.
+    EXPECT_EQ(lib_version(commands::command_lock(app(""), provided)), "1.5.0");
+    EXPECT_EQ(lib_version(commands::command_lock(app(R"(, "versionConstraint": "<1.5")"), provided)), "1.0.0");
+    try {
+        commands::command_lock(app(R"(, "versionConstraint": "^2")"), provided);
+        FAIL();
+    } catch (const commands::SolveFailure& e) {
+        EXPECT_EQ(e.kind, "no_solution");
+        ASSERT_EQ(e.conflicts.size(), 2u);
+        EXPECT_EQ(e.conflicts[0].kind, commands::SolveConflict::Kind::Constraint);
+        EXPECT_EQ(e.conflicts[0].constraint, "^1");
+        EXPECT_EQ(e.conflicts[0].required_by, "Mid");
+        EXPECT_EQ(e.conflicts[1].kind, commands::SolveConflict::Kind::NoVersions);
+        EXPECT_EQ(e.conflicts[1].constraint, "^2");
+        EXPECT_EQ(e.conflicts[1].found, (std::vector<std::string>{"1.0.0", "1.5.0", "2.0.0"}));
+        EXPECT_EQ(e.report,
+                  "requested version constraint `^1` of `urn:lib` required by `Mid`\n"
+                  "requested version constraint `^2` of `urn:lib` required by `App`: no usable version satisfies all of these "
+                  "(found 1.0.0, 1.5.0, 2.0.0)");
+    }
+    // A project from a directory has one version: a usage that rejects it fails.
+    dir.write(".workspace.json", R"({"projects": [{"path": "app", "iris": ["urn:app"]}]})");
+    dir.write("vendor/lib/.project.json", R"({"name": "Lib", "publisher": "Acme", "version": "1.0.0"})");
+    dir.write("vendor/lib/.meta.json", lib_meta);
+    dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [
+        {"dir": "../vendor/lib", "publisher": "Acme", "name": "Lib"}, {"resource": "urn:needs"}]})");
+    provided["urn:needs"].push_back(
+        in_memory(R"({"name": "Needs", "version": "1.0.0", "usage": [{"resource": "pkg:pelmar/acme/lib", "versionConstraint": ">=2"}]})"));
+    try {
+        commands::command_lock(commands::project_context((dir.path / "app").string()), provided);
+        FAIL();
+    } catch (const commands::SolveFailure& e) {
+        ASSERT_EQ(e.conflicts.size(), 1u);
+        EXPECT_EQ(e.conflicts[0].constraint, ">=2");
+        EXPECT_NE(e.report.find("`pkg:pelmar/acme/lib` is only available in version 1.0.0"), std::string::npos) << e.report;
+    }
+}

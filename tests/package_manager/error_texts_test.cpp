@@ -39,3 +39,33 @@ TEST(ErrorTexts, ChainsAndUsages) {
     EXPECT_TRUE(kpar_check_error_has_cause("InfoMetaValidation"));
     EXPECT_FALSE(kpar_check_error_has_cause("MissingChecksum"));
 }
+
+TEST(KparCheckError, VariantsTextsAndCauses) {
+    const auto& names = kpar_check_error_variants();
+    EXPECT_EQ(names.front(), "ExecInArchive");
+    EXPECT_EQ(names[13], "IndexFail");
+    EXPECT_EQ(names.back(), "InfoMetaValidation");
+    int with_cause = 0;
+    for (auto name : names) with_cause += kpar_check_error_has_cause(name);
+    EXPECT_EQ(with_cause, 4);
+    struct Case { std::string_view variant; std::vector<std::string> arguments; std::string text; };
+    const Case cases[] = {
+        {"CompressedDirEntry", {"d/", "Deflated"},
+         "archive is corrupt: directory entry for `d/`\n        is marked as compressed with Deflated, but directory entries\n"
+         "do not have any content to compress"},
+        {"IncorrectFileChecksum", {"a.sysml", "00", "ff"}, "project metadata has incorrect checksum for source file `a.sysml`:\nexpected: 00\n  actual: ff"},
+        {"UnsupportedFileChecksumType", {"SHA1", "a.sysml"}, "unsupported checksum algorithm `SHA1` for file `a.sysml`\nonly SHA256 is currently supported"},
+        {"NonexistentSymbolExported", {"a.sysml", "X", quoted_list({"A", "q\"b"})},
+         "metadata indicates that project file `a.sysml`\nexports `X`, but it does not; it exports:\n[\"A\", \"q\\\"b\"]"},
+        {"MissingChecksum", {}, "project does not include `checksum` field in `.meta.json`"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::string(kpar_check_error(c.variant, c.arguments).what()), c.text);
+    EXPECT_EQ(std::string(kpar_incorrect_file_format("a.kerml", "https://www.omg.org/spec/SysML/20250201", true).what()),
+              "project includes source file `a.kerml`, which does not have expected\nfile extension `.sysml`; project metamodel "
+              "`https://www.omg.org/spec/SysML/20250201`\nrequires all source files to be SysMLv2");
+    // The records' validation error is the first cause the chain shows.
+    auto validation = std::make_shared<PmError>("InterchangeProjectValidationError", "bad version");
+    auto error = kpar_check_error("InfoMetaValidation", {"project"}, validation);
+    EXPECT_EQ(format_error_chain(error), "KPAR's `.project.json` is invalid\n  caused by: bad version\n");
+    EXPECT_THROW(kpar_check_error("MissingChecksum", {}, validation), std::logic_error);
+}

@@ -1,6 +1,7 @@
 """The package manager's Python functions: lock, sync, discovery, editing,
 conversions and the exception kinds with their attributes."""
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -82,6 +83,24 @@ def test_unsatisfiable_constraint_raises_solve_with_attributes(workspace):
     assert error.conflicts == [{"kind": "NoVersions", "iri": DATA_TYPE, "constraint": ">=2", "defaulted": False,
                                 "found": ["1.0.0"], "required_by": "App"}]
     assert not (workspace / "app/pelmar-lock.toml").exists()
+
+
+def test_versions_chosen_for_every_usage_and_conflicts(workspace):
+    meta = {"index": {}, "created": "2025-01-01T00:00:00Z"}
+    provided = [("urn:lib", {"name": "Lib", "version": v}, meta) for v in ("1.0.0", "2.0.0")]
+    provided.append(("urn:mid", {"name": "Mid", "version": "1.0.0", "usage": [{"resource": "urn:lib", "version_constraint": "^1"}]}, meta))
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [
+        {"resource": "urn:lib"}, {"resource": "urn:mid"}]})
+    _, projects = pelmar.do_lock_py(str(workspace / "app"), resolution(), None, provided, False)
+    assert {p["name"]: p["version"] for p in projects}["Lib"] == "1.0.0"
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [
+        {"resource": "urn:lib", "versionConstraint": ">=2"}, {"resource": "urn:mid"}]})
+    with pytest.raises(CLASSES["solve"]) as caught:
+        pelmar.do_lock_py(str(workspace / "app"), resolution(), None, provided, False)
+    assert caught.value.kind == "no_solution"
+    assert caught.value.conflicts == [
+        {"kind": "Constraint", "iri": "urn:lib", "constraint": "^1", "required_by": "Mid"},
+        {"kind": "NoVersions", "iri": "urn:lib", "constraint": ">=2", "defaulted": False, "found": ["1.0.0", "2.0.0"], "required_by": "App"}]
 
 
 def test_sync_installs_under_readable_names(workspace):
@@ -329,7 +348,7 @@ def test_versions_from_a_loopback_index(served):
         pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)
 
 
-def test_versions_refused_by_the_index_raise_auth(tmp_path):
+def test_versions_refused_by_the_index_raise_auth(tmp_path, monkeypatch):
     import http.server
     import threading
 
@@ -348,6 +367,15 @@ def test_versions_refused_by_the_index_raise_auth(tmp_path):
                                      no_index=False, include_std=False, use_config=False)
         with pytest.raises(CLASSES["auth"], match="no credentials were configured for"):
             pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)
+        # The hint names the credentials the call used.
+        bearer = types.SimpleNamespace(kind="bearer", url_glob="https://elsewhere/*", secret="t", username=None, label=None, keyring=False)
+        with pytest.raises(CLASSES["auth"], match=r"the bearer credential for URL glob `https://elsewhere/\*`\nwas rejected by, or does not match, `http://127"):
+            pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, bearer)
+        env_auth = types.SimpleNamespace(kind="env", url_glob=None, secret=None, username=None, label=None, keyring=False)
+        for name in [n for n in os.environ if n.startswith("PELMAR_CRED")]:
+            monkeypatch.delenv(name)
+        with pytest.raises(CLASSES["auth"], match=r"no `PELMAR_CRED_\*` bearer token matches `http://127"):
+            pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, env_auth)
     finally:
         server.shutdown()
         server.server_close()
@@ -420,6 +448,24 @@ def test_lock_and_sync_through_a_loopback_index(workspace, served):
     assert [e["checksum"] for e in entries if not e["editable"]] == [{"kpar_cksum": hashlib.sha256(data).hexdigest()}]
 
 
+def test_unreadable_records_from_an_index_are_a_retrieval_failure(workspace, served):
+    root, base, _ = served
+    write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
+    (root / "index/acme/lib/1.0.0").mkdir(parents=True)
+    (root / "index/acme/lib/1.0.0/.project.json").write_text("{")
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [{"resource": "pkg:pelmar/acme/lib"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index"], default_index=[f"{base}/index"], no_index=False, include_std=False,
+                                 use_config=False)
+    with pytest.raises(CLASSES["solve"]) as caught:
+        pelmar.do_lock_py(str(workspace / "app"), spec, None, [], True)
+    error = caught.value
+    assert error.kind == "retrieval"
+    assert str(error).startswith("failed to retrieve the usages of `pkg:pelmar/acme/lib` version 1.0.0: ")
+    assert [(c["kind"], c["iri"]) for c in error.conflicts] == [("NotFound", "pkg:pelmar/acme/lib")]
+    assert error.conflicts[0]["reason"] == error.report
+    assert not (workspace / "app/pelmar-lock.toml").exists()
+
+
 def test_credentials_never_travel_over_plain_http(served):
     root, base, _ = served
     write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
@@ -461,12 +507,47 @@ def test_lock_write_failure_reports_wrote(workspace):
     assert text.startswith("# This file is automatically generated by Pelmar")
 
 
-def test_env_credentials_that_cannot_be_read_are_reported(workspace, monkeypatch):
+def test_env_credentials_and_stored_logins(workspace, served, monkeypatch, tmp_path):
+    root, base, _ = served
+    write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index"], default_index=[f"{base}/index"], no_index=False, include_std=False,
+                                 use_config=False)
     env_auth = types.SimpleNamespace(kind="env", url_glob=None, secret=None, username=None, label=None, keyring=False)
-    pelmar.do_lock_py(str(workspace / "app"), resolution(), env_auth, [], False)
-    monkeypatch.setenv("PELMAR_CRED_X", "something")
-    with pytest.raises(CLASSES["auth"], match="PELMAR_CRED_"):
+    for name in [n for n in os.environ if n.startswith("PELMAR_CRED")]:
+        monkeypatch.delenv(name)
+    assert pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, env_auth)[1] == ["1.0.0"]
+    # A label without a scheme is refused, naming variables and never values.
+    monkeypatch.setenv("PELMAR_CRED_IDX", "http://127.0.0.1*")
+    with pytest.raises(CLASSES["auth"], match="PELMAR_CRED_IDX has no matching authentication scheme"):
         pelmar.do_lock_py(str(workspace / "app"), resolution(), env_auth, [], False)
+    # A complete credential is used, and refused for a plain-http index.
+    monkeypatch.setenv("PELMAR_CRED_IDX_BEARER_TOKEN", "tok-123")
+    with pytest.raises(CLASSES["auth"]) as caught:
+        pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, env_auth)
+    assert "over plain http" in str(caught.value) and "`IDX`" in str(caught.value) and "tok-123" not in str(caught.value)
+    monkeypatch.setenv("PELMAR_CRED_IDX", "https://elsewhere/*")
+    assert pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, env_auth)[1] == ["1.0.0"]
+    # Stored logins need the OS credential store; when none is reachable the
+    # call fails clearly instead of going on without them.
+    monkeypatch.setenv("DBUS_SESSION_BUS_ADDRESS", f"unix:path={tmp_path}/no-bus")
+    monkeypatch.delenv("DISPLAY", raising=False)
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path / "data"))
+    keyring_auth = types.SimpleNamespace(kind="env", url_glob=None, secret=None, username=None, label=None, keyring=True)
+    with pytest.raises(CLASSES["auth"], match="no OS keyring backend is available"):
+        pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, keyring_auth)
+
+
+def test_per_user_configuration_adds_indexes(workspace, served, monkeypatch, tmp_path):
+    root, base, _ = served
+    write_json(root / "index/acme/lib/versions.json", {"versions": [{"version": "1.0.0"}]})
+    config = tmp_path / "config"
+    (config / "pelmar").mkdir(parents=True)
+    (config / "pelmar/pelmar.toml").write_text(f'[[index]]\nurl = "{base}/index"\ndefault = true\n')
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(config))
+    monkeypatch.chdir(tmp_path)
+    spec = types.SimpleNamespace(index=[], default_index=[], no_index=False, include_std=False, use_config=True)
+    # Without the per-user entry only the unreachable public index would be asked.
+    assert pelmar.do_versions_py("pkg:pelmar/acme/lib", spec, None)[1] == ["1.0.0"]
 
 
 def test_versions_of_an_archive_addressed_by_url(served):

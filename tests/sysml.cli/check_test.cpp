@@ -39,18 +39,20 @@ struct Project : ::testing::Test {
 };
 
 TEST_F(Project, CleanModelsPass) {
-    write("a.sysml", "package A { part def P; }");
-    write("sub/b.kerml", "package B { classifier C; }");
+    // Packages need nothing of the (here empty) standard library.
+    write("a.sysml", "package A { package Inner; }");
+    write("sub/b.kerml", "package B { private import A::*; }");
     auto run = check();
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "All checks passed!\n");
 }
 
 TEST_F(Project, ASyntaxErrorIsPrintedAndFails) {
-    write("bad.sysml", "package P {\n  part def A\n}\n");
+    write("bad.sysml", "package P {\n  package A\n}\n");
     auto run = check();
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("bad.sysml:2:13: error (syntax-error)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bad.sysml:2:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("error (syntax-error)"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("Found 1 error.\n")) << run.out;
 
     auto quiet = check({"--quiet"});

@@ -67,6 +67,8 @@ TEST(RoundTrip, AnnotatingElementsImportsAndAliases) {
        "package P {\n    comment c\n    /* About P */\n    /* bare */\n}\n"},
       {"imports", "package P {\n  import Q::*;\n  public import R::**;\n  private import S::*::**;\n}",
        "package P {\n    private import Q::*;\n    public import R::**;\n    private import S::*::**;\n}\n"},
+      {"filters", "package P {\n  filter isMandatory;\n  import Q::*[isMandatory];\n}",
+       "package P {\n    filter isMandatory;\n    private import Q::*[isMandatory];\n}\n"},
       {"alias", "package P {\n  alias A for Q::R;\n  protected alias for S;\n}",
        "package P {\n    alias A for Q::R;\n    protected alias for S;\n}\n"},
       {"notes", "package P {\n  // first\n  package Q; // after Q\n\n  //* block */\n  package R;\n}",
@@ -91,6 +93,8 @@ TEST(RoundTrip, KermlTypesAndFeatures) {
       {"sufficient", "class all C;", "class all C;\n"},
       {"redefinition and subsetting", "class K { feature a :>> b subsets c, d; }",
        "class K { feature a :>> b subsets c, d; }\n"},
+      {"standalone relationships", "specialization S subclassifier A specializes B;\nsubset a.b subsets c;\ndisjoint A from B;",
+       "specialization S subclassifier A specializes B;\nsubset a.b subsets c;\ndisjoint A from B;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes, ModelLanguage::KerML);
 }
@@ -105,10 +109,39 @@ TEST(RoundTrip, DefinitionsAndUsages) {
       {"usages", "part vehicle : Vehicle;\nitem i;\nport p : P;\naction a;\nabstract part def A;",
        "part vehicle : Vehicle;\nitem i;\nport p : P;\naction a;\nabstract part def A;\n"},
       {"values", "attribute x : Integer = 5;\nattribute y default 2.5;", "attribute x : Integer = 5;\nattribute y default 2.5;\n"},
-      {"enumerations keep their keyword as written", "enum def E { enum a; b; }", "enum def E { enum a; b; }\n"},
+      {"enumerations keep their keyword as written", "enum def E { enum a; b; }", "enum def E {\n    enum a;\n    b;\n}\n"},
       {"specializations", "part def C :> A, B;\npart p :> q :>> r;", "part def C :> A, B;\npart p :> q :>> r;\n"},
       {"metadata", "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;",
        "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;\n"},
+      {"connections", "part p { connection c connect a to b; connect x to y; interface i connect (m, n, o); }",
+       "part p {\n    connection c connect a to b;\n    connect x to y;\n    interface i connect (m, n, o);\n}\n"},
+      {"bindings and flows each on a line", "part p { bind a = b; flow of F from a.x to b.y; }",
+       "part p {\n    bind a = b;\n    flow of F from a.x to b.y;\n}\n"},
+      {"successions", "action def A { action a; then action b; first a then b; action c; then c; }",
+       "action def A {\n    action a;\n    then action b;\n    first a then b;\n    action c;\n    then c;\n}\n"},
+      {"statements under a fork node are indented",
+       "action def A { action a; action b; fork f; then a; then b; join j; perform x; perform action p : P; }",
+       "action def A {\n    action a;\n    action b;\n    fork f;\n        then a;\n        then b;\n    join j;\n"
+       "    perform x;\n    perform action p : P;\n}\n"},
+      {"states", "state def S parallel { entry; do action a; state on; state off; }\nstate s;\nexhibit state e : S;",
+       "state def S parallel {\n    entry;\n    do action a;\n    state on;\n    state off;\n}\nstate s;\nexhibit state e : S;\n"},
+      {"transitions",
+       "state def S { entry; then off; state off; accept Start then on; state on; "
+       "transition t first on accept Stop if ok do action a then off; } "
+       "action def A { action a; if x > 0 then b; else c; }",
+       "state def S {\n    entry;\n    then off;\n    state off;\n    accept Start then on;\n    state on;\n"
+       "    transition t\n        first on accept Stop if ok do action a then off;\n}\n"
+       "action def A {\n    action a;\n    if x > 0 then b;\n    else c;\n}\n"},
+      {"action nodes and structured actions",
+       "action def A { action a { send x via s to r; assign p.q := 1; } "
+       "if c { action b; } else { action d; } while n < 3 { assign n := n + 1; } for i in (1, 2) { } }",
+       "action def A {\n    action a {\n        send x via s to r;\n        assign p.q := 1;\n    }\n"
+       "    if c {\n        action b;\n    } else {\n        action d;\n    }\n    while n < 3 { assign n := n + 1; }\n"
+       "    for i in (1, 2) {}\n}\n"},
+      {"messages", "occurrence def I { message m of S from a.x to b.y; message n; }",
+       "occurrence def I {\n    message m of S from a.x to b.y;\n    message n;\n}\n"},
+      {"notes between the names of a reference", "part x : A:: //* here */ B;\npart y : C //* after */ ::D;",
+       "part x : A:: //* here */ B;\npart y : C //* after */ ::D;\n"},
       {"occurrences", "individual occurrence def D;\noccurrence o;", "individual occurrence def D;\noccurrence o;\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes);

@@ -2,14 +2,18 @@
 
 #include "validation_support.hpp"
 
+#include <radude/sysml.sema/stages.hpp>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace radude::sysml {
 namespace {
 
+// Documents indexed into one build-wide index of top-level names.
 struct Build {
-    GlobalNameIndex names;
+    std::shared_ptr<StaticIndex> names = std::make_shared<StaticIndex>();
+    Indexer indexer{names};
     std::vector<basic_shared_document_t> documents;
 
     BasicDocument& add(std::string_view text, std::string_view url) {
@@ -17,12 +21,12 @@ struct Build {
         documents.push_back(parse_string_st(text, ModelLanguage::SysML, std::move(options)));
         auto& document = *documents.back().document;
         document.set_url(boost::urls::url(url));
-        names.index(document);
+        indexer.index(document, {});
         return document;
     }
     std::vector<Diagnostic> validate(BasicDocument& document, const conf::Lint* lint = nullptr) {
         std::vector<Diagnostic> out;
-        ValidationData data{&names};
+        ValidationData data{nullptr, names};
         testing::run_registry(*make_sysml_validation_registry(lint), document, out, {}, ErasedRef(data));
         return out;
     }
@@ -64,7 +68,7 @@ TEST(GlobalNamespace, RemovedDocumentNoLongerCounts) {
     Build build;
     auto& one = build.add("package A;", "file:///one.sysml");
     auto& two = build.add("package A;", "file:///two.sysml");
-    build.names.remove(one);
+    build.indexer.invalidate(one, {});
     EXPECT_TRUE(build.validate(two).empty());
 }
 

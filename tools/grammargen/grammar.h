@@ -26,6 +26,10 @@ struct Precedence {
   bool is_none() const { return !is_name && value == 0; }
 };
 
+// How a rule's precedence resolves a conflict with a shift of equal
+// precedence: no preference, reduce first (left), or shift first (right).
+enum class Assoc { None, Left, Right };
+
 // One node of a grammar rule tree, as in grammar.json.
 struct Rule {
   enum Kind {
@@ -80,7 +84,7 @@ struct Step {
   bool alias_named = false;
   std::string field;  // empty: none
   Precedence prec;
-  int assoc = 0;  // 0 none, 1 left, 2 right
+  Assoc assoc = Assoc::None;
   int reserved_set = 0;
   bool operator==(const Step &) const = default;
   static Step of(Symbol s) {

@@ -4,6 +4,7 @@
 // on belongs to tokens of lower lexical precedence; otherwise the longest
 // match wins and the runtime falls back to the last completed token.
 #include "lex_table.h"
+#include "term_set.h"
 
 #include <algorithm>
 #include <set>
@@ -213,25 +214,22 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
   // (and the subtrees they begin) of an old tree after an edit, since it
   // reuses a token only where it would be lexed in the same start state.
   const size_t n = g_.token_count();
-  const size_t words = (n + 63) / 64;
-  using Bits = std::vector<uint64_t>;
-  auto has = [](const Bits &b, Symbol t) { return (b[t / 64] >> (t % 64)) & 1; };
-  std::vector<Bits> conflicts(n, Bits(words, 0));
+  std::vector<TermSet> conflicts(n, TermSet(n));
   for (Symbol a = 1; a < n; ++a)
     for (Symbol b = 1; b < n; ++b)
-      if (a != b && tokens_conflict(a, b)) conflicts[a][b / 64] |= uint64_t(1) << (b % 64);
+      if (a != b && tokens_conflict(a, b)) conflicts[a].set(b);
 
   struct Group {
-    Bits members, blocked;  // tokens lexed; tokens that may not join
+    TermSet members, blocked;  // tokens lexed; tokens that may not join
     bool eof = false;
     int start = -1;
   };
   std::vector<Group> groups;
-  std::map<Bits, int> group_of_set;
+  std::map<TermSet, int> group_of_set;
   std::vector<int> result;
   result.reserve(valid_sets.size());
   for (const auto &valid : valid_sets) {
-    Bits set(words, 0), blocked(words, 0);
+    TermSet set(n), blocked(n);
     bool eof = false;
     for (Symbol t : valid) {
       if (t == kEndSymbol) {
@@ -239,22 +237,21 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
         continue;
       }
       Symbol lexed = is_keyword(t) && g_.word_token ? *g_.word_token : t;
-      set[lexed / 64] |= uint64_t(1) << (lexed % 64);
+      set.set(lexed);
     }
     for (Symbol t = 1; t < n; ++t)
-      if (has(set, t))
-        for (size_t w = 0; w < words; ++w) blocked[w] |= conflicts[t][w];
+      if (set.test(t)) blocked.merge(conflicts[t]);
     int chosen = -1;
     if (auto it = group_of_set.find(set); it != group_of_set.end()) chosen = it->second;
     for (size_t gi = 0; chosen < 0 && gi < groups.size(); ++gi) {
       const Group &grp = groups[gi];
       bool ok = true;
-      for (size_t w = 0; ok && w < words; ++w) {
-        uint64_t added = set[w] & ~grp.members[w], missing = grp.members[w] & ~set[w];
-        if ((added & grp.blocked[w]) || (missing & blocked[w])) ok = false;
+      for (size_t w = 0; ok && w < set.w.size(); ++w) {
+        uint64_t added = set.w[w] & ~grp.members.w[w], missing = grp.members.w[w] & ~set.w[w];
+        if ((added & grp.blocked.w[w]) || (missing & blocked.w[w])) ok = false;
       }
       for (Symbol t = 1; ok && t < n; ++t)
-        if (has(set, t) != has(grp.members, t) && steals_separator(t)) ok = false;
+        if (set.test(t) != grp.members.test(t) && steals_separator(t)) ok = false;
       if (ok) chosen = int(gi);
     }
     if (chosen < 0) {
@@ -262,10 +259,8 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
       groups.push_back(Group{set, blocked, eof});
     } else {
       Group &grp = groups[chosen];
-      for (size_t w = 0; w < words; ++w) {
-        grp.members[w] |= set[w];
-        grp.blocked[w] |= blocked[w];
-      }
+      grp.members.merge(set);
+      grp.blocked.merge(blocked);
       grp.eof |= eof;
     }
     group_of_set[set] = chosen;
@@ -275,7 +270,7 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
     std::vector<Symbol> valid;
     if (grp.eof) valid.push_back(kEndSymbol);
     for (Symbol t = 1; t < n; ++t)
-      if (has(grp.members, t)) valid.push_back(t);
+      if (grp.members.test(t)) valid.push_back(t);
     grp.start = start_state_for(valid);
   }
   for (int &r : result) r = groups[r].start;

@@ -1,13 +1,15 @@
-// LR(1) item-set construction with state merging, and conflict resolution.
+// LR(1) item-set construction and conflict resolution, then the emitted
+// table.
 //
-// States are canonical LR(1) item sets, but a new item set is merged into an
-// existing state with the same core whenever the merge adds no new conflict:
-// no new reduce/reduce overlap, no lookahead that meets a shift in only one
-// of the two, and no admissible token that could change how the other
-// state's tokens are lexed. The result stays close to LALR size while
-// parsing exactly as the canonical automaton does on valid input. States
-// that only reduce one child to a hidden symbol are then skipped over.
+// States are canonical LR(1) item sets. Each reachable one is resolved into
+// actions (precedence and associativity settle shift/reduce and
+// reduce/reduce conflicts; undeclared ones are reported), the resolved
+// states are merged (state_merge.h) while the result still parses exactly
+// as the canonical automaton does on valid input, and the merged states are
+// numbered breadth first after the error-recovery state.
 #include "parse_table.h"
+#include "state_merge.h"
+#include "term_set.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,46 +23,21 @@ namespace grammargen {
 
 namespace {
 
-struct TermSet {
-  std::vector<uint64_t> w;
-  explicit TermSet(size_t bits = 0) : w((bits + 63) / 64, 0) {}
-  void set(size_t i) { w[i / 64] |= uint64_t(1) << (i % 64); }
-  bool test(size_t i) const { return (w[i / 64] >> (i % 64)) & 1; }
-  void reset(size_t i) { w[i / 64] &= ~(uint64_t(1) << (i % 64)); }
-  bool merge(const TermSet &o) {
-    bool changed = false;
-    for (size_t i = 0; i < w.size(); ++i) {
-      uint64_t n = w[i] | o.w[i];
-      changed |= n != w[i];
-      w[i] = n;
-    }
-    return changed;
-  }
-  bool any() const {
-    for (auto x : w) if (x) return true;
-    return false;
-  }
-  bool operator==(const TermSet &) const = default;
-  TermSet operator&(const TermSet &o) const {
-    TermSet r = *this;
-    for (size_t i = 0; i < w.size(); ++i) r.w[i] &= o.w[i];
-    return r;
-  }
-  TermSet operator^(const TermSet &o) const {
-    TermSet r = *this;
-    for (size_t i = 0; i < w.size(); ++i) r.w[i] ^= o.w[i];
-    return r;
-  }
-  template <class F> void each(F f) const {
-    for (size_t i = 0; i < w.size(); ++i)
-      for (uint64_t x = w[i]; x; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
-  }
-};
+// An LR item packs its production and its position in one word: the low
+// bits hold the position, so a production may have at most
+// kMaxProductionLength steps.
+using Item = uint32_t;
+constexpr int kItemPositionBits = 8;
+constexpr Item kItemPositionMask = (Item(1) << kItemPositionBits) - 1;
+constexpr size_t kMaxProductionLength = 250;
+static_assert(kMaxProductionLength < kItemPositionMask, "an item's position must fit its bits");
+Item make_item(int prod, int pos) { return Item(prod) << kItemPositionBits | Item(pos); }
+int item_prod(Item i) { return int(i >> kItemPositionBits); }
+int item_pos(Item i) { return int(i & kItemPositionMask); }
 
-using Item = uint32_t;  // production << 8 | position
-Item make_item(int prod, int pos) { return Item(prod) << 8 | Item(pos); }
-int item_prod(Item i) { return int(i >> 8); }
-int item_pos(Item i) { return int(i & 0xFF); }
+// How far conflict reports follow a hidden repetition back to the rules
+// that use it.
+constexpr int kMaxRepetitionDepth = 8;
 
 using Kernel = std::vector<std::pair<Item, TermSet>>;
 
@@ -75,7 +52,7 @@ class Builder {
   Builder(const PreparedGrammar &g, LexBuilder &lex) : g_(g), lex_(lex) {
     T_ = g.token_count();
     marker_ = T_;
-    lookahead_words_ = (T_ + 1 + 63) / 64;
+    lookahead_words_ = TermSet::words_for(T_ + 1);
     prods_ = g.productions;
     Production start;
     start.lhs = Symbol(g.symbol_count());  // the augmented start symbol
@@ -83,7 +60,7 @@ class Builder {
     start_prod_ = int(prods_.size());
     prods_.push_back(start);
     for (auto &p : prods_)
-      if (p.steps.size() > 250) throw GrammarError("a production of rule '" + name(p.lhs) + "' is too long");
+      if (p.steps.size() > kMaxProductionLength) throw GrammarError("a production of rule '" + name(p.lhs) + "' is too long");
     compute_first();
     compute_templates();
     // How the runtime sees a reduction: symbol, child count, dynamic
@@ -290,7 +267,7 @@ class Builder {
   int add_kernel(Kernel kernel, std::vector<Symbol> path) {
     std::sort(kernel.begin(), kernel.end(), [](auto &x, auto &y) { return x.first < y.first; });
     std::string key;
-    key.reserve(kernel.size() * (4 + lookahead_words_ * 8));
+    key.reserve(kernel.size() * (sizeof(Item) + lookahead_words_ * sizeof(uint64_t)));
     for (auto &[it, la] : kernel) {
       key.append(reinterpret_cast<const char *>(&it), sizeof it);
       key.append(reinterpret_cast<const char *>(la.w.data()), la.w.size() * sizeof(uint64_t));
@@ -357,9 +334,9 @@ class Builder {
     auto &steps = prods_[p].steps;
     return steps.empty() ? none : steps.back().prec;
   }
-  int prod_assoc(int p) const {
+  Assoc prod_assoc(int p) const {
     auto &steps = prods_[p].steps;
-    return steps.empty() ? 0 : steps.back().assoc;
+    return steps.empty() ? Assoc::None : steps.back().assoc;
   }
 
   // The rules an item stands for in conflict reports: its own rule, or for a
@@ -367,7 +344,7 @@ class Builder {
   // (found by walking back to the states where the repetition started).
   void conflict_symbols(int state, Item it, std::vector<Symbol> &out, int depth = 0) {
     Symbol lhs = prods_[item_prod(it)].lhs;
-    if (lhs == g_.symbol_count() || g_.variable(lhs).kind != VarKind::Auxiliary || depth > 8) {
+    if (lhs == g_.symbol_count() || g_.variable(lhs).kind != VarKind::Auxiliary || depth > kMaxRepetitionDepth) {
       out.push_back(lhs);
       return;
     }
@@ -410,6 +387,22 @@ class Builder {
     return name(s);
   }
 
+  // The items of a state that can shift terminal `t` next (past their first
+  // step): those whose next symbol is `t` or a non-terminal that can begin
+  // with it. Shift precedence, repetition shifts and conflict reports all
+  // look at these.
+  std::vector<Item> items_shifting(const std::vector<std::pair<Item, TermSet>> &items, Symbol t) const {
+    std::vector<Item> out;
+    for (auto &[it, la] : items) {
+      auto &steps = prods_[item_prod(it)].steps;
+      int pos = item_pos(it);
+      if (pos >= int(steps.size()) || pos == 0) continue;
+      Symbol next = steps[pos].symbol;
+      if (next == t || (is_nt(next) && first_[nt_index(next)].test(t))) out.push_back(it);
+    }
+    return out;
+  }
+
   void resolve(int id, const std::vector<std::pair<Item, TermSet>> &items, ParseState &out) {
     // Reductions per lookahead.
     std::map<Symbol, std::vector<int>> reduces;
@@ -438,19 +431,14 @@ class Builder {
         }
         rs = best;
       }
+      // Only a shift beside a reduction needs the items behind the shift.
+      const std::vector<Item> shifting = has_shift && !rs.empty() ? items_shifting(items, t) : std::vector<Item>{};
       // Continuing a repetition R -> R R: the reduce comes first and the
       // shift is kept, marked, beside it.
       if (has_shift && rs.size() == 1 && is_repeat_pair(rs[0])) {
         Symbol rep = prods_[rs[0]].lhs;
-        bool only_repeat = true;
-        for (auto &[it, la] : items) {
-          auto &steps = prods_[item_prod(it)].steps;
-          int pos = item_pos(it);
-          if (pos >= int(steps.size()) || pos == 0) continue;
-          Symbol next = steps[pos].symbol;
-          if (next != t && !(is_nt(next) && first_[nt_index(next)].test(t))) continue;
-          if (prods_[item_prod(it)].lhs != rep) only_repeat = false;
-        }
+        bool only_repeat = std::all_of(shifting.begin(), shifting.end(),
+                                       [&](Item it) { return prods_[item_prod(it)].lhs == rep; });
         if (only_repeat) {
           ParseAction shift{ParseAction::Shift, shift_it->second};
           shift.repetition = true;
@@ -458,20 +446,14 @@ class Builder {
           continue;
         }
       }
-      std::vector<Item> shift_items;
       if (has_shift && !rs.empty()) {
-        bool any = false;
+        // The shift's precedence spans those of the steps just before `t`.
         Precedence lo, hi;
-        for (auto &[it, la] : items) {
-          auto &steps = prods_[item_prod(it)].steps;
-          int pos = item_pos(it);
-          if (pos >= int(steps.size()) || pos == 0) continue;
-          Symbol next = steps[pos].symbol;
-          if (next != t && !(is_nt(next) && first_[nt_index(next)].test(t))) continue;
-          shift_items.push_back(it);
-          const Precedence &p = steps[pos - 1].prec;
-          if (!any) { lo = hi = p; any = true; }
-          else {
+        for (size_t i = 0; i < shifting.size(); ++i) {
+          const Precedence &p = prods_[item_prod(shifting[i])].steps[item_pos(shifting[i]) - 1].prec;
+          if (i == 0) {
+            lo = hi = p;
+          } else {
             if (compare_prec(p, lo) < 0) lo = p;
             if (compare_prec(p, hi) > 0) hi = p;
           }
@@ -482,14 +464,14 @@ class Builder {
         } else if (compare_prec(rp, lo) < 0) {
           rs.clear();
         } else if (compare_prec(rp, lo) == 0 && compare_prec(rp, hi) == 0) {
-          int assoc = prod_assoc(rs[0]);
+          Assoc assoc = prod_assoc(rs[0]);
           bool same = true;
           for (int r : rs) same &= prod_assoc(r) == assoc;
-          if (same && assoc == 1) has_shift = false;
-          else if (same && assoc == 2) rs.clear();
+          if (same && assoc == Assoc::Left) has_shift = false;
+          else if (same && assoc == Assoc::Right) rs.clear();
         }
       }
-      if (has_shift + rs.size() > 1) check_declared(id, t, items, rs, has_shift);
+      if (has_shift + rs.size() > 1) check_declared(id, t, rs, has_shift ? shifting : std::vector<Item>{});
       for (int r : rs) {
         if (r == start_prod_) actions.push_back(ParseAction{ParseAction::Accept});
         else actions.push_back(ParseAction{ParseAction::Reduce, 0, r});
@@ -501,24 +483,18 @@ class Builder {
       if (is_nt(sym)) out.gotos[sym] = target;
   }
 
-  void check_declared(int id, Symbol t, const std::vector<std::pair<Item, TermSet>> &items,
-                      const std::vector<int> &rs, bool has_shift) {
+  // Throws the conflict report unless the grammar declares a conflict
+  // among the rules behind the reductions `rs` and the shifting items.
+  void check_declared(int id, Symbol t, const std::vector<int> &rs, const std::vector<Item> &shifting) {
     std::vector<Symbol> syms;
     std::vector<Item> involved;
     for (int r : rs) {
       conflict_symbols(id, make_item(r, int(prods_[r].steps.size())), syms);
       involved.push_back(make_item(r, int(prods_[r].steps.size())));
     }
-    if (has_shift) {
-      for (auto &[it, la] : items) {
-        auto &steps = prods_[item_prod(it)].steps;
-        int pos = item_pos(it);
-        if (pos >= int(steps.size()) || pos == 0) continue;
-        Symbol next = steps[pos].symbol;
-        if (next != t && !(is_nt(next) && first_[nt_index(next)].test(t))) continue;
-        conflict_symbols(id, it, syms);
-        involved.push_back(it);
-      }
+    for (Item it : shifting) {
+      conflict_symbols(id, it, syms);
+      involved.push_back(it);
     }
     std::sort(syms.begin(), syms.end());
     syms.erase(std::unique(syms.begin(), syms.end()), syms.end());
@@ -539,383 +515,92 @@ class Builder {
     throw GrammarError(msg.str());
   }
 
-  // Resolves every reachable state, then merges states that behave alike:
-  // equal actions and gotos (up to merged targets) and equal lexer modes.
+  // ---- From item sets to the emitted table ---------------------------------
+
+  // The table is made in steps over one state table: resolve the reachable
+  // item sets into states, learn which tokens could take text from which,
+  // merge states that behave alike, skip invisible unit reductions (and
+  // merge again), then number the states breadth first.
   ParseTable emit(int start) {
+    StateTable table = resolve_reachable(start);
+    StateMerger merger(g_, lex_, prods_, reduce_key_, unit_production_);
+    merger.learn_lexical_blocks(table);
+    merger.merge_rounds(table);
+    if (merger.eliminate_unit_reductions(table)) merger.merge_rounds(table);
+    return number_states(table);
+  }
+
+  // Resolves every item set reachable from `start` into a state, numbered in
+  // the order they are reached (`start` first). Extras shift wherever they
+  // have no other action; states with equal item cores share a core id.
+  // The item sets are no longer needed afterwards.
+  StateTable resolve_reachable(int start) {
     std::vector<int> reachable{start};
-    std::vector<char> seen(states_.size(), 0);
-    seen[start] = 1;
+    std::vector<int> dense(states_.size(), -1);
+    dense[start] = 0;
     for (size_t i = 0; i < reachable.size(); ++i)
       for (auto &[sym, target] : states_[reachable[i]].next)
-        if (!seen[target]) {
-          seen[target] = 1;
+        if (dense[target] < 0) {
+          dense[target] = int(reachable.size());
           reachable.push_back(target);
         }
-    ParseTable table;
-    table.reserved_sets.push_back({});
-    const size_t n = states_.size();
-    std::vector<ParseState> resolved(n);
-    std::vector<std::vector<Symbol>> valid(n);
-    std::vector<int> context(n, 0);
+    StateTable table;
+    table.states.resize(reachable.size());
     std::map<std::vector<Item>, int> cores;
-    for (int id : reachable) {
-      ParseState &ps = resolved[id];
+    for (size_t i = 0; i < reachable.size(); ++i) {
+      const int id = reachable[i];
+      WorkState &ws = table.states[i];
       auto items = closure(states_[id].kernel);
-      resolve(id, items, ps);
+      resolve(id, items, ws.parse);
       for (Symbol e : g_.extra_symbols)
-        if (!ps.actions.count(e)) ps.actions[e] = {ParseAction{ParseAction::ShiftExtra}};
-      for (auto &[sym, acts] : ps.actions) valid[id].push_back(sym);
-      ps.core = cores.emplace(core_of(states_[id].kernel), int(cores.size())).first->second;
-      context[id] = reserved_context(items);
+        if (!ws.parse.actions.count(e)) ws.parse.actions[e] = {ParseAction{ParseAction::ShiftExtra}};
+      ws.valid = action_symbols(ws.parse);
+      ws.parse.core = cores.emplace(core_of(states_[id].kernel), int(cores.size())).first->second;
+      ws.context = reserved_context(items);
+      retarget(ws.parse, dense);
     }
-    states_.clear();  // the item sets are no longer needed
+    states_.clear();
+    table.start = 0;
+    return table;
+  }
 
-    // The characters that can start what follows each token anywhere: what
-    // is admissible after shifting it, plus the separators.
-    {
-      CharSet separators = lex_.separator_first_chars();
-      std::vector<std::set<Symbol>> following(T_);
-      for (int id : reachable)
-        for (auto &[sym, acts] : resolved[id].actions)
-          for (auto &a : acts)
-            if (a.kind == ParseAction::Shift && !a.repetition)
-              following[sym].insert(valid[a.state].begin(), valid[a.state].end());
-      for (Symbol e : g_.extra_symbols)
-        for (Symbol t = 0; t < T_; ++t) following[t].insert(e);
-      std::vector<CharSet> first(T_);
-      for (Symbol t = 1; t < T_; ++t) first[t] = lex_.first_chars(lexed_as(t));
-      following_first_.assign(T_, separators);
-      for (Symbol t = 0; t < T_; ++t)
-        for (Symbol f : following[t]) following_first_[t].add(first[f]);
-      blocks_.assign(T_ * T_, false);
-      for (Symbol a = 1; a < T_; ++a)
-        for (Symbol b = 1; b < T_; ++b)
-          if (a != b) blocks_[a * T_ + b] = lex_.steals(a, b, &following_first_[b]);
-    }
-
-    // Compact the resolved states to the reachable ones, indexed densely.
-    std::vector<int> dense(n, -1);
-    for (size_t i = 0; i < reachable.size(); ++i) dense[reachable[i]] = int(i);
-    std::vector<ParseState> cur;
-    std::vector<std::vector<Symbol>> cur_valid;
-    std::vector<int> cur_context;
-    // Moves the states `keep` lists (in that order) out of the given tables
-    // into `cur`, their shift targets and gotos renumbered through `number`.
-    auto keep_states = [&](const std::vector<int> &keep, const std::vector<int> &number,
-                           std::vector<ParseState> &states, std::vector<std::vector<Symbol>> &states_valid,
-                           const std::vector<int> &states_context) {
-      std::vector<ParseState> next;
-      std::vector<std::vector<Symbol>> next_valid;
-      std::vector<int> next_context;
-      for (int id : keep) {
-        ParseState ps = std::move(states[id]);
-        for (auto &[sym, acts] : ps.actions)
-          for (auto &a : acts)
-            if (a.kind == ParseAction::Shift) a.state = number[a.state];
-        for (auto &[sym, target] : ps.gotos) target = number[target];
-        next.push_back(std::move(ps));
-        next_valid.push_back(std::move(states_valid[id]));
-        next_context.push_back(states_context[id]);
-      }
-      cur = std::move(next);
-      cur_valid = std::move(next_valid);
-      cur_context = std::move(next_context);
-    };
-    keep_states(reachable, dense, resolved, valid, context);
-    int cur_start = dense[start];
-    resolved.clear();
-
-    // Folds each class of states into one state.
-    auto collapse = [&](const std::vector<int> &cls, size_t classes) {
-      std::vector<ParseState> next(classes);
-      std::vector<std::vector<Symbol>> next_valid(classes);
-      std::vector<int> next_context(classes, 0);
-      std::vector<bool> filled(classes, false);
-      for (size_t id = 0; id < cur.size(); ++id) {
-        ParseState &into = next[cls[id]];
-        if (!filled[cls[id]]) {
-          filled[cls[id]] = true;
-          into.core = cur[id].core;
-          next_context[cls[id]] = cur_context[id];
-        }
-        for (auto &[sym, acts] : cur[id].actions) {
-          std::vector<ParseAction> mapped = acts;
-          for (auto &a : mapped)
-            if (a.kind == ParseAction::Shift) a.state = cls[a.state];
-          into.actions.emplace(sym, std::move(mapped));
-        }
-        for (auto &[sym, target] : cur[id].gotos) into.gotos.emplace(sym, cls[target]);
-      }
-      for (size_t c = 0; c < classes; ++c)
-        for (auto &[sym, acts] : next[c].actions) next_valid[c].push_back(sym);
-      cur_start = cls[cur_start];
-      cur = std::move(next);
-      cur_valid = std::move(next_valid);
-      cur_context = std::move(next_context);
-    };
-
-    // Exact merging: states whose actions and gotos agree (shift targets
-    // and gotos up to merged states; reductions compared as the runtime
-    // sees them) become one, whatever their item cores.
-    auto merge_equivalent = [&]() {
-      const size_t m = cur.size();
-      std::vector<int> cls(m, 0);
-      size_t classes = 0;
-      for (bool first = true;; first = false) {
-        std::map<std::vector<int>, int> ids;
-        std::vector<int> next(m);
-        for (size_t id = 0; id < m; ++id) {
-          const ParseState &ps = cur[id];
-          std::vector<int> sig{cls[id], cur_context[id]};
-          for (auto &[sym, acts] : ps.actions) {
-            sig.push_back(sym);
-            for (auto &a : acts) {
-              sig.push_back(int(a.kind) * 2 + a.repetition);
-              sig.push_back(a.kind == ParseAction::Shift ? (first ? 0 : cls[a.state])
-                            : a.kind == ParseAction::Reduce ? reduce_key_[a.production] : 0);
-            }
-            sig.push_back(-1);
-          }
-          for (auto &[sym, target] : ps.gotos) {
-            sig.push_back(sym);
-            sig.push_back(first ? 0 : cls[target]);
-          }
-          next[id] = ids.emplace(std::move(sig), int(ids.size())).first->second;
-        }
-        bool stable = !first && ids.size() == classes;
-        cls = std::move(next);
-        classes = ids.size();
-        if (stable) break;
-      }
-      if (classes < m) collapse(cls, classes);
-      return classes < m;
-    };
-
-    // Compatible merging: states start grouped by item core; a group is
-    // split until its members agree pairwise: on every terminal both have
-    // the same actions (shift targets in the same group) or one has none and
-    // may admit that token without changing its lexing; gotos go to the same
-    // groups. Merged states act like each original on its valid inputs.
-    auto merge_compatible = [&]() {
-      const size_t m = cur.size();
-      std::vector<int> cls(m);
-      for (size_t id = 0; id < m; ++id) cls[id] = cur[id].core;
-
-      auto same_actions = [&](const std::vector<ParseAction> &x, const std::vector<ParseAction> &y) {
-        if (x.size() != y.size()) return false;
-        for (size_t i = 0; i < x.size(); ++i) {
-          if (x[i].kind != y[i].kind || x[i].repetition != y[i].repetition) return false;
-          if (x[i].kind == ParseAction::Reduce && reduce_key_[x[i].production] != reduce_key_[y[i].production])
-            return false;
-          if (x[i].kind == ParseAction::Shift && cls[x[i].state] != cls[y[i].state]) return false;
-        }
-        return true;
-      };
-      // A keyword that joins a state where its word token is admissible
-      // takes its own text from the word there. That changes no valid input
-      // only if the state's action on the word is the same reductions as
-      // the keyword's (the token goes on as the word once it has no action)
-      // or the keyword is reserved there anyway.
-      auto keyword_joins = [&](Symbol t, const std::vector<ParseAction> &acts, int into) {
-        if (!g_.word_token || !lex_.is_keyword(t)) return true;
-        auto w = cur[into].actions.find(*g_.word_token);
-        if (w == cur[into].actions.end()) return true;
-        if (!g_.reserved_sets.empty()) {
-          auto &words = g_.reserved_sets[cur_context[into]].second;
-          if (std::find(words.begin(), words.end(), t) != words.end()) return true;
-        }
-        if (!same_actions(acts, w->second)) return false;
-        for (auto &a : acts)
-          if (a.kind != ParseAction::Reduce) return false;
-        return true;
-      };
-      auto compatible = [&](int x, int y) {
-        const ParseState &a = cur[x], &b = cur[y];
-        if (cur_context[x] != cur_context[y]) return false;
-        for (auto &[sym, target] : a.gotos) {
-          auto it = b.gotos.find(sym);
-          if (it != b.gotos.end() && cls[it->second] != cls[target]) return false;
-        }
-        auto ia = a.actions.begin(), ib = b.actions.begin();
-        while (ia != a.actions.end() || ib != b.actions.end()) {
-          if (ib == b.actions.end() || (ia != a.actions.end() && ia->first < ib->first)) {
-            if (!can_admit(ia->first, cur_valid[y]) || !keyword_joins(ia->first, ia->second, y)) return false;
-            ++ia;
-          } else if (ia == a.actions.end() || ib->first < ia->first) {
-            if (!can_admit(ib->first, cur_valid[x]) || !keyword_joins(ib->first, ib->second, x)) return false;
-            ++ib;
-          } else {
-            if (!same_actions(ia->second, ib->second)) return false;
-            ++ia;
-            ++ib;
-          }
-        }
-        return true;
-      };
-      std::map<int, std::vector<int>> groups;
-      for (size_t id = 0; id < m; ++id) groups[cls[id]].push_back(int(id));
-      for (bool changed = true; changed;) {
-        changed = false;
-        std::map<int, std::vector<int>> next_groups;
-        int next_id = 0;
-        std::vector<int> next_cls = cls;
-        for (auto &[g, members] : groups) {
-          // States with more actions first: they take in the smaller ones.
-          std::stable_sort(members.begin(), members.end(),
-                             [&](int x, int y) { return cur[x].actions.size() > cur[y].actions.size(); });
-          std::vector<std::vector<int>> parts;
-          for (int id : members) {
-            bool placed = false;
-            for (auto &part : parts) {
-              bool ok = true;
-              for (int other : part)
-                if (!compatible(id, other)) { ok = false; break; }
-              if (ok) { part.push_back(id); placed = true; break; }
-            }
-            if (!placed) parts.push_back({id});
-          }
-          if (parts.size() > 1) changed = true;
-          for (auto &part : parts) {
-            for (int id : part) next_cls[id] = next_id;
-            next_groups[next_id++] = std::move(part);
-          }
-        }
-        cls = std::move(next_cls);
-        groups = std::move(next_groups);
-      }
-      if (groups.size() < m) collapse(cls, groups.size());
-      return groups.size() < m;
-    };
-
-    // Unit-reduction elimination: a state whose every action reduces one
-    // child to the same hidden symbol S (a node the runtime never shows)
-    // is skipped: whoever goes to it goes straight to its own goto on S.
-    // Such chains of invisible reductions cost parse time and states, and
-    // during error recovery the runtime follows only a few of them.
-    auto eliminate_unit_reductions = [&]() {
-      const size_t m = cur.size();
-      std::vector<int> unit(m, -1);
-      for (size_t id = 0; id < m; ++id) {
-        const ParseState &ps = cur[id];
-        if (!ps.gotos.empty() || int(id) == cur_start) continue;
-        int lhs = -1;
-        bool only_units = true;
-        for (auto &[t, acts] : ps.actions) {
-          if (acts.size() == 1 && acts[0].kind == ParseAction::ShiftExtra) continue;
-          if (acts.size() != 1 || acts[0].kind != ParseAction::Reduce || !unit_production_[acts[0].production] ||
-              (lhs >= 0 && lhs != prods_[acts[0].production].lhs)) {
-            only_units = false;
-            break;
-          }
-          lhs = prods_[acts[0].production].lhs;
-        }
-        if (only_units && lhs >= 0) unit[id] = lhs;
-      }
-      bool changed = false;
-      for (auto &ps : cur) {
-        auto skip = [&](int target) {
-          for (size_t n = 0; n < m && unit[target] >= 0; ++n) {
-            auto it = ps.gotos.find(Symbol(unit[target]));
-            if (it == ps.gotos.end() || it->second == target) break;
-            target = it->second;
-          }
-          return target;
-        };
-        std::map<Symbol, int> gotos;
-        for (auto &[sym, target] : ps.gotos) gotos[sym] = skip(target);
-        for (auto &[sym, acts] : ps.actions)
-          for (auto &a : acts)
-            if (a.kind == ParseAction::Shift) {
-              int to = skip(a.state);
-              changed |= to != a.state;
-              a.state = to;
-            }
-        for (auto &[sym, target] : gotos) changed |= ps.gotos[sym] != target;
-        ps.gotos = std::move(gotos);
-      }
-      if (!changed) return false;
-      // Drop the states nothing leads to any more.
-      std::vector<int> keep{cur_start}, dense(m, -1);
-      dense[cur_start] = 0;
-      for (size_t i = 0; i < keep.size(); ++i) {
-        auto visit = [&](int target) {
-          if (dense[target] < 0) {
-            dense[target] = int(keep.size());
-            keep.push_back(target);
-          }
-        };
-        const ParseState &ps = cur[keep[i]];
-        for (auto &[sym, acts] : ps.actions)
-          for (auto &a : acts)
-            if (a.kind == ParseAction::Shift) visit(a.state);
-        for (auto &[sym, target] : ps.gotos) visit(target);
-      }
-      auto states = std::move(cur);
-      auto states_valid = std::move(cur_valid);
-      auto states_context = std::move(cur_context);
-      keep_states(keep, dense, states, states_valid, states_context);
-      cur_start = 0;
-      return true;
-    };
-
-    auto merge_rounds = [&]() {
-      for (int round = 0; round < 4; ++round) {
-        bool a = merge_equivalent();
-        bool b = merge_compatible();
-        if (!a && !b) break;
-      }
-    };
-    merge_rounds();
-    if (eliminate_unit_reductions()) merge_rounds();
-    size_t classes = cur.size();
-    std::vector<int> cls(classes), representative_of(classes);
-    for (size_t i = 0; i < classes; ++i) cls[i] = representative_of[i] = int(i);
-    resolved = std::move(cur);
-    valid = std::move(cur_valid);
-    context = std::move(cur_context);
-    start = cur_start;
-
-    // Number the merged states breadth first after the error state.
-    std::vector<int> number(classes, -1);
-    std::vector<int> order{representative_of[cls[start]]};
-    number[cls[start]] = 1;
-    for (size_t i = 0; i < order.size(); ++i) {
-      auto visit = [&](int target) {
-        if (number[cls[target]] >= 0) return;
-        number[cls[target]] = int(order.size()) + 1;
-        order.push_back(representative_of[cls[target]]);
-      };
-      const ParseState &ps = resolved[order[i]];
-      for (auto &[sym, acts] : ps.actions)
-        for (auto &a : acts)
-          if (a.kind == ParseAction::Shift) visit(a.state);
-      for (auto &[sym, target] : ps.gotos) visit(target);
-    }
-    table.states.resize(order.size() + 1);
-    // Error recovery lexes every token except those that can match the
-    // empty string: an empty token read where nothing expects it would be
-    // skipped without moving on, again and again.
+  // Error recovery lexes every token except those that can match the
+  // empty string: an empty token read where nothing expects it would be
+  // skipped without moving on, again and again.
+  ParseState error_recovery_state() const {
+    ParseState ps;
     std::vector<Symbol> all;
     for (Symbol t = 0; t < T_; ++t)
       if (!lex_.matches_empty(t)) all.push_back(t);
-    for (Symbol t = 0; t < T_; ++t) table.states[0].actions[t] = {ParseAction{ParseAction::Recover}};
-    for (Symbol e : g_.extra_symbols) table.states[0].actions[e] = {ParseAction{ParseAction::ShiftExtra}};
-    table.states[0].lex_state = lex_.start_state_for(all);
-    table.states[0].core = 0;
-    std::map<int, int> core_number;
+    for (Symbol t = 0; t < T_; ++t) ps.actions[t] = {ParseAction{ParseAction::Recover}};
+    for (Symbol e : g_.extra_symbols) ps.actions[e] = {ParseAction{ParseAction::ShiftExtra}};
+    ps.lex_state = lex_.start_state_for(all);
+    ps.core = 0;
+    return ps;
+  }
+
+  // The emitted table: the error-recovery state, then the merged states
+  // numbered breadth first from the start, each with its lexer mode, its
+  // reserved-word set and its core renumbered in the same order.
+  ParseTable number_states(StateTable &work) const {
+    ParseTable table;
+    table.reserved_sets.push_back({});
+    const std::vector<int> order = breadth_first(work);
+    std::vector<int> number(work.states.size(), -1);
+    for (size_t i = 0; i < order.size(); ++i) number[order[i]] = int(i) + 1;
+    table.states.resize(order.size() + 1);
+    table.states[0] = error_recovery_state();
     std::vector<std::vector<Symbol>> order_valid;
     order_valid.reserve(order.size());
-    for (int id : order) order_valid.push_back(valid[id]);
+    for (int id : order) order_valid.push_back(work.states[id].valid);
     const std::vector<int> lex_states = lex_.start_states_for(order_valid);
+    std::map<int, int> core_number;
     for (size_t i = 0; i < order.size(); ++i) {
-      int id = order[i];
-      ParseState ps = std::move(resolved[id]);
-      for (auto &[sym, acts] : ps.actions)
-        for (auto &a : acts)
-          if (a.kind == ParseAction::Shift) a.state = number[cls[a.state]];
-      for (auto &[sym, target] : ps.gotos) target = number[cls[target]];
+      WorkState &ws = work.states[order[i]];
+      ParseState ps = std::move(ws.parse);
+      retarget(ps, number);
       ps.lex_state = lex_states[i];
-      ps.reserved_set = reserved_set_for(context[id], table);
+      ps.reserved_set = reserved_set_for(ws.context, table);
       ps.core = core_number.emplace(ps.core, int(i + 1)).first->second;
       table.states[i + 1] = std::move(ps);
     }
@@ -948,28 +633,6 @@ class Builder {
     return int(table.reserved_sets.size()) - 1;
   }
 
-  // Whether a state that lexes `valid` may also admit `t` without changing
-  // how any of its own tokens are lexed.
-  bool can_admit(Symbol t, const std::vector<Symbol> &valid) const {
-    if (t == kEndSymbol) return true;
-    Symbol a = lexed_as(t);
-    if (lex_.steals_separator(a) && !std::binary_search(valid.begin(), valid.end(), a)) return false;
-    for (Symbol u : valid) {
-      if (u == kEndSymbol || u == t) continue;
-      Symbol b = lexed_as(u);
-      // A keyword and its word token are lexed alike: the keyword's text
-      // is the word's unless the keyword has an action. Where the word
-      // itself is admissible, the merge checks what the keyword does there.
-      if (a == b) continue;
-      if (blocks_[a * T_ + b]) return false;
-    }
-    return true;
-  }
-  Symbol lexed_as(Symbol t) const {
-    if (lex_.is_keyword(t) && g_.word_token) return *g_.word_token;
-    return t;
-  }
-
   const PreparedGrammar &g_;
   LexBuilder &lex_;
   size_t T_ = 0, marker_ = 0;
@@ -986,8 +649,6 @@ class Builder {
   std::unordered_map<std::string, int> by_key_;
   std::vector<int> reduce_key_;
   std::vector<char> unit_production_;  // by production: its reduction can be skipped
-  std::vector<CharSet> following_first_;
-  std::vector<bool> blocks_;  // [a * T + b]: admitting a may take text from b
   size_t lookahead_words_ = 0;
   std::vector<std::vector<std::pair<int, Symbol>>> preds_;
 };

@@ -25,6 +25,9 @@ VarKind PreparedGrammar::symbol_kind(Symbol s) const {
 
 namespace {
 
+// Inline rules expanded inside one another deeper than this form a cycle.
+constexpr int kMaxInlineDepth = 64;
+
 bool is_token_rule(const Rule &r) {
   return r.kind == Rule::String || r.kind == Rule::Pattern || r.kind == Rule::Token ||
          r.kind == Rule::ImmediateToken;
@@ -40,7 +43,7 @@ struct StepContext {
   bool has_alias = false;
   Precedence prec;
   bool has_prec = false;
-  int assoc = 0;
+  Assoc assoc = Assoc::None;
   int reserved_set = 0;
 };
 
@@ -299,7 +302,7 @@ class Preparer {
       case Rule::PrecRight:
         ctx.prec = r.prec;
         ctx.has_prec = true;
-        ctx.assoc = r.kind == Rule::PrecLeft ? 1 : r.kind == Rule::PrecRight ? 2 : 0;
+        ctx.assoc = r.kind == Rule::PrecLeft ? Assoc::Left : r.kind == Rule::PrecRight ? Assoc::Right : Assoc::None;
         return flatten(r.content(), ctx);
       case Rule::PrecDynamic: {
         auto alts = flatten(r.content(), ctx);
@@ -366,7 +369,7 @@ class Preparer {
   }
 
   std::vector<RawProduction> expand_inline(const RawProduction &p, int depth) {
-    if (depth > 64) throw GrammarError("inline rules refer to each other in a cycle");
+    if (depth > kMaxInlineDepth) throw GrammarError("inline rules refer to each other in a cycle");
     for (size_t i = 0; i < p.steps.size(); ++i) {
       if (!is_inline_symbol(p.steps[i].symbol)) continue;
       const Step outer = p.steps[i];
@@ -383,7 +386,7 @@ class Preparer {
             s.alias_named = outer.alias_named;
           }
           if (s.prec.is_none() && !outer.prec.is_none()) s.prec = outer.prec;
-          if (s.assoc == 0) s.assoc = outer.assoc;
+          if (s.assoc == Assoc::None) s.assoc = outer.assoc;
           if (s.reserved_set == 0) s.reserved_set = outer.reserved_set;
           r.steps.push_back(s);
         }

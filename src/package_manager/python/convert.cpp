@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "radude/package_manager/iri.hpp"
+#include "radude/package_manager/stored_logins.hpp"
 
 #include "errors.hpp"
 
@@ -93,11 +94,26 @@ auth::AuthPolicy build_auth_policy(const AuthSpec& spec) {
     check_auth(spec);
     auth::AuthPolicy policy;
     if (spec.kind == "env") {
-        // Credentials this build cannot read are an error, not silently none.
-        for (char** var = environ; *var; ++var)
-            if (std::string_view(*var).rfind("PELMAR_CRED_", 0) == 0)
-                raise_kind(Kind::Auth, "credentials from `PELMAR_CRED_*` environment variables cannot be read by this build");
-        if (spec.keyring) raise_kind(Kind::Auth, "stored logins of the OS keyring cannot be read by this build");
+        // The environment is read while the GIL keeps Python threads from
+        // changing it; the credential store may be slow to answer, so other
+        // Python threads run meanwhile.
+        auto variables = auth::environment_variables();
+        std::optional<PmError> failure;
+        {
+            py::gil_scoped_release release;
+            try {
+                if (spec.keyring) {
+                    auto backend = credential_store::secret_service_keyring();
+                    policy = auth::env_auth_policy(variables, backend.get(), credential_store::credentials_lock_path());
+                } else {
+                    policy = auth::env_auth_policy(variables, nullptr, {});
+                }
+            } catch (const PmError& e) {
+                failure = e;
+            }
+        }
+        if (failure) raise_kind(Kind::Auth, alternate_error_text(*failure));
+        return policy;
     }
     if (spec.kind == "basic")
         policy.entries.push_back({*spec.url_glob, {{auth::Secret::Kind::Basic, *spec.username, *spec.secret}, {std::nullopt, *spec.username}}});

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+#include "radude/package_manager/auth.hpp"
 // The registry of the eight exception classes handed in by `_register_errors`
 // and the raising of an error kind with its message and attributes.
 #include <pybind11/pybind11.h>
@@ -32,6 +34,10 @@ struct RetrievalFailure {
     Kind kind;
     std::string message;
 };
-RetrievalFailure retrieval_failure(const pelmar_core::PmError& error, const std::string& message, const std::string& auth_kind);
+// The hint names the credentials in use: those given with the call, or the
+// `PELMAR_CRED_*` bearer credentials of `policy` whose globs match the URL.
+RetrievalFailure retrieval_failure(const pelmar_core::PmError& error, const std::string& message, const std::string& auth_kind,
+                                   const std::optional<std::string>& url_glob = std::nullopt,
+                                   const pelmar_core::auth::AuthPolicy* policy = nullptr);
 
 }  // namespace pelmar_py

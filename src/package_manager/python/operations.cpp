@@ -89,7 +89,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
             if (!resolution.no_index) {
                 std::vector<index_list::ConfiguredIndex> configured;
                 try {
-                    if (resolution.use_config) configured = index_list::load_config_indexes(context.project_root);
+                    if (resolution.use_config) configured = index_list::load_config(context.project_root);
                 } catch (const PmError& e) {
                     throw PmError("ConfigError", format_error_chain(e));
                 }
@@ -113,7 +113,7 @@ py::tuple do_lock_py(py::object path_arg, py::object resolution_arg, py::object 
                 for (const PmError* c = &e; c; c = c->cause().get())
                     retrieval |= c->kind().rfind("HttpSourceError::", 0) == 0 || c->kind().rfind("AuthError::", 0) == 0;
                 if (retrieval) {
-                    auto classified = retrieval_failure(e, alternate_error_text(e), auth.kind);
+                    auto classified = retrieval_failure(e, alternate_error_text(e), auth.kind, auth.url_glob, &policy);
                     failure = OperationFailure(classified.kind, classified.message);
                 } else {
                     failure = OperationFailure(Kind::Project, alternate_error_text(e));

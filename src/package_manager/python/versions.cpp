@@ -66,7 +66,7 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
         try {
             if (resolution && !resolution->no_index)
                 for (auto& text : index_list::effective_index_list(
-                         resolution->index, resolution->use_config ? index_list::load_config_indexes(".") : std::vector<index_list::ConfiguredIndex>{},
+                         resolution->index, resolution->use_config ? index_list::load_config(".") : std::vector<index_list::ConfiguredIndex>{},
                          resolution->default_index))
                     locations.push_back(index_location::IndexLocation::parse(text));
         } catch (const PmError& e) {
@@ -124,7 +124,7 @@ py::tuple do_versions_py(py::object iri_arg, py::object resolution_arg, py::obje
             }
         } catch (const PmError& e) {
             PmError wrapped("ProjectLookupError::Failure", "failure during resolution", std::make_shared<PmError>(e));
-            failure = retrieval_failure(e, format_error_chain(wrapped), auth.kind);
+            failure = retrieval_failure(e, format_error_chain(wrapped), auth.kind, auth.url_glob, &policy);
         }
     }
     if (failure) raise_kind(failure->kind, failure->message);

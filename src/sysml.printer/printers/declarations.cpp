@@ -362,7 +362,13 @@ CommandRef<> print_declaration_and_body(ModelPrinterContext& ctx, const Element&
   }
 
   // The tail.
-  if (with_tail && options.tail != FeatureDeclarationOptions::Tail::None &&
+  if (with_tail && options.tail == FeatureDeclarationOptions::Tail::Callback && options.tail_callback) {
+    const bool precedes = !items.empty();
+    std::vector<CommandRef<>> collapsed;
+    if (precedes) collapsed.push_back(doc.group(doc.concat(items)));
+    options.tail_callback(precedes, collapsed);
+    items = std::move(collapsed);
+  } else if (with_tail && options.tail != FeatureDeclarationOptions::Tail::None &&
       options.tail != FeatureDeclarationOptions::Tail::FeatureValue && options.tail_command) {
     const bool precedes = !items.empty();
     std::vector<CommandRef<>> collapsed;

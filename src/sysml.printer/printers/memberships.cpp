@@ -56,12 +56,13 @@ CommandRef<> print_reference_only_usage(ModelPrinterContext& ctx, const Usage& u
   return ctx.doc().concat({*part, body.attached ? ctx.doc().empty_text() : ctx.doc().space(), body.command});
 }
 
-enum class ReferencingMode : std::uint8_t { Normal = 0, Nested = 1 };
+}  // namespace
 
 CommandRef<> print_referencing_usage(ModelPrinterContext& ctx, std::string_view full_keyword,
                                      std::optional<std::string_view> short_keyword, const Usage& usage,
                                      FeatureDeclarationOptions::Tail tail, std::optional<CommandRef<>> tail_command,
-                                     const conf::FormatPreserved<conf::OptionalKw>& keyword_option, bool omit) {
+                                     const conf::FormatPreserved<conf::OptionalKw>& keyword_option, bool omit,
+                                     bool nested) {
   const bool named = usage.declared_short_name() || usage.declared_name();
   FeatureDeclarationOptions options;
   options.omit_ref = omit;
@@ -90,9 +91,17 @@ CommandRef<> print_referencing_usage(ModelPrinterContext& ctx, std::string_view 
   options.specialization_flags.omit_first_keyword = !declaration_form;
   options.specialization_flags.placement_override = conf::MultiPlacement::first_specialization;
   options.specialization_flags.has_placement_override = true;
+  if (nested) {
+    // Inside another construct: no leading word, no prefix and no body.
+    options.body = FeatureDeclarationOptions::Body::None;
+    const KeywordText text = declaration_form && short_keyword ? KeywordText::fixed(*short_keyword) : KeywordText::none();
+    return print_usage(ctx, usage, Prefix{}, text, std::move(options), print_occurrence_prefix);
+  }
   return print_usage(ctx, usage, std::nullopt, KeywordText::fixed(keyword), std::move(options),
                      print_occurrence_prefix);
 }
+
+namespace {
 
 // Subject, actor, stakeholder and objective members: the declaration alone.
 CommandRef<> print_role_member(ModelPrinterContext& ctx, const Element& member) {
@@ -151,10 +160,29 @@ CommandRef<> print_satisfy_requirement_usage(ModelPrinterContext& ctx, const Usa
   const auto mode = tail.empty() ? FeatureDeclarationOptions::Tail::None : FeatureDeclarationOptions::Tail::Alone;
   std::optional<CommandRef<>> command;
   if (!tail.empty()) command = doc.indent(doc.group(doc.concat(tail)));
-  return print_referencing_usage(ctx, keyword, "requirement", usage, mode, command, options.keywords.requirement, false);
+  return print_referencing_usage(ctx, keyword, "requirement", usage, mode, command, options.keywords.requirement, false,
+                                 false);
 }
 
 }  // namespace
+
+CommandRef<> print_perform_action(ModelPrinterContext& ctx, const Usage& perform, bool nested) {
+  const auto& keywords = ctx.printer().format().keywords;
+  const bool omit = omit_ref(keywords.ref.perform_action, perform);
+  return print_referencing_usage(ctx, "perform action", "action", perform, FeatureDeclarationOptions::Tail::FeatureValue,
+                                 std::nullopt, keywords.action.perform_action, omit, nested);
+}
+
+CommandRef<> print_control_node(ModelPrinterContext& ctx, const Usage& node, std::string_view keyword) {
+  require_mode(ctx, node, PrintMode::SysML);
+  FeatureDeclarationOptions options;
+  const BodyResult body = body_of(ctx, node);
+  options.body = FeatureDeclarationOptions::Body::Given;
+  options.body_command = body.command;
+  options.body_attached = body.attached;
+  return print_declaration(ctx, print_occurrence_usage_prefix(node, ctx, false), KeywordText::fixed(keyword),
+                           std::nullopt, node, std::move(options));
+}
 
 CommandRef<> print_event_occurrence_usage(ModelPrinterContext& ctx, const Usage& usage) {
   const auto& keywords = ctx.printer().format().keywords;
@@ -162,7 +190,7 @@ CommandRef<> print_event_occurrence_usage(ModelPrinterContext& ctx, const Usage&
                     !(keywords.ref.event_occurrence.preserve && usage.cst_node());
   return print_referencing_usage(ctx, "event occurrence", "occurrence", usage,
                                  FeatureDeclarationOptions::Tail::FeatureValue, std::nullopt,
-                                 keywords.occurrence.event_occurrence, omit);
+                                 keywords.occurrence.event_occurrence, omit, false);
 }
 
 std::optional<CommandRef<>> print_keyword_membership(ModelPrinterContext& ctx, const Element& element,
@@ -229,14 +257,14 @@ std::optional<CommandRef<>> print_keyword_membership(ModelPrinterContext& ctx, c
       const bool negated = element.get_header(header::is_negated) != 0;
       return print_referencing_usage(ctx, negated ? "assert not constraint" : "assert constraint", "constraint",
                                      cast<Usage>(element), FeatureDeclarationOptions::Tail::None, std::nullopt,
-                                     keywords.constraint, false);
+                                     keywords.constraint, false, false);
     }
     case Types::IncludeUseCaseUsage: {
       const auto& option = keywords.ref.include_use_case;
       const bool omit = option.fallback == conf::AlwaysNever::never && !(option.preserve && element.cst_node());
       return print_referencing_usage(ctx, "include use case", "use case", cast<Usage>(element),
                                      FeatureDeclarationOptions::Tail::FeatureValue, std::nullopt, keywords.use_case,
-                                     omit);
+                                     omit, false);
     }
     case Types::MembershipExpose: return print_membership_import(ctx, "expose", cast<Import>(element));
     case Types::NamespaceExpose: return print_namespace_import(ctx, "expose", cast<Import>(element));

@@ -145,16 +145,16 @@ CommandRef<> print_membership(ModelPrinterContext& ctx, const Membership& member
 
 CommandRef<> print_element_filter_membership(ModelPrinterContext& ctx, const ElementFilterMembership& membership) {
   pprinter::Doc& doc = ctx.doc();
-  const CommandRef<> condition = print_target(membership, membership.member_element(), ctx);
   const Element* owner = membership.owning_related_element();
-  if (owner && owner->type_id() == Types::Package) {
-    const Relationship* wrapper = owner->owning_relationship();
-    if (wrapper && (wrapper->type_id() == Types::NamespaceImport || wrapper->type_id() == Types::NamespaceExpose))
-      return doc.group(doc.concat({doc.bracket_open(), doc.indent(doc.concat({doc.soft_line(), condition})),
-                                   doc.soft_line(), doc.bracket_close()}));
+  const Relationship* wrapper = owner && owner->type_id() == Types::Package ? owner->owning_relationship() : nullptr;
+  if (wrapper && (wrapper->type_id() == Types::NamespaceImport || wrapper->type_id() == Types::NamespaceExpose)) {
+    const CommandRef<> condition = print_target(membership, membership.member_element(), ctx);
+    return doc.group(doc.concat({doc.bracket_open(), doc.indent(doc.concat({doc.soft_line(), condition})),
+                                 doc.soft_line(), doc.bracket_close()}));
   }
-  const CommandRef<> statement =
-      doc.group(doc.concat({doc.static_text("filter"), doc.space(), condition, doc.semicolon()}));
+  const CommandRef<> statement = doc.group(doc.concat(
+      {print_condition(ctx, doc.static_text("filter"), membership, ctx.printer().format().parentheses.filter),
+       doc.semicolon()}));
   return prefix_visibility(membership, statement, ctx);
 }
 

@@ -58,7 +58,18 @@ struct SpecializationPartFlags {
 // What a kind printer knows of a declaration before it is assembled.
 struct FeatureDeclarationOptions {
   enum class Body : std::uint8_t { Namespace = 0, None = 1, Given = 2 };
-  enum class Tail : std::uint8_t { None = 0, FeatureValue = 1, Space = 2, Line = 3, IndentedLine = 4, Alone = 5 };
+  enum class Tail : std::uint8_t {
+    None = 0,
+    FeatureValue = 1,
+    Space = 2,
+    Line = 3,
+    IndentedLine = 4,
+    Alone = 5,
+    Callback = 6
+  };
+  // Tail kind 6: appends commands after the declaration; told whether
+  // anything precedes them.
+  using TailCallback = std::function<void(bool something_precedes, std::vector<CommandRef<>>& out)>;
 
   std::vector<CommandRef<>> prefix;
   KeywordText keyword;
@@ -69,6 +80,7 @@ struct FeatureDeclarationOptions {
   SpecializationPartFlags specialization_flags;
   Tail tail = Tail::FeatureValue;
   std::optional<CommandRef<>> tail_command;
+  TailCallback tail_callback;
   bool omit_ref = false;
 };
 
@@ -169,4 +181,67 @@ CommandRef<> print_constructor_expression(ModelPrinterContext& ctx, const Elemen
 
 namespace radude::sysml::printers {
 CommandRef<> print_metadata(ModelPrinterContext& ctx, const Feature& metadata);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+Prefix print_basic_usage_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit);
+std::optional<CommandRef<>> print_usage_cross_feature(const Usage& usage, ModelPrinterContext& ctx);
+BodyResult body_of(ModelPrinterContext& ctx, const Namespace& ns);
+bool omit_ref(const conf::FormatPreserved<conf::AlwaysNever>& option, const Element& element);
+// The keyword when the source wrote it or the element has a declaration of its own.
+std::optional<std::string_view> select_optional_keyword(const Element& element, std::string_view keyword,
+                                                        const conf::FormatPreserved<conf::OptionalKw>& option,
+                                                        ModelPrinterContext& ctx);
+// Connectors, flows and bindings.
+std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const Element& element);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+CommandRef<> print_connector_end_of(ModelPrinterContext& ctx, const Element& relationship);
+CommandRef<> print_full_succession(ModelPrinterContext& ctx, const Element& succession);
+// The textual form of a succession usage: 0 "then b", 1 a bare "then", 2 "first a then b", 3 "then b;" after entry.
+int succession_as_usage_form(const Element& succession, const Element* previous);
+CommandRef<> print_succession_as_usage(ModelPrinterContext& ctx, const Element& succession, const Element* previous);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+Prefix print_occurrence_usage_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit);
+CommandRef<> print_perform_action(ModelPrinterContext& ctx, const Usage& perform, bool nested = false);
+CommandRef<> print_control_node(ModelPrinterContext& ctx, const Usage& node, std::string_view keyword);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+Prefix print_definition_prefix(const Definition& definition, ModelPrinterContext& ctx);
+CommandRef<> print_referencing_usage(ModelPrinterContext& ctx, std::string_view full_keyword,
+                                     std::optional<std::string_view> short_keyword, const Usage& usage,
+                                     FeatureDeclarationOptions::Tail tail, std::optional<CommandRef<>> tail_command,
+                                     const conf::FormatPreserved<conf::OptionalKw>& keyword_option, bool omit,
+                                     bool nested = false);
+CommandRef<> print_state_definition(ModelPrinterContext& ctx, const Definition& definition);
+CommandRef<> print_state_usage(ModelPrinterContext& ctx, const Usage& state);
+CommandRef<> print_exhibit_state(ModelPrinterContext& ctx, const Usage& state);
+CommandRef<> print_state_subaction_membership(ModelPrinterContext& ctx, const Element& membership);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+std::optional<CommandRef<>> print_inline_action(ModelPrinterContext& ctx, const Element& action, bool terminated);
+CommandRef<> print_condition(ModelPrinterContext& ctx, const CommandRef<>& keyword, const Element& condition,
+                             conf::OptionalToken parentheses);
+CommandRef<> print_accept_payload(ModelPrinterContext& ctx, const Element& accept);
+CommandRef<> print_accept_action(ModelPrinterContext& ctx, const Element& accept, bool inline_form);
+CommandRef<> print_transition_usage(ModelPrinterContext& ctx, const Element& transition, const Element* previous);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+CommandRef<> print_send_action(ModelPrinterContext& ctx, const Element& element, bool inline_form);
+CommandRef<> print_assignment_action(ModelPrinterContext& ctx, const Element& element, bool inline_form);
+CommandRef<> print_terminate_action(ModelPrinterContext& ctx, const Element& element, bool inline_form);
+CommandRef<> print_if_action(ModelPrinterContext& ctx, const Element& element);
+CommandRef<> print_while_loop(ModelPrinterContext& ctx, const Element& element);
+CommandRef<> print_for_loop_action(ModelPrinterContext& ctx, const Element& element);
+CommandRef<> print_trigger_invocation_expression(ModelPrinterContext& ctx, const Element& element);
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+std::optional<CommandRef<>> print_standalone_relationship(ModelPrinterContext& ctx, const Element& element);
 }  // namespace radude::sysml::printers

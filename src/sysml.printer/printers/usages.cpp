@@ -19,7 +19,6 @@ bool keeps_token(const ModelPrinterContext& ctx, const conf::FormatPreserved<con
   return keeps_keyword(ctx, option, element, token);
 }
 
-namespace {
 
 // "ref" is left out when the option says never and the source does not decide.
 bool omit_ref(const conf::FormatPreserved<conf::AlwaysNever>& option, const Element& element) {
@@ -63,14 +62,12 @@ Prefix print_usage_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omi
   return print_basic_usage_prefix(usage, ctx, omit);
 }
 
-}  // namespace
 
 Prefix print_occurrence_prefix(const Usage& usage, ModelPrinterContext& ctx, bool omit) {
   if (usage.declared_is_end()) return {ctx.doc().static_text("end")};
   return print_occurrence_usage_prefix(usage, ctx, omit);
 }
 
-namespace {
 
 Prefix print_definition_prefix(const Definition& definition, ModelPrinterContext& ctx) {
   if (is_variation(definition)) return {ctx.doc().static_text("variation")};
@@ -84,7 +81,7 @@ void require_sysml(const ModelPrinterContext& ctx, const Element& element) {
 
 BodyResult body_of(ModelPrinterContext& ctx, const Namespace& ns) {
   BodyFormat format;
-  return print_namespace_body(ns, ns.owned_relationship_list().relationships(), ctx, format);
+  return print_joined_namespace_body(ns, ns.owned_relationship_list().relationships(), ctx, format);
 }
 
 std::optional<CommandRef<>> print_usage_cross_feature(const Usage& usage, ModelPrinterContext& ctx) {
@@ -96,7 +93,6 @@ std::optional<CommandRef<>> print_usage_cross_feature(const Usage& usage, ModelP
   return print_cross_feature(ctx, usage, prefix);
 }
 
-}  // namespace
 
 CommandRef<> print_usage(ModelPrinterContext& ctx, const Usage& usage, std::optional<Prefix> prefix,
                          KeywordText keyword, FeatureDeclarationOptions options, PrefixBuilder builder) {
@@ -120,7 +116,6 @@ CommandRef<> print_usage(ModelPrinterContext& ctx, const Usage& usage, std::opti
   return print_declaration(ctx, std::move(prefix), keyword, cross, usage, std::move(options));
 }
 
-namespace {
 
 CommandRef<> print_definition_with(ModelPrinterContext& ctx, const Definition& definition, std::optional<Prefix> prefix,
                                    std::string_view keyword, bool occurrence) {
@@ -155,7 +150,6 @@ CommandRef<> basic_definition(ModelPrinterContext& ctx, const Element& element, 
   return print_definition_with(ctx, cast<Definition>(element), std::nullopt, keyword, false);
 }
 
-}  // namespace
 
 bool has_feature_declaration(const Feature& feature) {
   if (feature.declared_name() || feature.declared_short_name() || feature.multiplicity()) return true;
@@ -167,7 +161,6 @@ bool has_feature_declaration(const Feature& feature) {
   return false;
 }
 
-namespace {
 
 CommandRef<> print_reference_usage(ModelPrinterContext& ctx, const Usage& reference) {
   const auto& option = ctx.printer().format().keywords.ref.reference;
@@ -226,7 +219,6 @@ CommandRef<> print_occurrence_definition(ModelPrinterContext& ctx, const Occurre
   return definition(ctx, occurrence, keyword);
 }
 
-}  // namespace
 
 std::optional<CommandRef<>> print_definition_or_usage(ModelPrinterContext& ctx, const Element& element) {
   switch (element.type_id()) {
@@ -304,6 +296,23 @@ std::optional<CommandRef<>> print_definition_or_usage(ModelPrinterContext& ctx, 
     default:
       return std::nullopt;
   }
+}
+
+}  // namespace radude::sysml::printers
+
+namespace radude::sysml::printers {
+
+std::optional<std::string_view> select_optional_keyword(const Element& element, std::string_view keyword,
+                                                        const conf::FormatPreserved<conf::OptionalKw>& option,
+                                                        ModelPrinterContext& ctx) {
+  const bool preserve = option.preserve && element.cst_node();
+  if (preserve && ctx.printer().find_token(element, keyword)) return keyword;
+  if (preserve || option.fallback != conf::OptionalKw::always) {
+    const auto* feature = as<Feature>(&element);
+    if (feature && has_feature_declaration(*feature)) return keyword;
+    return std::nullopt;
+  }
+  return keyword;
 }
 
 }  // namespace radude::sysml::printers

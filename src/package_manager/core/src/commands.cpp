@@ -1,6 +1,7 @@
 #include "radude/package_manager/commands.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <deque>
 #include <filesystem>
@@ -104,10 +105,27 @@ struct Candidate {
     const index_location::IndexLocation* index = nullptr;  // records still to be fetched from this index
 };
 
+// A version requirement on a project, and who declared it.
+struct Requirement {
+    std::string constraint;
+    std::string required_by;
+    bool operator==(const Requirement& o) const { return constraint == o.constraint && required_by == o.required_by; }
+};
+using Requirements = std::map<std::string, std::vector<Requirement>>;
+
+// A usage met after its project was already locked to a version that does
+// not satisfy it: the lock starts again with that requirement known up front.
+struct Reconsider {
+    std::string iri;
+    Requirement requirement;
+    std::string chosen;  // the version it rejected
+};
+
 class Locker {
 public:
-    Locker(const ProjectContext& context, const stdlib::ProjectMap& provided, const std::vector<index_location::IndexLocation>& indexes)
-        : context_(context), provided_(provided), indexes_(indexes), root_(context_root(context)) {}
+    Locker(const ProjectContext& context, const stdlib::ProjectMap& provided, const std::vector<index_location::IndexLocation>& indexes,
+           const Requirements& known)
+        : context_(context), provided_(provided), indexes_(indexes), known_(known), root_(context_root(context)) {}
 
     lock::Lock run() {
         if (context_.workspace) {
@@ -121,7 +139,10 @@ public:
         while (!queue_.empty()) {
             auto pending = queue_.front();
             queue_.pop_front();
-            if (locked_.count(pending.iri)) continue;
+            if (locked_.count(pending.iri)) {
+                check_locked(pending);
+                continue;
+            }
             fetched_ = pending.fetched;
             resolve(pending.iri, pending.usage, pending.required_by, pending.base);
         }
@@ -140,6 +161,23 @@ private:
         fs::path base;
         bool fetched = false;  // declared by a project fetched from elsewhere
     };
+
+    // A later usage of an already locked project must accept its version.
+    void check_locked(const Pending& pending) {
+        auto resource = std::get_if<model::UsageResource>(&pending.usage);
+        if (!resource || !resource->version_constraint) return;
+        auto chosen = chosen_.find(pending.iri);
+        if (chosen == chosen_.end()) return;
+        VersionReq req;
+        Version version;
+        try {
+            req = VersionReq::parse(*resource->version_constraint);
+            version = Version::parse(chosen->second);
+        } catch (const PmError&) {
+            return;  // reported where the project is chosen
+        }
+        if (!req.matches(version)) throw Reconsider{pending.iri, {req.text(), pending.required_by}, chosen->second};
+    }
 
     void add_editable(const fs::path& dir, std::string path, std::vector<std::string> identifiers) {
         project::LocalSrcProject source{dir.string(), path, std::nullopt};
@@ -171,6 +209,7 @@ private:
 
     void lock_candidate(Candidate c, const std::string& iri, const fs::path& base, bool fetched = false) {
         locked_.insert(iri);
+        chosen_[iri] = c.project.version;
         for (auto& id : c.project.identifiers) locked_.insert(id);
         enqueue(c.info, c.project.name, c.directory.empty() ? base : fs::path(c.directory), fetched || fetched_);
         projects_.push_back(std::move(c.project));
@@ -226,26 +265,66 @@ private:
                 continue;
             }
             if (req && !req->matches(v)) continue;
+            if (!satisfies_known(iri, v)) continue;
             if (!best_version || *best_version < v) {
                 best_version = v;
                 best = c;
             }
         }
         if (best && best->index) complete_from_index(*best, iri);
-        if (!best) {
-            SolveConflict conflict{SolveConflict::Kind::NoVersions, iri, req ? req->text() : "*", !req, found, required_by, {}};
-            std::string report = fmt::format("no usable version of `{}` matches the {} version constraint `{}` required by `{}`", iri,
-                                             req ? "requested" : "default", req ? req->text() : "*", required_by);
-            throw SolveFailure(fmt::format("failed to satisfy usage constraints:\n{}", report), report, {conflict});
-        }
+        if (!best) throw no_versions(iri, req, required_by, found);
         lock_candidate(std::move(*best), iri, base);
+    }
+
+    bool satisfies_known(const std::string& iri, const Version& version) const {
+        auto it = known_.find(iri);
+        if (it == known_.end()) return true;
+        for (auto& requirement : it->second)
+            if (!VersionReq::parse(requirement.constraint).matches(version)) return false;
+        return true;
+    }
+
+    // No candidate satisfies the usage together with the requirements that
+    // earlier attempts met for the same project.
+    SolveFailure no_versions(const std::string& iri, const std::optional<VersionReq>& req, const std::string& required_by,
+                             const std::vector<std::string>& found) const {
+        std::vector<SolveConflict> conflicts;
+        std::string report;
+        if (auto it = known_.find(iri); it != known_.end()) {
+            for (auto& requirement : it->second) {
+                conflicts.push_back({SolveConflict::Kind::Constraint, iri, requirement.constraint, false, {}, requirement.required_by, {}});
+                report += fmt::format("requested version constraint `{}` of `{}` required by `{}`\n", requirement.constraint, iri,
+                                      requirement.required_by);
+            }
+        }
+        std::string constraint = req ? req->text() : "*";
+        conflicts.push_back({SolveConflict::Kind::NoVersions, iri, constraint, !req, found, required_by, {}});
+        report += fmt::format("{} version constraint `{}` of `{}` required by `{}`: no usable version{}", req ? "requested" : "default",
+                              constraint, iri, required_by, conflicts.size() > 1 ? " satisfies all of these" : "");
+        if (!found.empty()) report += fmt::format(" (found {})", fmt::join(found, ", "));
+        return SolveFailure(fmt::format("failed to satisfy usage constraints:\n{}", report), report, std::move(conflicts));
     }
 
     // Fills a candidate chosen from an index with its records.
     void complete_from_index(Candidate& c, const std::string& iri) {
         auto version = c.project.version;
-        auto info = model::read_info(http::get(index_location::project_json_url(*c.index, iri, version)));
-        auto meta = model::read_meta(http::get(index_location::meta_json_url(*c.index, iri, version)));
+        model::InterchangeProjectInfoRaw info;
+        std::optional<model::InterchangeProjectMetadataRaw> meta;
+        try {
+            info = model::read_info(http::get(index_location::project_json_url(*c.index, iri, version)));
+            meta = model::read_meta(http::get(index_location::meta_json_url(*c.index, iri, version)));
+        } catch (const PmError& e) {
+            // Request failures are the index's answer and are classified by
+            // the caller; records that cannot be read leave the project's
+            // usages unknown.
+            for (const PmError* cause = &e; cause; cause = cause->cause().get())
+                if (cause->kind().rfind("HttpSourceError::", 0) == 0 || cause->kind().rfind("AuthError::", 0) == 0) throw;
+            auto error = std::make_shared<PmError>(e);
+            std::string reason = format_error_chain(e);
+            while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+            throw SolveFailure(fmt::format("failed to retrieve the usages of `{}` version {}", iri, version), reason,
+                               {{SolveConflict::Kind::NotFound, iri, {}, false, {}, std::nullopt, reason}}, "retrieval", error);
+        }
         c.info = info;
         c.project.publisher = info.publisher;
         c.project.name = info.name;
@@ -419,7 +498,9 @@ private:
     const ProjectContext& context_;
     const stdlib::ProjectMap& provided_;
     const std::vector<index_location::IndexLocation>& indexes_;
+    const Requirements& known_;
     std::string root_;
+    std::map<std::string, std::string> chosen_;  // IRI -> locked version
     std::vector<lock::Project> projects_;
     std::set<std::string> locked_;
     std::deque<Pending> queue_;
@@ -430,7 +511,33 @@ private:
 
 lock::Lock command_lock(const ProjectContext& context, const stdlib::ProjectMap& provided,
                         const std::vector<index_location::IndexLocation>& indexes) {
-    return Locker(context, provided, indexes).run();
+    // Each attempt chooses the highest version that satisfies every
+    // requirement met so far; a usage that rejects an already chosen version
+    // adds its requirement and starts over. Requirements only accumulate, so
+    // a returned lock satisfies every usage in it.
+    Requirements known;
+    for (;;) {
+        try {
+            return Locker(context, provided, indexes, known).run();
+        } catch (const Reconsider& again) {
+            auto& list = known[again.iri];
+            if (std::find(list.begin(), list.end(), again.requirement) == list.end()) {
+                list.push_back(again.requirement);
+                continue;
+            }
+            // The project came from a source with one version only (a
+            // directory, an archive, a repository): nothing else to choose.
+            std::vector<SolveConflict> conflicts;
+            std::string report;
+            for (auto& requirement : list) {
+                conflicts.push_back({SolveConflict::Kind::Constraint, again.iri, requirement.constraint, false, {}, requirement.required_by, {}});
+                report += fmt::format("requested version constraint `{}` of `{}` required by `{}`\n", requirement.constraint, again.iri,
+                                      requirement.required_by);
+            }
+            report += fmt::format("no usable version: `{}` is only available in version {}", again.iri, again.chosen);
+            throw SolveFailure(fmt::format("failed to satisfy usage constraints:\n{}", report), report, std::move(conflicts));
+        }
+    }
 }
 
 // ---- sync ----

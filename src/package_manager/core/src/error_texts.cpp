@@ -3,6 +3,7 @@
 #include <fmt/args.h>
 #include <fmt/format.h>
 
+#include <array>
 #include <filesystem>
 #include <unordered_map>
 
@@ -11,6 +12,50 @@ namespace pelmar_core {
 namespace {
 const std::unordered_map<std::string_view, std::string_view>& table() {
     static const std::unordered_map<std::string_view, std::string_view> formats{
+        // The checks of a KPAR archive, its records and its sources.
+        {"KparCheckError::ExecInArchive",
+         "archive contains a file with executable permissions `{}`;\n        archive containing executable files cannot be published for security reasons"},
+        {"KparCheckError::OverlappingFiles", "archive is corrupt: it contains overlapping files"},
+        {"KparCheckError::CompressedDirEntry",
+         "archive is corrupt: directory entry for `{}`\n        is marked as compressed with {}, but directory entries\ndo not have any content to compress"},
+        {"KparCheckError::InvalidPathInArchive", "archive contains an item with an invalid path"},
+        {"KparCheckError::UnsupportedCompression",
+         "archive contains a file `{}` which uses unsupported\n{} compression; published archives currently must use DEFLATE\ncompression for all files"},
+        {"KparCheckError::Encrypted", "archive contains an encrypted file `{}`;\n        archives with encrypted files cannot be published"},
+        {"KparCheckError::Symlink", "archive contains a symbolic link `{}`; symbolic links\n        are forbidden for security reasons"},
+        {"KparCheckError::NonexistentSymbolExported", "metadata indicates that project file `{}`\nexports `{}`, but it does not; it exports:\n{}"},
+        {"KparCheckError::IncorrectFileChecksum", "project metadata has incorrect checksum for source file `{}`:\nexpected: {}\n  actual: {}"},
+        {"KparCheckError::UnsupportedFileChecksumType", "unsupported checksum algorithm `{}` for file `{}`\nonly SHA256 is currently supported"},
+        {"KparCheckError::UnexpectedFile",
+         "archive contains unexpected file `{}`,\nwhich is not mentioned in project metadata and is not an expected\n"
+         "license/readme/changelog file; remove this file from the archive"},
+        {"KparCheckError::MissingChecksum", "project does not include `checksum` field in `.meta.json`"},
+        {"KparCheckError::EmptyChecksum",
+         "project doesn't list any source files (empty `checksum` field in\n`.meta.json`); the project is not useful if it has no files\n"
+         "(did you forget to include them?)"},
+        {"KparCheckError::IndexFail", "failed to index file"},
+        {"KparCheckError::MissingFile", "project does not include source file `{}`,\nwhich is mentioned by `checksum` field of `.meta.json`"},
+        {"KparCheckError::MissingChecksumForFile", "project metadata does not include a checksum for source file `{}`"},
+        {"KparCheckError::IncorrectFileFormat",
+         "project includes source file `{}`, which does not have expected\nfile extension `{}`; project metamodel `{}`\nrequires all source files to be {}"},
+        {"KparCheckError::MissingLicenseFile",
+         "archive does not include license file `{}`, required because\nthe project's license is `{}`, and every license/exception\n"
+         "must have its corresponding file; it is recommended to use\nSPDX license text files from https://spdx.org/licenses/ or\n"
+         "https://github.com/spdx/license-list-data/tree/main/text\njust note that some of them have placeholder copyright\n"
+         "holder/dates in the text that should be replaced"},
+        {"KparCheckError::UnsupportedMetamodel", "metamodel `{}` cannot be used; only SysML/KerML\nmetamodels are currently allowed in the index"},
+        {"KparCheckError::MissingMetamodel", "project does not have a metamodel set"},
+        {"KparCheckError::InvalidMetamodelVersion", "project metamodel `{}` has invalid version `{}`"},
+        {"KparCheckError::UnknownStdLib", "project usage includes unknown standard library `{}`"},
+        {"KparCheckError::InvalidStdLibVersion", "project usage of standard library `{}` specifies invalid version `{}`"},
+        {"KparCheckError::StdWithVersionConstraint",
+         "standard library usage `{}`\nhas a version constraint `{}`, but it is meaningless for direct URL usages"},
+        {"KparCheckError::InvalidPurl", "invalid Pelmar project identifier `{}`"},
+        {"KparCheckError::DisallowedUsage", "project usage includes `{}`,\nwhich is neither in the index nor a SysML/KerML standard library"},
+        {"KparCheckError::PathUsage",
+         "project uses local project at `{}`\nand therefore cannot be published; if the project being published\n"
+         "        uses projects that are not yet in the index, publish them first"},
+        {"KparCheckError::InfoMetaValidation", "KPAR's `.{}.json` is invalid"},
         // Projects read from KPAR archives.
         {"LocalKparError::NotFound", "path `{}` not found"},
         {"LocalKparError::Deserialize", "project deserialization error: failed to deserialize `{}`: {}"},
@@ -141,8 +186,51 @@ std::string usage_display(const model::InterchangeProjectUsageRaw& usage, const 
     return model::unknown_usage_message(std::get<model::UsageUnknown>(usage));
 }
 
+const std::array<std::string_view, 28>& kpar_check_error_variants() {
+    static const std::array<std::string_view, 28> names{
+        "ExecInArchive",         "OverlappingFiles",       "CompressedDirEntry",       "InvalidPathInArchive",   "UnsupportedCompression",
+        "Encrypted",             "Symlink",                "NonexistentSymbolExported", "IncorrectFileChecksum",  "UnsupportedFileChecksumType",
+        "UnexpectedFile",        "MissingChecksum",        "EmptyChecksum",            "IndexFail",              "MissingFile",
+        "MissingChecksumForFile", "IncorrectFileFormat",   "MissingLicenseFile",       "UnsupportedMetamodel",   "MissingMetamodel",
+        "InvalidMetamodelVersion", "UnknownStdLib",        "InvalidStdLibVersion",     "StdWithVersionConstraint", "InvalidPurl",
+        "DisallowedUsage",       "PathUsage",              "InfoMetaValidation"};
+    return names;
+}
+
 bool kpar_check_error_has_cause(std::string_view variant) {
     return variant == "InvalidPathInArchive" || variant == "IndexFail" || variant == "InvalidPurl" || variant == "InfoMetaValidation";
+}
+
+PmError kpar_check_error(std::string_view variant, const std::vector<std::string>& arguments, std::shared_ptr<PmError> cause) {
+    if (kpar_check_error_has_cause(variant) != (cause != nullptr))
+        internal_error("KPAR check error `" + std::string(variant) + "` built with the wrong cause");
+    return make_error("KparCheckError::" + std::string(variant), arguments, std::move(cause));
+}
+
+PmError kpar_incorrect_file_format(const std::string& path, const std::string& metamodel_iri, bool sysml) {
+    return kpar_check_error("IncorrectFileFormat", {path, sysml ? ".sysml" : ".kerml", metamodel_iri, sysml ? "SysMLv2" : "KerML"});
+}
+
+std::string quoted_list(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ", ";
+        out += '"';
+        for (unsigned char c : items[i]) {
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
+                else out += static_cast<char>(c);
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
 }
 
 }  // namespace pelmar_core

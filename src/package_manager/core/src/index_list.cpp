@@ -59,6 +59,34 @@ std::vector<ConfiguredIndex> load_config_indexes(const std::string& directory) {
     return out;
 }
 
+std::optional<std::string> user_config_directory(const std::optional<std::string>& config_home, const std::optional<std::string>& home) {
+    if (config_home && !config_home->empty()) return (std::filesystem::path(*config_home) / "pelmar").string();
+    if (home && !home->empty()) return (std::filesystem::path(*home) / ".config" / "pelmar").string();
+    return std::nullopt;
+}
+
+std::optional<std::string> user_config_directory() {
+    auto env = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+    };
+    return user_config_directory(env("XDG_CONFIG_HOME"), env("HOME"));
+}
+
+std::vector<ConfiguredIndex> load_config(const std::string& directory) {
+    auto out = load_config_indexes(directory);
+    auto user = user_config_directory();
+    if (!user) return out;
+    std::error_code ec1, ec2;
+    if (std::filesystem::equivalent(std::filesystem::path(directory) / "pelmar.toml", std::filesystem::path(*user) / "pelmar.toml", ec1) ||
+        std::filesystem::equivalent(directory, *user, ec2))
+        return out;
+    auto more = load_config_indexes(*user);
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    return out;
+}
+
 std::optional<std::vector<ListedVersion>> index_versions(const index_location::IndexLocation& location, const std::string& iri) {
     auto url = index_location::versions_json_url(location, iri);
     std::string body;

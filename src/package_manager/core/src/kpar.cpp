@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "radude/package_manager/error_texts.hpp"
 #include "radude/package_manager/relative_path.hpp"
 
 namespace pelmar_core::kpar {
@@ -120,7 +121,7 @@ void unpack(Archive& archive, const std::string& target) {
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(archive.handle, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 &&
             system == ZIP_OPSYS_UNIX && ((attributes >> 16) & 0170000) == 0120000)
-            throw PmError("KparCheckError::Symlink", fmt::format("file `{}` in the archive is a symbolic link", name));
+            throw kpar_check_error("Symlink", {name});
         auto content = read_entry(archive, name);
         auto path = fs::path(target) / name;
         fs::create_directories(path.parent_path());

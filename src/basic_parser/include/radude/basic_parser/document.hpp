@@ -250,7 +250,7 @@ public:
     void process_messages(std::stop_token stop = {});
     /// Drops every queued message unapplied, releasing what they hold.
     void drain_messages();
-    [[nodiscard]] bool has_messages() const noexcept { return has_messages_.load(); }
+    [[nodiscard]] bool has_messages() const noexcept { return pending_messages_.load() > 0; }
     /// Whether `other` holds counted references into this document.
     [[nodiscard]] bool is_referenced_by(const BasicDocument& other) const;
     /// The number of counted links from `other` into this document.
@@ -304,8 +304,12 @@ private:
     void unlink_all_back_links();
     void change_referrer_count(const BasicDocument* referring, bool increment);
 
-    std::mutex queue_mutex_;
-    std::deque<LinkMessage> queue_;
+    /// The lock-free queue of link messages; it lives in the document's
+    /// memory resource, on a cache line of its own.
+    struct MessageQueue;
+    MessageQueue* queue_ = nullptr;
+    /// Messages posted and not yet taken: a hint for `has_messages`.
+    std::atomic<std::int64_t> pending_messages_{0};
     boost::unordered_flat_map<const BasicAstNode*, std::unique_ptr<BackLinkRecord>> back_link_records_;
     /// Back-links of released targets whose foreign referrers were told but
     /// still hold words pointing at them: they stay readable until the
@@ -315,7 +319,6 @@ private:
     boost::unordered_flat_map<const BackLink*, std::pmr::list<BackLink>::iterator> released_index_;
     /// Frees `back_link` when it is a released one; false otherwise.
     bool forget_released_back_link(const BackLink* back_link);
-    std::atomic<bool> has_messages_{false};
     boost::unordered_flat_map<const BasicDocument*, std::uint64_t> referrer_counts_;
     std::atomic<DocumentTier> tier_copy_;
     boost::urls::url url_;

@@ -34,6 +34,27 @@ struct Check {
 /// come and the report; the exit status.
 int check(Check& options, std::string_view program);
 
+/// The layout options of `format` given on the command line.
+struct CliFormatOptions {
+    std::optional<std::uint32_t> line_width;
+    std::optional<bool> tabs;
+    std::optional<std::uint16_t> tab_width;
+    std::optional<conf::LineEnding> line_ending;
+};
+
+struct Format {
+    bool check = false;
+    bool quiet = false;
+    ParseOptions parse{{}, {}, std::nullopt, default_thread_count()};
+    CliFormatOptions layout;
+    TelemetryOptions crash_reports;
+    CliContext* context = &default_context();
+};
+
+/// Prints every project file back through the model printer; rewrites the
+/// files that change, or with `check` lists them. The exit status.
+int format(Format& options);
+
 struct Rule {
     std::variant<std::monostate, std::vector<std::string>, All> selection;
     OutputFormat format = OutputFormat::text;

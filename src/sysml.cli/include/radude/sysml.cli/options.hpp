@@ -90,3 +90,6 @@ template <>
 inline constexpr std::span<const std::string_view>
     radude::clap::enum_value_names<radude::sysml::conf::CrashTelemAction> =
         radude::sysml::conf::EnumSpellings<radude::sysml::conf::CrashTelemAction>::names;
+template <>
+inline constexpr std::span<const std::string_view> radude::clap::enum_value_names<radude::sysml::conf::LineEnding> =
+    radude::sysml::conf::EnumSpellings<radude::sysml::conf::LineEnding>::names;

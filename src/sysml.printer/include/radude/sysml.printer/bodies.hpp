@@ -38,6 +38,12 @@ BodyResult print_namespace_body(const Element& owner, std::span<Element* const> 
 BodyResult print_namespace_body_with(const Element& owner, std::span<Element* const> members,
                                      ModelPrinterContext& ctx, BodyFormat format, const MemberPrinter& print_member);
 
+// The body of an action-like element: every member on a line of its own, a
+// bare "then" joined with the member after it, and the members that follow a
+// fork or decision node indented under it.
+BodyResult print_joined_namespace_body(const Element& owner, std::span<Element* const> members,
+                                       ModelPrinterContext& ctx, BodyFormat format);
+
 bool has_owned_children(const Element& element) noexcept;
 // "private ", "protected " or "public " before the command when written.
 pprinter::CommandRef<> prefix_visibility(const Element& relationship, const pprinter::CommandRef<>& printed,

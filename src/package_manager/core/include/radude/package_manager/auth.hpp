@@ -19,6 +19,9 @@ struct Credential {
     };
     std::optional<Instant> expires_at;
     std::string name;  // names the credential in messages
+    // Where it came from: the call itself, a `PELMAR_CRED_<name>` variable
+    // group, or a stored login.
+    enum class Origin { Call, Env, Stored } origin = Origin::Call;
     // Shared by every holder of the credential.
     std::shared_ptr<std::atomic<bool>> warned = std::make_shared<std::atomic<bool>>(false);
 };

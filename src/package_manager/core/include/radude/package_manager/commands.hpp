@@ -41,11 +41,15 @@ struct SolveConflict {
 };
 
 // Thrown when no version satisfies a usage.
+// `kind`: "no_solution" (no versions satisfy the requirements), "retrieval"
+// (a chosen project's records could not be read) or "choosing_version".
 struct SolveFailure : PmError {
-    SolveFailure(std::string message, std::string report, std::vector<SolveConflict> conflicts)
-        : PmError("SolverError::NoSolution", std::move(message)), report(std::move(report)), conflicts(std::move(conflicts)) {}
+    SolveFailure(std::string message, std::string report, std::vector<SolveConflict> conflicts, std::string kind = "no_solution",
+                 std::shared_ptr<PmError> cause = nullptr)
+        : PmError(kind == "retrieval" ? "SolverError::Retrieval" : "SolverError::NoSolution", std::move(message), std::move(cause)),
+          report(std::move(report)), kind(std::move(kind)), conflicts(std::move(conflicts)) {}
     std::string report;
-    std::string kind = "no_solution";
+    std::string kind;
     std::vector<SolveConflict> conflicts;
 };
 

@@ -30,6 +30,15 @@ std::vector<std::string> effective_index_list(const std::vector<std::string>& in
 // none when the file does not exist. Errors: "ConfigError::Io", "ConfigError::Toml".
 std::vector<ConfiguredIndex> load_config_indexes(const std::string& directory);
 
+// The per-user configuration directory: `$XDG_CONFIG_HOME/pelmar`, else
+// `$HOME/.config/pelmar`; none when neither variable is set.
+std::optional<std::string> user_config_directory(const std::optional<std::string>& config_home, const std::optional<std::string>& home);
+std::optional<std::string> user_config_directory();
+
+// The entries of `<directory>/pelmar.toml`, then those of the per-user
+// `pelmar.toml` (read once when both are the same file).
+std::vector<ConfiguredIndex> load_config(const std::string& directory);
+
 struct ListedVersion {
     std::string version;
     std::string status = "available";  // "available", "yanked" or "removed"

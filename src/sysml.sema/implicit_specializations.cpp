@@ -1,0 +1,520 @@
+// Choosing and inserting implicit supertypes.
+
+#include "radude/sysml.sema/implicit_specializations.hpp"
+
+#include "radude/sysml.sema/feature_names.hpp"
+#include "radude/sysml.sema/implied_redefinitions.hpp"
+
+#include <radude/sysml.model/document.hpp>
+#include <radude/sysml.model/feature_walks.hpp>
+#include <radude/sysml.model/heritage_stream.hpp>
+#include <radude/sysml.model/placeholders.hpp>
+#include <radude/sysml.model/reference_scope.hpp>
+#include <radude/sysml.model/related_elements.hpp>
+
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include <bitset>
+#include <initializer_list>
+#include <vector>
+
+namespace radude::sysml {
+
+namespace {
+
+using Role = stdlib::ImplicitSpecializationKind;
+
+class KindSet {
+public:
+    KindSet(std::initializer_list<Types> kinds, std::initializer_list<const KindSet*> sets = {}) {
+        for (Types k : kinds) bits_.set(static_cast<std::size_t>(k));
+        for (const KindSet* s : sets) bits_ |= s->bits_;
+    }
+    [[nodiscard]] bool has(const Element* element) const noexcept {
+        return element != nullptr && bits_.test(static_cast<std::size_t>(element->type_id()));
+    }
+
+private:
+    std::bitset<kind_count> bits_;
+};
+
+using T = Types;
+
+const KindSet& part_kinds() {
+    static const KindSet set{T::PartUsage,          T::ConnectionUsage,       T::InterfaceUsage,
+                             T::AllocationUsage,    T::ViewUsage,             T::RenderingUsage,
+                             T::PartDefinition,     T::ConnectionDefinition,  T::AllocationDefinition,
+                             T::InterfaceDefinition, T::ViewDefinition,       T::RenderingDefinition};
+    return set;
+}
+const KindSet& item_kinds() {
+    static const KindSet set{{T::ItemUsage, T::MetadataUsage, T::ItemDefinition, T::MetadataDefinition},
+                             {&part_kinds()}};
+    return set;
+}
+const KindSet& item_usage_classes() {
+    static const KindSet set{T::ItemUsage, T::PartUsage, T::ViewUsage, T::RenderingUsage, T::MetadataUsage};
+    return set;
+}
+const KindSet& structure_kinds() {
+    static const KindSet set{T::Structure,          T::Metaclass,           T::AssociationStructure, T::ItemDefinition,
+                             T::PartDefinition,     T::PortDefinition,      T::ConjugatedPortDefinition,
+                             T::ConnectionDefinition, T::AllocationDefinition, T::InterfaceDefinition,
+                             T::ViewDefinition,     T::RenderingDefinition, T::MetadataDefinition};
+    return set;
+}
+const KindSet& occurrence_class_kinds() {
+    static const KindSet set{{T::Class, T::Behavior, T::Function, T::Predicate, T::Interaction, T::OccurrenceDefinition,
+                              T::ConstraintDefinition, T::RequirementDefinition, T::ConcernDefinition,
+                              T::ActionDefinition, T::CalculationDefinition, T::CaseDefinition,
+                              T::AnalysisCaseDefinition, T::VerificationCaseDefinition, T::UseCaseDefinition,
+                              T::ViewpointDefinition, T::FlowDefinition, T::StateDefinition},
+                             {&structure_kinds()}};
+    return set;
+}
+const KindSet& data_kinds() {
+    static const KindSet set{T::DataType, T::AttributeDefinition, T::EnumerationDefinition};
+    return set;
+}
+const KindSet& action_kinds() {
+    static const KindSet set{
+        T::ActionUsage,         T::FlowUsage,          T::StateUsage,         T::TransitionUsage,
+        T::AcceptActionUsage,   T::CalculationUsage,   T::CaseUsage,          T::AnalysisCaseUsage,
+        T::VerificationCaseUsage, T::UseCaseUsage,     T::IncludeUseCaseUsage, T::SuccessionFlowUsage,
+        T::JoinNode,            T::ForkNode,           T::MergeNode,          T::DecisionNode,
+        T::ForLoopActionUsage,  T::WhileLoopActionUsage, T::AssignmentActionUsage, T::IfActionUsage,
+        T::SendActionUsage,     T::PerformActionUsage, T::ExhibitStateUsage,  T::TerminateActionUsage,
+        T::ActionDefinition,    T::CalculationDefinition, T::CaseDefinition,  T::AnalysisCaseDefinition,
+        T::VerificationCaseDefinition, T::UseCaseDefinition, T::FlowDefinition, T::StateDefinition};
+    return set;
+}
+const KindSet& requirement_kinds() {
+    static const KindSet set{T::RequirementUsage, T::RequirementDefinition, T::ConcernUsage, T::ConcernDefinition,
+                             T::ViewpointUsage,   T::ViewpointDefinition,   T::SatisfyRequirementUsage};
+    return set;
+}
+const KindSet& case_kinds() {
+    static const KindSet set{T::CaseUsage,         T::CaseDefinition,        T::AnalysisCaseUsage,
+                             T::AnalysisCaseDefinition, T::VerificationCaseUsage, T::VerificationCaseDefinition,
+                             T::UseCaseUsage,      T::UseCaseDefinition,     T::IncludeUseCaseUsage};
+    return set;
+}
+const KindSet& occurrence_kinds() {
+    static const KindSet set{{T::OccurrenceUsage, T::OccurrenceDefinition, T::EventOccurrenceUsage, T::PortUsage,
+                              T::PortDefinition, T::ConjugatedPortDefinition, T::ConstraintUsage,
+                              T::ConstraintDefinition, T::AssertConstraintUsage, T::RequirementUsage,
+                              T::RequirementDefinition, T::ConcernUsage, T::ConcernDefinition, T::ViewpointUsage,
+                              T::ViewpointDefinition, T::SatisfyRequirementUsage},
+                             {&item_kinds(), &action_kinds()}};
+    return set;
+}
+const KindSet& behaviour_kinds() {
+    static const KindSet set{
+        {T::Step, T::Behavior, T::Function, T::Predicate, T::Invariant, T::Flow, T::SuccessionFlow, T::Interaction,
+         T::Expression, T::LiteralExpression, T::LiteralString, T::LiteralRational, T::LiteralInteger,
+         T::LiteralBoolean, T::LiteralInfinity, T::NullExpression, T::FeatureReferenceExpression,
+         T::InstantiationExpression, T::InvocationExpression, T::ConstructorExpression, T::OperatorExpression,
+         T::SelectExpression, T::CollectExpression, T::FeatureChainExpression, T::MetadataAccessExpression,
+         T::BooleanExpression, T::TriggerInvocationExpression, T::IndexExpression, T::ConstraintUsage,
+         T::ConstraintDefinition, T::AssertConstraintUsage},
+        {&action_kinds(), &requirement_kinds()}};
+    return set;
+}
+
+/// Some typing of the feature names a type of the set.
+bool typed_by(const Feature& feature, const KindSet& set) {
+    const auto& list = feature.heritage();
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == T::FeatureTyping && set.has(list.element_at(i))) return true;
+    return false;
+}
+
+bool owned_through(const Element& element, Types kind) {
+    const Element* parent = element.parent();
+    return parent != nullptr && parent->type_id() == kind;
+}
+
+bool is_object_part(const Feature& feature) {
+    if (!feature.is_composite()) return false;
+    const Type* owner = feature.owning_type();
+    if (structure_kinds().has(owner)) return true;
+    const auto* owning_feature = as<Feature>(owner);
+    return owning_feature != nullptr && typed_by(*owning_feature, structure_kinds());
+}
+
+bool is_suboccurrence(const Feature& feature) {
+    const Type* owner = feature.owning_type();
+    if (item_usage_classes().has(&feature) && feature.is_composite() && item_kinds().has(owner)) return false;
+    if (feature.type_id() == T::EventOccurrenceUsage) return occurrence_kinds().has(owner);
+    if (!feature.is_composite()) return false;
+    if (occurrence_class_kinds().has(owner)) return true;
+    const auto* owning_feature = as<Feature>(owner);
+    return owning_feature != nullptr && typed_by(*owning_feature, occurrence_class_kinds());
+}
+
+Role feature_rule(const Feature& feature) {
+    if (typed_by(feature, structure_kinds())) {
+        const bool subitem =
+            item_usage_classes().has(&feature) && feature.is_composite() && item_kinds().has(feature.owning_type());
+        return is_object_part(feature) && !subitem ? Role::subobject : Role::object;
+    }
+    if (!typed_by(feature, occurrence_class_kinds()))
+        return typed_by(feature, data_kinds()) ? Role::data_value : Role::base;
+    if (is_suboccurrence(feature)) return Role::suboccurrence;
+    const Type* owner = feature.owning_type();
+    const auto* owning_feature = as<Feature>(owner);
+    if (feature.is_portion() && (occurrence_class_kinds().has(owner) ||
+                                 (owning_feature != nullptr && typed_by(*owning_feature, occurrence_class_kinds()))))
+        return Role::portion;
+    return Role::occurrence;
+}
+
+Role step_rule(const Feature& feature) {
+    if (is_object_part(feature)) return Role::owned_performance;
+    const Type* owner = feature.owning_type();
+    if (feature.is_composite() && behaviour_kinds().has(owner)) return Role::subperformance;
+    if (behaviour_kinds().has(owner)) return Role::enclosed_performance;
+    return Role::base;
+}
+
+Role binary_or_base(const Element& element) { return is_binary(element) ? Role::binary : Role::base; }
+
+}  // namespace
+
+Role implicit_specialization_kind(const Type& type) {
+    const auto* feature = as<Feature>(&type);
+    const Type* owner = feature != nullptr ? feature->owning_type() : nullptr;
+    const bool composite = feature != nullptr && feature->is_composite();
+    switch (type.type_id()) {
+    case T::Feature:
+    case T::Usage:
+    case T::ReferenceUsage:
+    case T::AttributeUsage:
+    case T::EnumerationUsage:
+    case T::FlowEnd: return feature_rule(*feature);
+    case T::Step: return step_rule(*feature);
+    case T::Connector:
+    case T::Succession:
+    case T::BindingConnector:
+        if (typed_by(*feature, structure_kinds())) return is_binary(type) ? Role::binary_object : Role::object;
+        return binary_or_base(type);
+    case T::Flow:
+    case T::SuccessionFlow: return is_binary(type) ? Role::flow : Role::base;
+    case T::PayloadFeature: {
+        const Element* o = type.owner_link();
+        return o != nullptr && (o->type_id() == T::FlowUsage || o->type_id() == T::SuccessionFlowUsage) ? Role::message
+                                                                                                        : Role::payload;
+    }
+    case T::Multiplicity:
+    case T::MultiplicityRange: {
+        const Element* o = type.owner_link();
+        if (o != nullptr && is<Classifier>(*o)) return Role::classifier;
+        if (o != nullptr && is<Feature>(*o)) return Role::feature;
+        return Role::base;
+    }
+    case T::Association:
+    case T::AssociationStructure:
+    case T::Interaction:
+    case T::FlowDefinition:
+    case T::ConnectionDefinition:
+    case T::AllocationDefinition:
+    case T::InterfaceDefinition:
+    case T::ConnectionUsage:
+    case T::InterfaceUsage:
+    case T::AllocationUsage:
+    case T::BindingConnectorAsUsage:
+    case T::SuccessionAsUsage: return binary_or_base(type);
+    case T::Invariant:
+    case T::AssertConstraintUsage:
+    case T::SatisfyRequirementUsage: return type.get_header(header::is_negated) != 0 ? Role::negated : Role::base;
+    case T::ItemUsage: return composite && item_kinds().has(owner) ? Role::subitem : Role::base;
+    case T::PartUsage:
+        if (owned_through(type, T::ActorMembership) && requirement_kinds().has(owner)) return Role::requirement_actor;
+        if (owned_through(type, T::StakeholderMembership) && requirement_kinds().has(owner))
+            return Role::requirement_stakeholder;
+        if (owned_through(type, T::ActorMembership) && case_kinds().has(owner)) return Role::case_actor;
+        if (composite && item_kinds().has(owner)) return Role::subitem;
+        return Role::base;
+    case T::PortUsage:
+        if (part_kinds().has(owner)) return Role::owned_port;
+        return composite ? Role::subport : Role::base;
+    case T::EventOccurrenceUsage: return is_suboccurrence(*feature) ? Role::suboccurrence : Role::base;
+    case T::RenderingUsage:
+        return owner != nullptr && (owner->type_id() == T::RenderingUsage || owner->type_id() == T::RenderingDefinition)
+                   ? Role::subrendering
+                   : Role::base;
+    case T::ViewUsage:
+    case T::ViewpointUsage:
+        if (owner != nullptr && (owner->type_id() == T::ViewUsage || owner->type_id() == T::ViewDefinition))
+            return type.type_id() == T::ViewUsage ? Role::subview : Role::satisfied;
+        return Role::base;
+    default: return Role::base;
+    }
+}
+
+Types default_implicit_relationship(Types kind) {
+    if (kind == T::Type) return T::Specialization;
+    if (is_subtype_kind(kind, T::Classifier)) return T::Subclassification;
+    if (kind == T::PayloadFeature) return T::Redefinition;
+    if (is_subtype_kind(kind, T::Feature)) return T::Subsetting;
+    return T::Element;
+}
+
+void add_implicit_supertypes(Type& type, std::span<const Role> roles, const stdlib::Cached& cache,
+                             const SemaDiagnostic& report) {
+    for (Role role : roles) {
+        auto supertype = stdlib::implicit_supertype_for(type.type_id(), role);
+        if (!supertype) {
+            report(type, "internal-error",
+                   fmt::format("{}.{} has no implicit supertype assigned.", kind_name(type.type_id()),
+                               stdlib::to_string(role)));
+            continue;
+        }
+        Element* general = cache.implicit_supertype(*supertype);
+        const auto path = stdlib::implicit_supertype_path(*supertype);
+        if (general == nullptr) {
+            report(type, "implicit-supertype",
+                   fmt::format("Could not find implicit supertype {}.{} ('{}') in the cache, is the standard library "
+                               "present and valid?",
+                               kind_name(type.type_id()), stdlib::to_string(role), fmt::join(path, "'::'")));
+            continue;
+        }
+        Types relationship = default_implicit_relationship(type.type_id());
+        const bool needs_classifier = relationship == T::Subclassification;
+        const bool needs_feature = relationship == T::Subsetting || relationship == T::Redefinition;
+        if ((needs_classifier && !is<Classifier>(*general)) || (needs_feature && !is<Feature>(*general))) {
+            report(type, "implicit-supertype",
+                   fmt::format("Invalid implicit supertype {}.{}, expected {} but got {} ('{}').",
+                               kind_name(type.type_id()), stdlib::to_string(role),
+                               needs_classifier ? "Classifier" : "Feature", kind_name(general->type_id()),
+                               fmt::join(path, "'::'")));
+            continue;
+        }
+        if (general == &type || relationship == T::Element) continue;
+        const auto& list = type.heritage();
+        bool present = false;
+        for (std::uint32_t i = 0; i < list.size() && !present; ++i) present = list.element_at(i) == general;
+        if (present || specializes(type, cast<Type>(*general))) continue;
+        auto created = detail::RelatedElements::create_owned_relationship(
+            {&type, &type.heritage()}, {general, std::nullopt, relationship, detail::Ownership::Referenced});
+        created.relationship->set_is_implied(true);
+        created.relationship->set_sema_state(SemaState::Scoped);
+        created.relationship->set_header(header::added_by_analysis, 1);
+    }
+}
+
+namespace {
+
+bool has_own_implicit_supertypes(const Type& type) {
+    const auto& list = type.heritage();
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == T::Conjugation || kinds[i] == T::PortConjugation) return true;
+        const Relationship* r = list.relationship_at(i);
+        if (r->is_implied() && r->get_header(header::added_by_analysis) != 0) return true;
+    }
+    return false;
+}
+
+void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report) {
+    const Role role = implicit_specialization_kind(type);
+    // A library feature that is itself the element of its role gets none.
+    if (is<Feature>(type) && type.document().document_tier() == DocumentTier::StandardLibrary &&
+        cache.implicit_supertype_for(type.type_id(), role) == &type)
+        return;
+    Role roles[] = {role};
+    add_implicit_supertypes(type, roles, cache, report);
+}
+
+/// Whether a heritage entry still waits for its reference.
+bool has_unresolved_general(const Type& type) {
+    const auto& list = type.heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        Element* general = list.element_at(i);
+        if (general != nullptr && is_placeholder(*general)) return true;
+    }
+    return false;
+}
+
+/// The feature of the metadata's definitions that redefines `baseType`.
+Feature* base_type_feature(const Type& metadata, const Element& base_type) {
+    auto stream = heritage_stream(metadata);
+    std::vector<const Type*> types{&metadata};
+    while (auto supertype = stream.next()) types.push_back(supertype->target);
+    for (const Type* type : types) {
+        for (Element* r : type->owned_relationship_list().relationships()) {
+            auto* membership = as<FeatureMembership>(r);
+            auto* feature = membership != nullptr ? as<Feature>(membership->member_element()) : nullptr;
+            if (feature == nullptr) continue;
+            const auto& list = feature->heritage();
+            auto kinds = list.relationship_types();
+            for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+                if (kinds[i] != T::Redefinition) continue;
+                auto* redefined = as<Type>(list.element_at(i));
+                if (redefined == &base_type || (redefined != nullptr && specializes(*redefined, cast<Type>(base_type))))
+                    return feature;
+            }
+        }
+    }
+    return nullptr;
+}
+
+/// The element a `baseType` value names: a feature reference's feature, or
+/// the element a `meta` cast reads the metadata of; none for anything else.
+Element* base_type_value(const Expression& value) {
+    if (value.type_id() == T::FeatureReferenceExpression) return ResultTyping{value.result_typing()}.get();
+    if (value.type_id() != T::OperatorExpression ||
+        static_cast<const OperatorExpression&>(value).explicit_operator() != Operator::Meta)
+        return nullptr;
+    for (Element* r : value.owned_relationship_list().relationships()) {
+        if (r == nullptr || r->type_id() != T::ParameterMembership) continue;
+        auto* argument = as<Feature>(static_cast<Membership*>(r)->member_element());
+        const Expression* operand = argument != nullptr ? argument->value_expression() : nullptr;
+        if (const auto* access = as<MetadataAccessExpression>(operand)) return access->referenced_element();
+        if (operand != nullptr && operand->type_id() == T::FeatureReferenceExpression)
+            return ResultTyping{operand->result_typing()}.get();
+        return nullptr;
+    }
+    return nullptr;
+}
+
+/// The metadata features and usages a type owns.
+std::vector<Type*> owned_metadata(const Type& type) {
+    std::vector<Type*> out;
+    for (const auto* list : {&type.prefixes(), &type.owned_relationship_list()})
+        for (std::uint32_t i = 0; i < list->size(); ++i)
+            if (Element* element = list->element_at(i);
+                element != nullptr && is_any<MetadataFeature, MetadataUsage>(*element) &&
+                element->parent() == list->relationship_at(i))
+                out.push_back(static_cast<Type*>(element));
+    return out;
+}
+
+/// Adds the supertypes that semantic metadata on the type asks for. False
+/// when the metadata is not resolved enough yet (and this is not the final
+/// pass): the type waits.
+bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                                      bool final) {
+    auto* semantic = as<Type>(cache.named(stdlib::Named::semantic_metadata));
+    Element* base_type = cache.named(stdlib::Named::semantic_metadata_base_type);
+    if (semantic == nullptr || base_type == nullptr) return true;
+    for (Type* metadata : owned_metadata(type)) {
+        if (!final && has_unresolved_general(*metadata)) return false;
+        if (!specializes(*metadata, *semantic)) continue;
+        Feature* feature = base_type_feature(*metadata, *base_type);
+        if (feature == nullptr) continue;
+        const Expression* value = feature->value_expression();
+        if (value == nullptr) {
+            report(*metadata, "model-error",
+                   fmt::format("Incomplete semantic metadata - baseType {} has no feature value.",
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+            continue;
+        }
+        Element* general = base_type_value(*value);
+        if (general != nullptr && is_placeholder(*general)) {
+            if (!final) return false;
+            continue;
+        }
+        if (general == nullptr && !final) return false;
+        auto* general_type = as<Type>(general);
+        if (general_type == nullptr) {
+            report(*metadata, "model-error",
+                   fmt::format("Invalid semantic metadata - baseType {} does not return a type.",
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+            continue;
+        }
+        if (general_type == &type || specializes(type, *general_type)) continue;
+        Types kind = T::Specialization;
+        if (is<Feature>(type)) kind = is<Feature>(*general_type) ? T::Subsetting : T::FeatureTyping;
+        else if (is<Classifier>(type) && is<Classifier>(*general_type)) kind = T::Subclassification;
+        auto created = detail::RelatedElements::create_owned_relationship(
+            {&type, &type.heritage()}, {general_type, std::nullopt, kind, detail::Ownership::Referenced});
+        created.relationship->set_is_implied(true);
+        created.relationship->set_sema_state(SemaState::Scoped);
+        created.relationship->set_header(header::added_by_analysis, 1);
+    }
+    return true;
+}
+
+/// Adds the type's implicit supertypes once (unless it still waits for a
+/// general type and this is not the final pass) and its implied
+/// redefinitions; returns how many relationships it created, plus one when
+/// it was completed now.
+std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report, bool final) {
+    const auto before = type.heritage().size();
+    std::size_t marked = 0;
+    if (type.sema_state() != SemaState::PostTransformed) {
+        if (!final && has_unresolved_general(type)) return 0;
+        if (!has_own_implicit_supertypes(type)) {
+            if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
+            add_main_implicit_supertype(type, cache, report);
+        }
+        type.set_sema_state(SemaState::PostTransformed);
+        marked = 1;
+    }
+    // Inherited features are matched when the type is completed, and once
+    // more at the end for what resolved later.
+    if (marked != 0 || final) redefine_inherited_features(type);
+    if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name()) {
+        name_from_naming_source(*feature);
+        if (feature->name()) ++marked;
+    }
+    return type.heritage().size() - before + marked;
+}
+
+}  // namespace
+
+bool implicit_supertypes_done(const Type& type) noexcept {
+    return type.sema_state() == SemaState::PostTransformed;
+}
+
+std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
+                                             const SemaDiagnostic& report, bool final) {
+    std::vector<Type*> types;
+    document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
+    std::size_t added = 0;
+    // General types first, so that a type that reaches a library element
+    // through them is seen to specialise it already. An explicit stack with
+    // a visited set keeps deep and cyclic heritage safe.
+    boost::unordered_flat_set<const Type*> visited;
+    std::vector<std::pair<Type*, std::uint32_t>> stack;
+    for (Type* start : types) {
+        if (!visited.insert(start).second) continue;
+        stack.push_back({start, 0});
+        while (!stack.empty()) {
+            auto& [type, next] = stack.back();
+            const auto& list = type->heritage();
+            Type* general = nullptr;
+            while (next < list.size() && general == nullptr) {
+                auto* candidate = as<Type>(list.element_at(next++));
+                if (candidate != nullptr && &candidate->document() == &document && !is_placeholder(*candidate) &&
+                    visited.insert(candidate).second)
+                    general = candidate;
+            }
+            if (general != nullptr) {
+                stack.push_back({general, 0});
+                continue;
+            }
+            Type* done = type;
+            stack.pop_back();
+            added += complete_type(*done, cache, report, final);
+        }
+    }
+    return added;
+}
+
+void remove_implied_relationships(GeneratedDocument& document) {
+    std::vector<Type*> types;
+    document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
+    for (Type* type : types) {
+        auto& list = type->heritage();
+        for (std::uint32_t i = list.size(); i-- > 0;) {
+            Relationship* r = list.relationship_at(i);
+            if (r != nullptr && r->is_implied() && r->get_header(header::added_by_analysis) != 0)
+                detail::RelatedElements::erase_at({type, &list}, i, true);
+        }
+    }
+}
+
+}  // namespace radude::sysml

@@ -1,0 +1,52 @@
+#pragma once
+// Implicit specialisations: every type that analysis transforms specialises
+// standard-library elements chosen by its kind and its place in the model (a
+// part usage subsets `Parts::parts`, a part definition subclassifies
+// `Parts::Part`, a nested action subsets `Actions::Action::subactions`, ...).
+// The relationships added are implied and marked as added by analysis; a
+// type that already specialises the library element (explicitly or through
+// its supertypes) gets nothing, and a conjugated type gets none at all.
+
+#include <radude/sysml.model/element.hpp>
+#include <radude/sysml.model/generated/classes.hpp>
+#include <radude/sysml.stdlib/cached.hpp>
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+
+namespace radude::sysml {
+
+/// The role of the main implicit supertype of a type, by its kind and place.
+stdlib::ImplicitSpecializationKind implicit_specialization_kind(const Type& type);
+
+/// The relationship kind used for a type kind: Specialization for `Type`,
+/// Subclassification for classifiers, Redefinition for payload features,
+/// Subsetting for other features; `Element` (none) for every other kind.
+Types default_implicit_relationship(Types kind);
+
+/// Receives an analysis diagnostic: the element, its code and the message.
+using SemaDiagnostic = std::function<void(const Element& element, std::string_view code, std::string message)>;
+
+/// Adds the implied relationship to the library element of each role, in
+/// order, skipping what the type already specialises; reports missing
+/// library elements and elements of the wrong metaclass.
+void add_implicit_supertypes(Type& type, std::span<const stdlib::ImplicitSpecializationKind> roles,
+                             const stdlib::Cached& cache, const SemaDiagnostic& report);
+
+/// Adds the implicit supertypes of every type of the document that has not
+/// had them yet (a type marks this in its analysis state) and its implied
+/// redefinitions. Unless `final`, a type whose general types are not all
+/// resolved yet waits. Returns how many relationships were created and types
+/// completed.
+std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
+                                             const SemaDiagnostic& report, bool final);
+
+/// The type has had its implicit supertypes.
+bool implicit_supertypes_done(const Type& type) noexcept;
+
+/// Removes every relationship analysis added to the document's types.
+void remove_implied_relationships(GeneratedDocument& document);
+
+}  // namespace radude::sysml

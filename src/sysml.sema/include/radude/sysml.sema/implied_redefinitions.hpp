@@ -1,0 +1,20 @@
+#pragma once
+// Implied redefinitions of inherited features: the parameters of a step or
+// behaviour redefine those of the behaviour it specialises position by
+// position, as do the ends of a connector or association; the result
+// parameter and the objective redefine the general's. A feature that already redefines something explicitly is left
+// alone, and nothing is added twice.
+
+#include <radude/sysml.model/generated/classes.hpp>
+
+namespace radude::sysml {
+
+/// Makes `feature` redefine `redefined` unless it already does; true when a
+/// relationship was created.
+bool add_implied_redefinition(Feature& feature, Feature& redefined);
+
+/// Redefines the type's open ends, parameters, result and objective by those of its
+/// general types.
+void redefine_inherited_features(Type& type);
+
+}  // namespace radude::sysml

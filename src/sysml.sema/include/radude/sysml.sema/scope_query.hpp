@@ -1,0 +1,102 @@
+#pragma once
+// The search for one simple name among the members visible in a scope: the
+// scope's own members, the members it imports and the members it inherits
+// from its general types, under the visibility rules. The search runs over an
+// explicit work stack and examines each namespace at most once per
+// visibility level, so cyclic specialisation and import graphs end and deep
+// ones never grow the machine stack.
+//
+// A search that meets an import or a general type whose reference is not
+// resolved yet is marked incomplete: its answer may change once that
+// reference resolves. The linker uses this to postpone such lookups.
+
+#include <radude/core/string_id.hpp>
+#include <radude/sysml.model/element.hpp>
+#include <radude/sysml.model/generated/classes.hpp>
+#include <radude/sysml.model/redefinition_map.hpp>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace radude::sysml {
+
+/// Which members of a starting namespace a search may see.
+enum class Visibility : std::uint8_t {
+    /// Every own member and every import: the namespace encloses the reference.
+    All = 0,
+    /// Protected and public members: reached through specialisation.
+    Inherited = 1,
+    /// Public members only: reached through an import or a qualified name.
+    Public = 2,
+};
+
+class ScopeQuery {
+public:
+    /// Starts a new name: forgets every namespace examined so far.
+    void reset(StringID name);
+    /// Searches from `start`, keeping what earlier starts of this name
+    /// examined. With `skip_own`, the starting type's own members are not
+    /// candidates (its general types and imports still are).
+    Membership* search(const Namespace& start, Visibility visibility, bool skip_own = false);
+    /// Searches the general types of `type` (not the type itself).
+    Membership* search_general_types(const Type& type, Visibility visibility);
+
+    /// While set, a type that has not had its implicit supertypes yet (see
+    /// its analysis state) makes a search through it incomplete.
+    void set_implicit_pending(bool pending) noexcept { implicit_pending_ = pending; }
+
+    /// Namespaces that own a feature still waiting for the name of the
+    /// feature it redefines: a search through them may still change.
+    void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
+        unnamed_pending_ = namespaces;
+    }
+
+    /// An unresolved import or general type was met since the last reset.
+    [[nodiscard]] bool incomplete() const noexcept { return incomplete_; }
+    [[nodiscard]] const StringID& name() const noexcept { return name_; }
+
+private:
+    struct Item {
+        const Namespace* ns;
+        Visibility visibility;
+        bool skip_own;
+        /// Reached through a recursive import: nested namespaces are imported too.
+        bool recursive;
+        /// A filter package of a filtered import: its own imports are followed.
+        bool filter_package;
+        /// A membership imported by name: the answer when it is reached.
+        Membership* hit = nullptr;
+        /// The redefined names of the most specific type whose heritage led
+        /// here: inherited members it redefines are hidden.
+        const RedefinitionMap* hiding = nullptr;
+        /// The filter package of the filtered import this item was reached
+        /// through: a member found here must satisfy its conditions.
+        const Namespace* filter = nullptr;
+    };
+
+    Membership* run();
+    Membership* examine(const Item& item);
+    void push_general_types(const Type& type, Visibility visibility, const RedefinitionMap* hiding);
+    void push_imports(const Item& item);
+    void push_nested(const Namespace& ns);
+    Membership* match_membership(Membership& membership, Visibility visibility);
+    /// The member passes the filter conditions of the filter package.
+    bool passes_filter(const Namespace* filter, const Membership& membership);
+
+    StringID name_;
+    std::vector<Item> work_;
+    /// The most permissive level each namespace was examined at.
+    boost::unordered_flat_map<const Element*, Visibility> visited_;
+    bool incomplete_ = false;
+    bool implicit_pending_ = false;
+    bool hiding_enabled_ = true;
+    const boost::unordered_flat_set<const Element*>* unnamed_pending_ = nullptr;
+};
+
+/// The membership passes the visibility level.
+bool visible_at(const Relationship& membership, Visibility visibility) noexcept;
+
+}  // namespace radude::sysml

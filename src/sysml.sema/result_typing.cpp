@@ -1,0 +1,63 @@
+// Result typings of expressions from their declarations.
+
+#include "radude/sysml.sema/result_typing.hpp"
+
+#include <radude/sysml.model/placeholders.hpp>
+#include <radude/sysml.model/reference_scope.hpp>
+
+#include <vector>
+
+namespace radude::sysml {
+
+namespace {
+
+/// The member of the expression's first return parameter membership.
+Type* return_parameter(const Expression& expression) {
+    for (Element* r : expression.owned_relationship_list().relationships()) {
+        if (r == nullptr || r->type_id() != Types::ReturnParameterMembership) continue;
+        return as<Type>(static_cast<Membership*>(r)->member_element());
+    }
+    return nullptr;
+}
+
+/// The value expression of the expression's first argument feature.
+Expression* first_argument(const Expression& expression) {
+    const auto& children = expression.owned_relationship_list();
+    auto kinds = children.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (!is_subtype_kind(kinds[i], Types::ParameterMembership)) continue;
+        if (kinds[i] == Types::ReturnParameterMembership) continue;
+        if (auto* feature = as<Feature>(children.element_at(i))) return feature->value_expression();
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool type_expression(Expression& expression) {
+    if (expression.result_typing() != 0) return false;
+    if (Type* type = return_parameter(expression)) {
+        expression.set_result_typing(ResultTyping::make(type).word);
+        return true;
+    }
+    if (expression.type_id() == Types::IndexExpression) {
+        Expression* sequence = first_argument(expression);
+        if (sequence == nullptr || sequence->result_typing() == 0) return false;
+        const ResultTyping typing{sequence->result_typing()};
+        if (typing.get() == nullptr || is_placeholder(*typing.get())) return false;
+        expression.set_result_typing(ResultTyping::make(typing.get()).word);
+        return true;
+    }
+    return false;
+}
+
+std::size_t type_document_expressions(GeneratedDocument& document) {
+    std::vector<Expression*> expressions;
+    document.for_each_of_subtype(Types::Expression, [&](Element& e) { expressions.push_back(static_cast<Expression*>(&e)); });
+    std::size_t typed = 0;
+    for (Expression* e : expressions) typed += type_expression(*e) ? 1 : 0;
+    return typed;
+}
+
+}  // namespace radude::sysml

@@ -1,0 +1,194 @@
+// Name resolution cases against the real standard library: each snippet is
+// analysed in a pipeline that already holds the library, and its diagnostics
+// and resolved targets are checked.
+
+#include "sema_test_support.hpp"
+
+#include <radude/sysml.model/paths.hpp>
+
+#include <limits>
+
+namespace radude::sysml {
+namespace {
+
+using namespace testing;
+
+class WithLibrary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pipeline_ = make_pipeline();
+        library_ = new std::vector<basic_shared_document_t>(library_sources());
+        run_pipeline(pipeline_, *library_);
+    }
+    static void TearDownTestSuite() {
+        release_all(*library_);
+        delete library_;
+        library_ = nullptr;
+        pipeline_.reset();
+    }
+
+    /// Analyses the snippet; returns its diagnostics' messages.
+    std::vector<std::string> analyse(std::string_view text, bool kerml = false) {
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
+        snippet_ = make_source("/snippet" + std::to_string(++counter_) + (kerml ? ".kerml" : ".sysml"), text, kerml);
+        auto result = run_pipeline(pipeline_, {snippet_});
+        std::vector<std::string> out;
+        for (const auto& d : result.diagnostics)
+            for (const auto* list : {&d.parser, &d.sema})
+                for (const auto& diagnostic : *list) out.push_back(diagnostic.message);
+        return out;
+    }
+
+    /// The snippet's model after analysis, with reference targets.
+    std::string dump() const {
+        SexpOptions options;
+        options.indent = 0;
+        options.print_references = true;
+        return write_sexp(*model(snippet_).root(), options);
+    }
+
+    static inline std::shared_ptr<Pipeline> pipeline_;
+    static inline std::vector<basic_shared_document_t>* library_ = nullptr;
+    basic_shared_document_t snippet_;
+    int counter_ = 0;
+
+    void TearDown() override {
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
+    }
+};
+
+struct Case {
+    const char* name;
+    const char* text;
+    /// Every diagnostic message, in order.
+    std::vector<std::string> diagnostics;
+    /// Fragments the analysed model's dump must contain.
+    std::vector<std::string> dump_has;
+    /// Fragments it must not contain.
+    std::vector<std::string> dump_lacks = {};
+};
+
+const Case cases[] = {
+    {"implied specialisations of usages and definitions",
+     "part def P; part p : P;",
+     {},
+     {"(PartDefinition P (Subclassification to Parts::Part))",
+      "(PartUsage p (FeatureTyping to P) (Subsetting to Parts::parts))"}},
+    {"an explicit specialisation suppresses the implied one",
+     "part def P; part def Q :> P; package X { part b; } part d :> X::b;",
+     {},
+     {"(PartDefinition Q (Subclassification to P))", "(PartUsage d (Subsetting to X::b))"}},
+    {"a qualified segment sees only public members",
+     "package X { private part a; protected part b; part c; } part d :> X::a; part e :> X::b; part f :> X::c;",
+     {"No Feature named 'a' found.", "No Feature named 'b' found."},
+     {"(PartUsage f (Subsetting to X::c)"}},
+    {"an unknown name",
+     "part def A; part a : B;",
+     {"No Type named 'B' found."},
+     {}},
+    {"a segment inside something that is not a namespace",
+     "package P { comment c /* note */ } part x :> P::c::w;",
+     {"Expected Namespace element but found c (Comment)"},
+     {}},
+    {"filtered imports",
+     "package M { metadata def Safety; } package Q { private import M::*; part a { @Safety; } } "
+     "package U { private import Q::*[@M::Safety]; part c :> a; }",
+     {},
+     {"(PartUsage c (Subsetting to Q::a)"}},
+    {"a filtered import leaves out what fails its condition",
+     "package M2 { metadata def Safe; } package Q2 { private import M2::*; part a2 { @Safe; } part b2; } "
+     "package U2 { private import Q2::*[@M2::Safe]; part c2 :> b2; }",
+     {"No Feature named 'b2' found."},
+     {}},
+    {"recursive imports",
+     "package A { package B { part x; } } package C { private import A::**; part y :> x; }",
+     {},
+     {"(PartUsage y (Subsetting to A::B::x)"}},
+    {"aliases",
+     "package A { part x; alias y for x; } part z :> A::y;",
+     {},
+     {"(PartUsage z (Subsetting to A::x)"}},
+    {"a redefinition names its feature and hides the inherited one",
+     "part def A { attribute x; } part def B :> A { attribute :>> x; attribute y :> x; }",
+     {},
+     {"(AttributeUsage x (Redefinition to A::x)", "(AttributeUsage y (Subsetting to B::x)"}},
+    {"an inherited feature redefined under another name is hidden",
+     "part def A1 { attribute x1; } part def B1 :> A1 { attribute y1 :>> x1; attribute z1 :> x1; }",
+     {"No Feature named 'x1' found."},
+     {"(AttributeUsage y1 (Redefinition to A1::x1)"}},
+    {"a redefinition never finds the redefining feature itself",
+     "part def A { attribute selfish redefines selfish; }",
+     {"No Feature named 'selfish' found."},
+     {}},
+    {"feature chains",
+     "part def E { part f; } part def C { part e : E; } part c : C; part g :> c.e.f;",
+     {},
+     {"(FeatureChaining to c)", "(FeatureChaining to C::e)", "(FeatureChaining to E::f)"}},
+    {"chains through a cast",
+     "part def A { part x; } part b { attribute y = (b as A).x; }",
+     {},
+     {"(Membership to A::x)"}},
+    {"conjugated ports",
+     "port def Pd { in attribute v; } part q { port p : ~Pd; attribute w = p.v; }",
+     {},
+     {"(ConjugatedPortTyping to Pd::'~Pd')", "(Membership to Pd::v)"}},
+    {"transitions and their triggers",
+     "attribute def Go; state def S { entry; then off; state off; state on; "
+     "transition t first off accept g : Go then on; }",
+     {},
+     {"(FeatureTyping to Go)"}},
+    {"specialisation and import cycles end",
+     "part def A :> B; part def B :> A { part :>> zzz; } "
+     "package P { public import Q::*; } package Q { public import P::*; part y :> nothing; }",
+     {"No Feature named 'zzz' found.", "No Feature named 'nothing' found."},
+     {}},
+    {"semantic metadata adds its base type",
+     "metadata def cause :> Metaobjects::SemanticMetadata { :>> baseType = causes meta SysML::Usage; } "
+     "occurrence causes { attribute occurs; } occurrence o { #cause occurrence c { :>> occurs = 1; } }",
+     {},
+     {"(Subsetting to causes)", "(Redefinition to causes::occurs)"}},
+    {"a name from another document's top level",
+     "part x : ScalarValues::Real; part y : Parts::Part;",
+     {},
+     {"(FeatureTyping to ScalarValues::Real)", "(FeatureTyping to Parts::Part)"}},
+};
+
+TEST_F(WithLibrary, ResolutionCases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(analyse(c.text), c.diagnostics);
+        const auto text = dump();
+        for (const auto& fragment : c.dump_has) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
+        for (const auto& fragment : c.dump_lacks) EXPECT_EQ(text.find(fragment), std::string::npos) << fragment;
+    }
+}
+
+TEST_F(WithLibrary, MultiplicityBoundsAreCached) {
+    ASSERT_EQ(analyse("attribute n = 3; part a[5]; part b[*]; part c[1..*]; part d[0..n]; part e[2..4]; "
+                      "attribute k = m; attribute m = k; part f[k];"),
+              std::vector<std::string>{});
+    std::vector<const MultiplicityRange*> ranges;
+    model(snippet_).for_each_of_subtype(Types::MultiplicityRange,
+                                        [&](Element& e) { ranges.push_back(static_cast<MultiplicityRange*>(&e)); });
+    ASSERT_EQ(ranges.size(), 6u);
+    constexpr auto unbounded = std::numeric_limits<std::int64_t>::max();
+    const std::pair<std::int64_t, std::int64_t> expected[] = {{5, 6}, {0, unbounded}, {1, unbounded}, {0, 4}, {2, 5}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(ranges[i]->has_cached_bounds()) << i;
+        EXPECT_EQ(ranges[i]->cached_bounds().lower(), expected[i].first) << i;
+        EXPECT_EQ(ranges[i]->cached_bounds().upper_field(), expected[i].second) << i;
+    }
+    // A constant defined through a cycle has no value: the range stays unevaluated.
+    EXPECT_FALSE(ranges[5]->has_cached_bounds());
+}
+
+TEST_F(WithLibrary, DeepNestingIsAnalysedWithoutRecursion) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += "part p" + std::to_string(i) + " {";
+    text += "part x :> p0;";
+    for (int i = 0; i < 10000; ++i) text += "}";
+    EXPECT_EQ(analyse(text), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace radude::sysml

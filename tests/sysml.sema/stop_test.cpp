@@ -1,0 +1,37 @@
+// Resolution stops at once when asked to, leaving the rest for later.
+
+#include "sema_test_support.hpp"
+
+#include "radude/sysml.sema/resolve.hpp"
+
+namespace radude::sysml {
+namespace {
+
+using namespace testing;
+
+std::size_t linked(const GeneratedDocument& document) {
+    std::size_t count = 0;
+    for (const auto& entry : document.parse_result()->references) count += entry.link_state == 1 ? 1 : 0;
+    return count;
+}
+
+TEST(ResolveStop, AStopRequestLeavesReferencesUnlinkedAndALaterRunFinishes) {
+    auto handle = parse_string_st("part def A; part def B :> A; part a : A; part b : B;", ModelLanguage::SysML);
+    auto& document = model(handle);
+    Linker linker(std::make_shared<StaticIndex>());
+    GeneratedDocument* documents[] = {&document};
+
+    std::stop_source stop;
+    stop.request_stop();
+    auto stopped = resolve_references(linker, documents, nullptr, {}, stop.get_token());
+    EXPECT_EQ(stopped.resolved + stopped.failed, 0u);
+    EXPECT_EQ(linked(document), 0u);
+
+    auto finished = resolve_references(linker, documents, nullptr, {}, {});
+    EXPECT_EQ(finished.resolved, 3u);
+    EXPECT_EQ(finished.failed, 0u);
+    EXPECT_EQ(linked(document), 3u);
+}
+
+}  // namespace
+}  // namespace radude::sysml
