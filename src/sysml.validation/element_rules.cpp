@@ -207,6 +207,16 @@ void check_inherited_members(const Type& type, const NameIndex& own, RuleContext
             if (sysml::visibility(*m2) == VisibilityKind::Private) continue;
             const auto* feature = is<OwningMembership>(*m2) ? as<Feature>(m2->member_element()) : nullptr;
             if (feature != nullptr) {
+                // Parameters and ends of a specialization redefine those of
+                // its general by position, whatever names they reuse.
+                const auto* own = as<Feature>(m1->member_element());
+                auto positional = [](const Feature& f) {
+                    return f.is_end() || f.direction().has_value() || is<ParameterMembership>(f.parent());
+                };
+                if (own != nullptr && positional(*own) && positional(*feature)) {
+                    handled.back().push_back(name);
+                    continue;
+                }
                 const auto* feature_owner = as<Type>(owner_of(*feature));
                 if (feature_owner == nullptr) {
                     handled.back().push_back(name);
