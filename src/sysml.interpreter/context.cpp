@@ -65,7 +65,11 @@ std::optional<Function> Context::make_function(const Value& value) {
 bool Context::check_reflection_target(const Element& element, unsigned metaclass_kind) {
     auto kind = static_cast<Types>(metaclass_kind);
     auto name = [](unsigned k) { return k < 175 ? kind_name(static_cast<Types>(k)) : std::string_view("unknown"); };
-    if (metaclass_kind < 175 && (element.type_id() == kind || is_subtype_kind(element.type_id(), kind))) return true;
+    // The metamodel's generalisations decide, so that kinds which specialise a
+    // metaclass only in the language (a metadata usage as an annotating
+    // element) pass as well.
+    if (metaclass_kind < 175 && (element.type_id() == kind || is_metamodel_subtype_kind(element.type_id(), kind)))
+        return true;
     error("type-error", "Cannot use {} reflection on an incompatible {} type", name(metaclass_kind),
           name(static_cast<unsigned>(element.type_id())));
     return false;

@@ -10,6 +10,7 @@
 #include "radude/sysml.interpreter/builtins.hpp"
 #include "radude/sysml.interpreter/operators.hpp"
 #include "radude/sysml.interpreter/element_ops.hpp"
+#include "radude/sysml.interpreter/reflection.hpp"
 #include "radude/sysml.model/derived_properties.hpp"
 #include "radude/sysml.model/document.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
@@ -144,6 +145,44 @@ bool Internal::evaluate_unit(const Feature& feature, bool member_access) {
     return true;
 }
 
+bool Internal::is_bound_metaclass_scope(const Value& scope) {
+    if (scope.is_metaclass()) return true;
+    auto items = scope.as_array();
+    if (!items || items->empty()) return false;
+    for (const Value& item : *items)
+        if (!item.is_metaclass()) return false;
+    return true;
+}
+
+void Internal::read_reflected_property(const Feature& feature, const Value& scope) {
+    // A metamodel property is read by the getter bound under the metaclass
+    // that declares the feature, once per bound element, in order.
+    auto key = detail::make_reflection_key(feature);
+    detail::ReflectionGetter getter = key ? detail::find_reflection_getter(*key) : nullptr;
+    if (getter == nullptr) {
+        error("type-error", here(), "No reflection associated with {}", element_text(feature));
+        return;
+    }
+    auto read = [&](const Value& bound) { return getter(*context, *bound.get<BoundMetaclass>().element); };
+    if (scope.is_metaclass()) {
+        Value result = read(scope);
+        if (context->failed()) return;
+        operands.push_back(std::move(result));
+        return;
+    }
+    Value result;
+    auto items = scope.as_array();
+    for (const Value& item : *items) {
+        Value one = read(item);
+        if (context->failed()) return;
+        if (auto joined = concat(result, std::move(one)); !joined) {
+            error("value-error", here(), "{}", joined.error());
+            return;
+        }
+    }
+    operands.push_back(std::move(result));
+}
+
 void Internal::access_feature(const Feature& feature, bool member_access) {
     if (auto constant = find_builtin_constant(feature)) {
         if (member_access) operands.pop_back();
@@ -169,10 +208,8 @@ void Internal::access_feature(const Feature& feature, bool member_access) {
         operands.push_back(std::move(*annotated));
         return;
     }
-    if (scope.is_metaclass()) {
-        // Metamodel properties are read by reflection getters, which this
-        // feature does not have.
-        error("type-error", here(), "No reflection associated with {}", element_text(feature));
+    if (is_bound_metaclass_scope(scope)) {
+        read_reflected_property(feature, scope);
         return;
     }
     if (eval_mode == 2 && scope.is_null()) {

@@ -59,6 +59,26 @@ struct LibraryCache {
     /// The library metaclass element of each element kind.
     std::array<const Type*, 175> metaclasses{};
 
+    /// The model enumerations whose values reflection hands out as the
+    /// library's literal features, in the order of their stored values.
+    enum class Enumeration : std::uint8_t {
+        VisibilityKind,
+        FeatureDirectionKind,
+        PortionKind,
+        RequirementConstraintKind,
+        StateSubactionKind,
+        TransitionFeatureKind,
+        TriggerKind,
+    };
+    static constexpr std::size_t enumeration_count = 7;
+    /// The literal features of each enumeration (at most three values).
+    std::array<std::array<const Element*, 3>, enumeration_count> enumeration_literals{};
+
+    [[nodiscard]] const Element* enumeration_literal(Enumeration enumeration, unsigned value) const noexcept {
+        auto index = static_cast<std::size_t>(enumeration);
+        return index < enumeration_count && value < 3 ? enumeration_literals[index][value] : nullptr;
+    }
+
     [[nodiscard]] const Type* metaclass(unsigned kind) const noexcept {
         return kind < metaclasses.size() ? metaclasses[kind] : nullptr;
     }

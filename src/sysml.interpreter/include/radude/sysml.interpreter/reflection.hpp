@@ -1,0 +1,80 @@
+#pragma once
+// Reflection of metamodel properties. Model expressions may read a property
+// such as `declaredName` or `ownedMember` of an element reached through
+// metadata access or `meta`; the property is a feature of a standard-library
+// metaclass. The registry holds, per element kind, a map from the interned
+// property name to the getter that reads it. A map holds only the properties
+// its metaclass declares itself: lookups are keyed by the declaring
+// metaclass, so no walk over supertypes is needed.
+//
+// The maps are built once, on first use, under thread-safe one-time
+// initialisation and are read without locks afterwards; they live until the
+// process ends.
+
+#include "radude/core/string_id.hpp"
+#include "radude/sysml.interpreter/context.hpp"
+#include "radude/sysml.interpreter/value.hpp"
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace radude::sysml {
+class Element;
+class Feature;
+}  // namespace radude::sysml
+
+namespace radude::sysml::vm::detail {
+
+/// Reads one property of an element. An element whose kind is neither the
+/// getter's metaclass nor one of its specialisations gives "Cannot use {}
+/// reflection on an incompatible {} type" (code "type-error") through the
+/// context and the null value.
+using ReflectionGetter = Value (*)(Context& context, const Element& element);
+
+struct PropertyNameHash {
+    std::size_t operator()(const StringID& name) const noexcept { return name.hash(); }
+};
+
+/// The properties one metaclass declares itself, by interned name.
+using PropertyMap = boost::unordered_flat_map<StringID, ReflectionGetter, PropertyNameHash>;
+
+/// The kind of the metaclass that declares a property and the property name.
+struct ReflectionKey {
+    unsigned kind = 0;
+    StringID name;
+};
+
+/// One entry of the tables: the metaclass kind, the property name and its
+/// getter; `readable` is false for a getter whose property the model cannot
+/// read yet (it gives null).
+struct ReflectionBinding {
+    unsigned kind = 0;
+    std::string_view name;
+    ReflectionGetter getter = nullptr;
+    bool readable = true;
+};
+
+/// The key of a feature owned by a standard-library metaclass: the kind
+/// named by the owning metaclass and the feature's name. None for a feature
+/// of no metaclass, of a metaclass whose name is no element kind, or of a
+/// document outside the standard library.
+std::optional<ReflectionKey> make_reflection_key(const Feature& feature);
+
+/// The getter bound under the key, or none.
+ReflectionGetter find_reflection_getter(const ReflectionKey& key) noexcept;
+ReflectionGetter find_reflection_getter(unsigned kind, std::string_view name);
+
+/// The maps of the 175 kinds, by kind; the same addresses on every call.
+std::span<const PropertyMap* const> reflection_tables() noexcept;
+
+/// Every binding of every map, in the order of construction.
+std::span<const ReflectionBinding> reflection_bindings() noexcept;
+
+/// The number of distinct property names.
+std::size_t reflection_name_count() noexcept;
+
+}  // namespace radude::sysml::vm::detail
