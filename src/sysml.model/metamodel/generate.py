@@ -370,54 +370,152 @@ def gen_kinds_cpp(model, classes, by_name, kinds, rows, mm_rows):
     return "\n".join(out) + "\n"
 
 
-# Member storage by type: (declaration, initialiser in the constructor or None).
-def member_decl(m):
+# What each member type of the metamodel description becomes in C++: its
+# storage, its constructor initialiser, its accessors, its part in reset()
+# and its step in a walk. A type without a walk step owns nothing to visit.
+def _link_decl(m):
     n = m["name"]
+    if m.get("link"):
+        return [f"ReferenceLink {n}_link_;", f"Element* {n}_ = nullptr;"]
+    return [f"Element* {n}_ = nullptr;"]
+
+
+def _i64_decl(m):
+    v = int(m.get("init", 0))
+    lit = "INT64_MAX" if v == 9223372036854775807 else str(v)
+    return [f"std::int64_t {m['name']}_ = {lit};"]
+
+
+def _list_accessors(ty):
+    def accessors(m, in_mixin):
+        n = m["name"]
+        return [f"const {ty}& {n}() const noexcept {{ return {n}_; }}", f"{ty}& {n}() noexcept {{ return {n}_; }}"]
+    return accessors
+
+
+def _value_accessors(ty):
+    def accessors(m, in_mixin):
+        n = m["name"]
+        return [f"{ty} {n}() const noexcept {{ return {n}_; }}", f"void set_{n}({ty} v) noexcept {{ {n}_ = v; }}"]
+    return accessors
+
+
+def _owned_slot_accessors(m, in_mixin):
+    n = m["name"]
+    out = [f"Relationship* {n}() const noexcept {{ return static_cast<Relationship*>({n}_); }}",
+           f"Element*& {n}_slot() noexcept {{ return {n}_; }}"]
+    acc, target = m.get("accessor"), m.get("target")
+    if acc:
+        out.append(f"{target}* {acc}() const noexcept {{ return related_as<{target}>({n}_); }}")
+    if not in_mixin:
+        out.append(slot_accessor(m))
+    return out
+
+
+def _element_ref_accessors(m, in_mixin):
+    n = m["name"]
+    out = [f"Element* {n}() const noexcept {{ return {n}_; }}"]
+    if m.get("link"):
+        out.append(f"ReferenceLink {n}_link() const noexcept {{ return {n}_link_; }}")
+    return out
+
+
+def _element_ref_reset(m):
+    n = m["name"]
+    if m.get("link"):
+        return [f"detail::unlink_reference(*this, {n}_, {n}_link_);", f"{n}_ = nullptr;"]
+    return [f"{n}_ = nullptr;"]
+
+
+def _element_ref_walk(n, self_name):
+    # Reported only while this element owns what the reference holds.
+    return f"if (detail::visit_slot(visitor, {n}_ != nullptr && {n}_->parent() == {self_name} ? {n}_ : nullptr)) return true;"
+
+
+MEMBER_TYPES = {
+    "relationship_list": dict(
+        decl=lambda m: [f"GenericRelatedElements {m['name']}_;"],
+        accessors=_list_accessors("GenericRelatedElements"),
+        reset=lambda m: [f"{m['name']}_.clear();"],
+        walk=lambda n, s: f"if (detail::visit_list(visitor, {n}_)) return true;"),
+    "element_list": dict(
+        decl=lambda m: [f"ElementKindList {m['name']}_;"],
+        accessors=_list_accessors("ElementKindList"),
+        reset=lambda m: [f"{m['name']}_.clear();"],
+        walk=lambda n, s: f"if (detail::visit_vector(visitor, {n}_)) return true;"),
+    "end_list": dict(
+        decl=lambda m: [f"EndList {m['name']}_;"],
+        accessors=_list_accessors("EndList"),
+        reset=lambda m: [f"detail::unlink_ends(*this, {m['name']}_);", f"{m['name']}_.clear();"]),
+    "owned_slot": dict(
+        decl=lambda m: [f"Element* {m['name']}_ = nullptr;  // an owned relationship"],
+        accessors=_owned_slot_accessors,
+        reset=lambda m: [f"{m['name']}_ = nullptr;"],
+        walk=lambda n, s: f"if (detail::visit_slot(visitor, {n}_)) return true;"),
+    "element_ref": dict(
+        decl=_link_decl,
+        accessors=_element_ref_accessors,
+        reset=_element_ref_reset,
+        walk=_element_ref_walk),
+    "string": dict(
+        decl=lambda m: [f"std::pmr::string {m['name']}_;"],
+        init=lambda m: f"{m['name']}_(memory_resource_of(document))",
+        accessors=lambda m, in_mixin: [f"std::string_view {m['name']}() const noexcept {{ return {m['name']}_; }}",
+                                       f"void set_{m['name']}(std::string_view text) {{ {m['name']}_.assign(text); }}"]),
+    "string_id": dict(
+        decl=lambda m: [f"StringID {m['name']}_;"],
+        init=lambda m: f'{m["name"]}_(StringID("{m.get("init", "")}"))',
+        accessors=lambda m, in_mixin: [f"StringID {m['name']}() const noexcept {{ return {m['name']}_; }}",
+                                       f"void set_{m['name']}(StringID value) noexcept {{ {m['name']}_ = value; }}"]),
+    "f64": dict(
+        decl=lambda m: [f"double {m['name']}_ = {float(m.get('init', 0.0))!r};"],
+        accessors=_value_accessors("double")),
+    "u64": dict(
+        decl=lambda m: [f"std::uint64_t {m['name']}_ = {int(m.get('init', 0))}u;"],
+        accessors=_value_accessors("std::uint64_t")),
+    "i64": dict(decl=_i64_decl, accessors=_value_accessors("std::int64_t")),
+    "bool": dict(
+        decl=lambda m: [f"bool {m['name']}_ = {'true' if m.get('init') else 'false'};"],
+        accessors=_value_accessors("bool")),
+    "type_ref": dict(
+        decl=lambda m: [f"Type* {m['name']}_ = nullptr;"],
+        accessors=lambda m, in_mixin: [f"Type* {m['name']}() const noexcept {{ return {m['name']}_; }}",
+                                       "/// Holds one count on the type's document while it is another document.",
+                                       f"void set_{m['name']}(Element& holder, Type* type) noexcept;"],
+        reset=lambda m: [f"detail::drop_type_reference(*this, {m['name']}_);"]),
+    "result_typing": dict(
+        decl=lambda m: [f"std::uintptr_t {m['name']}_ = 0;"],
+        accessors=lambda m, in_mixin: [
+            f"std::uintptr_t {m['name']}() const noexcept {{ return {m['name']}_; }}",
+            "/// Stores the tagged word; a type of another document is held by one count on it.",
+            f"void set_{m['name']}(std::uintptr_t word) noexcept;",
+            f"void clear_{m['name']}() noexcept {{ set_{m['name']}(0); }}"],
+        reset=lambda m: [f"set_{m['name']}(0);"]),
+    "redefinition_map_ptr": dict(
+        decl=lambda m: [f"RedefinitionMap* {m['name']}_ = nullptr;"],
+        accessors=lambda m, in_mixin: [],
+        reset=lambda m: [f"detail::give_back_redefinition_map(*this, {m['name']}_);"]),
+    "name_index_ptr": dict(
+        decl=lambda m: [f"NameIndexSlot {m['name']}_;"],
+        accessors=lambda m, in_mixin: [],
+        reset=lambda m: [f"{m['name']}_.release();"]),
+}
+
+
+def member_type(m):
     t = m["type"]
-    if t == "relationship_list":
-        return [f"GenericRelatedElements {n}_;"]
-    if t == "element_list":
-        return [f"ElementKindList {n}_;"]
-    if t == "end_list":
-        return [f"EndList {n}_;"]
-    if t == "owned_slot":
-        return [f"Element* {n}_ = nullptr;  // an owned relationship"]
-    if t == "element_ref":
-        if m.get("link"):
-            return [f"ReferenceLink {n}_link_;", f"Element* {n}_ = nullptr;"]
-        return [f"Element* {n}_ = nullptr;"]
-    if t == "string":
-        return [f"std::pmr::string {n}_;"]
-    if t == "string_id":
-        return [f"StringID {n}_;"]
-    if t == "f64":
-        return [f"double {n}_ = {float(m.get('init', 0.0))!r};"]
-    if t == "u64":
-        return [f"std::uint64_t {n}_ = {int(m.get('init', 0))}u;"]
-    if t == "i64":
-        v = int(m.get("init", 0))
-        lit = "INT64_MAX" if v == 9223372036854775807 else str(v)
-        return [f"std::int64_t {n}_ = {lit};"]
-    if t == "bool":
-        return [f"bool {n}_ = {'true' if m.get('init') else 'false'};"]
-    if t == "type_ref":
-        return [f"Type* {n}_ = nullptr;"]
-    if t == "result_typing":
-        return [f"std::uintptr_t {n}_ = 0;"]
-    if t == "redefinition_map_ptr":
-        return [f"RedefinitionMap* {n}_ = nullptr;"]
-    if t == "name_index_ptr":
-        return [f"NameIndexSlot {n}_;"]
-    sys.exit(f"metamodel: unknown member type {t}")
+    if t not in MEMBER_TYPES:
+        sys.exit(f"metamodel: unknown member type {t}")
+    return MEMBER_TYPES[t]
+
+
+def member_decl(m):
+    return member_type(m)["decl"](m)
 
 
 def member_ctor_init(m):
-    n, t = m["name"], m["type"]
-    if t == "string":
-        return f"{n}_(memory_resource_of(document))"
-    if t == "string_id":
-        return f'{n}_(StringID("{m.get("init", "")}"))'
-    return None
+    init = member_type(m).get("init")
+    return init(m) if init else None
 
 
 def slot_accessor(m):
@@ -426,69 +524,14 @@ def slot_accessor(m):
 
 
 def member_accessors(m, in_mixin=False):
-    n, t = m["name"], m["type"]
-    out = []
     if m.get("accessor") is False:
-        return out
-    if t in ("relationship_list", "element_list", "end_list"):
-        ty = {"relationship_list": "GenericRelatedElements", "element_list": "ElementKindList", "end_list": "EndList"}[t]
-        out.append(f"const {ty}& {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"{ty}& {n}() noexcept {{ return {n}_; }}")
-    elif t == "owned_slot":
-        out.append(f"Relationship* {n}() const noexcept {{ return static_cast<Relationship*>({n}_); }}")
-        out.append(f"Element*& {n}_slot() noexcept {{ return {n}_; }}")
-        acc, target, rel = m.get("accessor"), m.get("target"), m.get("relationship")
-        if acc:
-            out.append(f"{target}* {acc}() const noexcept {{ return related_as<{target}>({n}_); }}")
-        if not in_mixin:
-            out.append(slot_accessor(m))
-    elif t == "element_ref":
-        out.append(f"Element* {n}() const noexcept {{ return {n}_; }}")
-        if m.get("link"):
-            out.append(f"ReferenceLink {n}_link() const noexcept {{ return {n}_link_; }}")
-    elif t == "string":
-        out.append(f"std::string_view {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"void set_{n}(std::string_view text) {{ {n}_.assign(text); }}")
-    elif t == "string_id":
-        out.append(f"StringID {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"void set_{n}(StringID value) noexcept {{ {n}_ = value; }}")
-    elif t in ("f64", "u64", "i64", "bool"):
-        ty = {"f64": "double", "u64": "std::uint64_t", "i64": "std::int64_t", "bool": "bool"}[t]
-        out.append(f"{ty} {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"void set_{n}({ty} v) noexcept {{ {n}_ = v; }}")
-    elif t == "type_ref":
-        out.append(f"Type* {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"/// Holds one count on the type's document while it is another document.")
-        out.append(f"void set_{n}(Element& holder, Type* type) noexcept;")
-    elif t == "result_typing":
-        out.append(f"std::uintptr_t {n}() const noexcept {{ return {n}_; }}")
-        out.append(f"/// Stores the tagged word; a type of another document is held by one count on it.")
-        out.append(f"void set_{n}(std::uintptr_t word) noexcept;")
-        out.append(f"void clear_{n}() noexcept {{ set_{n}(0); }}")
-    return out
+        return []
+    return member_type(m)["accessors"](m, in_mixin)
 
 
 def member_reset(m, owner):
-    n, t = m["name"], m["type"]
-    if t == "end_list":
-        return [f"detail::unlink_ends(*this, {n}_);", f"{n}_.clear();"]
-    if t in ("relationship_list", "element_list"):
-        return [f"{n}_.clear();"]
-    if t == "owned_slot":
-        return [f"{n}_ = nullptr;"]
-    if t == "element_ref":
-        if m.get("link"):
-            return [f"detail::unlink_reference(*this, {n}_, {n}_link_);", f"{n}_ = nullptr;"]
-        return [f"{n}_ = nullptr;"]
-    if t == "type_ref":
-        return [f"detail::drop_type_reference(*this, {n}_);"]
-    if t == "result_typing":
-        return [f"set_{n}(0);"]
-    if t == "redefinition_map_ptr":
-        return [f"detail::give_back_redefinition_map(*this, {n}_);"]
-    if t == "name_index_ptr":
-        return [f"{n}_.release();"]
-    return []
+    reset = member_type(m).get("reset")
+    return reset(m) if reset else []
 
 
 WALKS = ["owned_relationships", "prefixes_and_children", "children", "body", "heritage"]
@@ -517,17 +560,10 @@ def walk_step(step, members, self_name="this"):
     m = members.get(step)
     if m is None:
         sys.exit(f"metamodel: walk step {step} names no member")
-    n, t = m["name"], m["type"]
-    if t == "relationship_list":
-        return [f"if (detail::visit_list(visitor, {n}_)) return true;"]
-    if t == "element_list":
-        return [f"if (detail::visit_vector(visitor, {n}_)) return true;"]
-    if t == "owned_slot":
-        return [f"if (detail::visit_slot(visitor, {n}_)) return true;"]
-    if t == "element_ref":
-        # Reported only while this element owns what the reference holds.
-        return [f"if (detail::visit_slot(visitor, {n}_ != nullptr && {n}_->parent() == {self_name} ? {n}_ : nullptr)) return true;"]
-    sys.exit(f"metamodel: walk step {step} is a member of type {t}, which owns nothing")
+    walk = member_type(m).get("walk")
+    if walk is None:
+        sys.exit(f"metamodel: walk step {step} is a member of type {m['type']}, which owns nothing")
+    return [walk(m["name"], self_name)]
 
 
 def declares_walk(name, walk, by_name):
