@@ -38,6 +38,10 @@ TEST(KindSets, GeneratedSetsEqualTheFormerHandWrittenLists) {
          {Types::Import, Types::NamespaceImport, Types::MembershipImport, Types::Expose, Types::MembershipExpose,
           Types::NamespaceExpose}},
         {"expose kinds", is_expose_kind, {Types::Expose, Types::MembershipExpose, Types::NamespaceExpose}},
+        {"feature kinds never taken as an owned feature",
+         [](Types kind) { return is_subtype_kind(kind, Types::Feature) && !is_owned_feature_kind(kind); },
+         {Types::Multiplicity, Types::MultiplicityRange, Types::MetadataFeature, Types::MetadataUsage,
+          Types::BindingConnector, Types::BindingConnectorAsUsage}},
     };
     for (const auto& c : cases) {
         for (std::size_t k = 0; k < kind_count; ++k) {

@@ -9,6 +9,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace radude::sysml {
 
@@ -28,15 +29,9 @@ bool has_owned_end_features(const Namespace& ns, std::size_t n) {
 }
 
 bool is_owned_feature_kind(Types kind) noexcept {
-    switch (kind) {
-    case Types::Multiplicity:
-    case Types::MultiplicityRange:
-    case Types::MetadataFeature:
-    case Types::MetadataUsage:
-    case Types::BindingConnector:
-    case Types::BindingConnectorAsUsage: return false;
-    default: return is_subtype_kind(kind, Types::Feature);
-    }
+    for (Types excluded : {Types::Multiplicity, Types::MetadataFeature, Types::BindingConnector})
+        if (is_metamodel_subtype_kind(kind, excluded)) return false;
+    return is_subtype_kind(kind, Types::Feature);
 }
 
 bool is_binary(const Element& element) {
