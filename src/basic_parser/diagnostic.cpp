@@ -159,20 +159,20 @@ public:
     }
 
     void header_prefix() {
-        const unsigned c = options_.indent;
-        if (c == 0) return;
-        for (unsigned i = 0; i + 1 < c; ++i) level_cell(i);
-        const auto ts = options_.tab_size;
-        if (ts == 0) return;
-        text(bit(c - 1) ? glyphs_.tee : glyphs_.corner);
-        repeat(glyphs_.horizontal, ts >= 2 ? ts - 2 : 0);
+        const unsigned depth = options_.indent;
+        if (depth == 0) return;
+        for (unsigned i = 0; i + 1 < depth; ++i) level_cell(i);
+        const auto tab_size = options_.tab_size;
+        if (tab_size == 0) return;
+        text(bit(depth - 1) ? glyphs_.tee : glyphs_.corner);
+        repeat(glyphs_.horizontal, tab_size >= 2 ? tab_size - 2 : 0);
         text(" ");
     }
 
     void snippet_prefix() {
-        const unsigned c = options_.indent;
-        for (unsigned i = 0; i < c; ++i) level_cell(i);
-        level_cell(c);
+        const unsigned depth = options_.indent;
+        for (unsigned i = 0; i < depth; ++i) level_cell(i);
+        level_cell(depth);
     }
 
 private:
@@ -207,70 +207,73 @@ std::size_t digits(std::uint64_t v) noexcept {
 void format_item(fmt::memory_buffer& out, const DocumentSegment& segment, std::optional<DiagnosticSeverity> severity,
                  std::string_view code, std::string_view message, std::string_view source,
                  std::string_view file_name, const DiagnosticFormatOptions& options) {
-    ItemWriter w(out, options);
-    w.header_prefix();
+    ItemWriter writer(out, options);
+    writer.header_prefix();
     fmt::format_to(std::back_inserter(out), "{}:{}:{}: ", file_name.empty() ? "<source>" : file_name,
                    segment.range.start.line + 1, segment.range.start.character + 1);
-    w.styled(severity ? severity_name(*severity) : std::string_view("note"), colour_of(severity));
+    writer.styled(severity ? severity_name(*severity) : std::string_view("note"), colour_of(severity));
     if (!code.empty()) fmt::format_to(std::back_inserter(out), " ({})", code);
     fmt::format_to(std::back_inserter(out), ": {}", message);
 
-    const std::size_t L = source.size();
-    if (L == 0) return;
-    const std::size_t lo = std::min(segment.offset, segment.end);
-    const std::size_t hi = std::max(segment.offset, segment.end);
-    if (lo >= L || hi > L) {
-        w.text(" (");
-        w.styled("no source underlining available since segment is out of bounds", colour_of(DiagnosticSeverity::Error));
-        w.text(")");
+    const std::size_t source_size = source.size();
+    if (source_size == 0) return;
+    const std::size_t segment_start = std::min(segment.offset, segment.end);
+    const std::size_t segment_end = std::max(segment.offset, segment.end);
+    if (segment_start >= source_size || segment_end > source_size) {
+        writer.text(" (");
+        writer.styled("no source underlining available since segment is out of bounds",
+                      colour_of(DiagnosticSeverity::Error));
+        writer.text(")");
         return;
     }
     const auto first_line = std::min(segment.range.start.line, segment.range.end.line);
     const auto last_line = std::max(segment.range.start.line, segment.range.end.line);
     const std::size_t width = digits(last_line + 1);
 
-    std::size_t m = 0;
-    if (auto br = source.substr(0, lo).find_last_of("\r\n"); br != std::string_view::npos) m = br + 1;
+    std::size_t line_start = 0;
+    if (auto br = source.substr(0, segment_start).find_last_of("\r\n"); br != std::string_view::npos)
+        line_start = br + 1;
     const auto colour = colour_of(severity);
-    for (auto v = first_line; v <= last_line; ++v) {
-        auto line_end = source.find_first_of("\r\n", m);
-        if (line_end == std::string_view::npos) line_end = L;
-        const std::size_t B = line_end;
-        const auto line = source.substr(m, B - m);
-        std::size_t hs = std::max(lo, m);
-        std::size_t he = std::min(hi, B);
-        while (he > hs && is_space(source[he - 1])) --he;
+    for (auto line_number = first_line; line_number <= last_line; ++line_number) {
+        std::size_t line_end = source.find_first_of("\r\n", line_start);
+        if (line_end == std::string_view::npos) line_end = source_size;
+        const auto line_text = source.substr(line_start, line_end - line_start);
+        std::size_t mark_start = std::max(segment_start, line_start);
+        std::size_t mark_end = std::min(segment_end, line_end);
+        while (mark_end > mark_start && is_space(source[mark_end - 1])) --mark_end;
 
         out.push_back('\n');
-        w.snippet_prefix();
-        fmt::format_to(std::back_inserter(out), "{:>{}d} |", v + 1, width);
-        const bool blank = std::all_of(line.begin(), line.end(), is_space);
+        writer.snippet_prefix();
+        fmt::format_to(std::back_inserter(out), "{:>{}d} |", line_number + 1, width);
+        const bool blank = std::all_of(line_text.begin(), line_text.end(), is_space);
         if (!blank) {
             out.push_back(' ');
-            w.text(line);
+            writer.text(line_text);
         }
-        const bool marked = hs < he && std::any_of(source.begin() + hs, source.begin() + he, [](char c) { return !is_space(c); });
+        const bool marked =
+            mark_start < mark_end &&
+            std::any_of(source.begin() + mark_start, source.begin() + mark_end, [](char c) { return !is_space(c); });
         if (!blank && marked) {
             out.push_back('\n');
-            w.snippet_prefix();
-            w.repeat(" ", width);
-            w.text(" | ");
+            writer.snippet_prefix();
+            writer.repeat(" ", width);
+            writer.text(" | ");
             // Lead-in: whitespace kept (tabs stay tabs), other characters as
             // wide as they show.
-            for (std::size_t p = m; p < hs && p < B;) {
+            for (std::size_t p = line_start; p < mark_start && p < line_end;) {
                 if (is_space(source[p])) {
                     out.push_back(source[p]);
                     ++p;
                     continue;
                 }
-                auto [len, cols] = next_char(source.data() + p, source.data() + B);
-                w.repeat(" ", cols);
+                auto [len, cols] = next_char(source.data() + p, source.data() + line_end);
+                writer.repeat(" ", cols);
                 p += len;
             }
             fmt::memory_buffer marks;
             bool any = false;
             std::string_view mark(&options.underline, 1);
-            for (std::size_t p = hs; p < he;) {
+            for (std::size_t p = mark_start; p < mark_end;) {
                 const char ch = source[p];
                 if (static_cast<unsigned char>(ch) < 0x80) {
                     if (is_space(ch) && !any) {
@@ -284,60 +287,62 @@ void format_item(fmt::memory_buffer& out, const DocumentSegment& segment, std::o
                     ++p;
                     continue;
                 }
-                auto [len, cols] = next_char(source.data() + p, source.data() + he);
+                auto [len, cols] = next_char(source.data() + p, source.data() + mark_end);
                 for (unsigned i = 0; i < cols; ++i) marks.append(mark);
                 any = any || cols > 0;
                 p += len;
             }
             if (!any) marks.append(mark);
-            w.styled(std::string_view(marks.data(), marks.size()), colour);
+            writer.styled(std::string_view(marks.data(), marks.size()), colour);
         }
-        if (B >= hi) break;
-        std::size_t next = B + 1;
-        if (source[B] == '\r' && next < L && source[next] == '\n') ++next;
-        if (next >= L) break;
-        m = next;
+        if (line_end >= segment_end) break;
+        std::size_t next = line_end + 1;
+        if (source[line_end] == '\r' && next < source_size && source[next] == '\n') ++next;
+        if (next >= source_size) break;
+        line_start = next;
     }
 }
 
 void format_diagnostics(fmt::memory_buffer& out, std::span<const Diagnostic> diagnostics,
                         const DiagnosticContext& context, const DiagnosticFormatOptions& options) {
-    for (const auto& d : diagnostics) {
+    for (const auto& diagnostic : diagnostics) {
         DiagnosticFormatOptions item = options;
         const auto own = 1u << options.indent;
-        item.branch_mask = d.related_information.empty() ? (item.branch_mask & ~own) : (item.branch_mask | own);
-        format_item(out, d.segment, d.severity, d.code_text(), d.message, context.source, context.filename, item);
+        item.branch_mask =
+            diagnostic.related_information.empty() ? (item.branch_mask & ~own) : (item.branch_mask | own);
+        format_item(out, diagnostic.segment, diagnostic.severity, diagnostic.code_text(), diagnostic.message,
+                    context.source, context.filename, item);
         out.push_back('\n');
 
-        const auto& related = d.related_information;
+        const auto& related = diagnostic.related_information;
         for (std::size_t i = 0; i < related.size(); ++i) {
-            const auto& r = related[i];
-            const std::string file_name = r.uri.path();
-            const unsigned c = r.depth + options.indent + 1u;
+            const auto& entry = related[i];
+            const std::string file_name = entry.uri.path();
+            const unsigned depth = entry.depth + options.indent + 1u;
             bool sibling = false;
             for (std::size_t j = i + 1; j < related.size(); ++j) {
-                if (related[j].depth < r.depth) break;
-                if (related[j].depth == r.depth) {
+                if (related[j].depth < entry.depth) break;
+                if (related[j].depth == entry.depth) {
                     sibling = true;
                     break;
                 }
             }
-            const bool children = i + 1 < related.size() && related[i + 1].depth == r.depth + 1;
+            const bool children = i + 1 < related.size() && related[i + 1].depth == entry.depth + 1;
             auto set_bit = [&](unsigned level, bool on) {
                 if (level >= 32) return;
                 item.branch_mask = on ? (item.branch_mask | 1u << level) : (item.branch_mask & ~(1u << level));
             };
-            set_bit(c - 1, sibling);
-            set_bit(c, children);
+            set_bit(depth - 1, sibling);
+            set_bit(depth, children);
             DiagnosticFormatOptions note = item;
-            note.indent = static_cast<std::uint8_t>(c);
+            note.indent = static_cast<std::uint8_t>(depth);
             bool rendered = false;
             auto render = [&](std::string_view source) {
                 rendered = true;
-                format_item(out, r.segment, std::nullopt, {}, r.message, source, file_name, note);
+                format_item(out, entry.segment, std::nullopt, {}, entry.message, source, file_name, note);
             };
-            if (context.related_sources) context.related_sources(r, file_name, render);
-            if (!rendered) format_item(out, r.segment, std::nullopt, {}, r.message, {}, file_name, note);
+            if (context.related_sources) context.related_sources(entry, file_name, render);
+            if (!rendered) format_item(out, entry.segment, std::nullopt, {}, entry.message, {}, file_name, note);
             out.push_back('\n');
         }
     }
