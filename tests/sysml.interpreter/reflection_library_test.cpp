@@ -4,7 +4,10 @@
 
 #include "../sysml.sema/sema_test_support.hpp"
 
+#include "radude/sysml.interpreter/byte_code.hpp"
 #include "radude/sysml.interpreter/compiler.hpp"
+#include "radude/sysml.interpreter/library_cache.hpp"
+#include "radude/sysml.interpreter/machine.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.stdlib/cached.hpp"
 
@@ -14,25 +17,6 @@ namespace radude::sysml {
 namespace {
 
 using namespace testing;
-
-// The evaluation library cache from the standard-library cache.
-vm::LibraryCache evaluation_cache(const stdlib::Cached& cached) {
-    vm::LibraryCache cache;
-    for (std::size_t k = 0; k < kind_count; ++k)
-        cache.metaclasses[k] = as<Type>(cached.metaclass_for(static_cast<Types>(k)));
-    for (std::size_t v = 0; v < 3; ++v) {
-        auto& literals = cache.enumeration_literals;
-        using E = vm::LibraryCache::Enumeration;
-        literals[static_cast<std::size_t>(E::VisibilityKind)][v] = cached.visibility_kind(v);
-        literals[static_cast<std::size_t>(E::FeatureDirectionKind)][v] = cached.feature_direction_kind(v);
-        literals[static_cast<std::size_t>(E::PortionKind)][v] = cached.portion_kind(v);
-        literals[static_cast<std::size_t>(E::RequirementConstraintKind)][v] = cached.requirement_constraint_kind(v);
-        literals[static_cast<std::size_t>(E::StateSubactionKind)][v] = cached.state_subaction_kind(v);
-        literals[static_cast<std::size_t>(E::TransitionFeatureKind)][v] = cached.transition_feature_kind(v);
-        literals[static_cast<std::size_t>(E::TriggerKind)][v] = cached.trigger_kind(v);
-    }
-    return cache;
-}
 
 TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     auto documents = library_sources();
@@ -48,29 +32,52 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
         attribute wheelsName = (Vehicle::wheels meta SysML::PartUsage).qualifiedName;
         attribute isComposite = (Vehicle::wheels meta SysML::PartUsage).isComposite;
         attribute notPart = (Vehicle meta SysML::PartUsage).declaredName;
+        attribute isEnd = (Vehicle::fuel meta SysML::AttributeUsage).isEnd;
+        attribute owned = (Vehicle meta SysML::PartDefinition).ownedFeature;
     })");
     documents.push_back(project);
     ReleaseOnExit release{documents};
     PipelineOptions options;
     auto result = run_pipeline(make_pipeline(options), documents);
     stdlib::Cached cached(*options.static_index);
-    auto cache = evaluation_cache(cached);
+    auto cache = vm::library_cache_from(cached);
 
     auto& package = *as<Namespace>(model(project).root()->owned_relationship_list().elements()[0]);
-    auto value_of = [&](std::string_view name) -> std::string {
+    auto expression_of = [&](std::string_view name) -> const Expression* {
         for (Element* e : package.owned_relationship_list().elements()) {
             auto* f = as<Feature>(e);
-            if (f == nullptr || !f->name() || f->name()->view() != name) continue;
+            if (f != nullptr && f->name() && f->name()->view() == name) return f->value_expression();
+        }
+        return nullptr;
+    };
+    // The tree compiler's value, and the byte-code machine's, which must agree.
+    std::vector<std::string> machine_differs;
+    auto value_of = [&](std::string_view name) -> std::string {
+        const Expression* expression = expression_of(name);
+        if (expression == nullptr) return "<missing>";
+        std::string evaluated;
+        {
             vm::Context context(cache);
             vm::Compiler compiler;
-            auto r = compiler.evaluate(*f->value_expression(), vm::EvaluationOptions{&context},
-                                       std::pmr::get_default_resource());
-            if (r.value) return to_string(*r.value);
+            auto r = compiler.evaluate(*expression, vm::EvaluationOptions{&context}, std::pmr::get_default_resource());
+            if (r.value) evaluated = to_string(*r.value);
             for (auto& d : r.report.diagnostics)
-                if (d.severity == DiagnosticSeverity::Error) return "!" + d.message;
-            return "!<no diagnostic>";
+                if (evaluated.empty() && d.severity == DiagnosticSeverity::Error) evaluated = "!" + d.message;
         }
-        return "<missing>";
+        vm::Context context(cache);
+        vm::Compiler compiler;
+        vm::Script script;
+        vm::ByteCodegen codegen(script);
+        auto report = compiler.compile(codegen, *expression, vm::EvaluationOptions{&context},
+                                       std::pmr::get_default_resource());
+        std::string ran = "!not compiled";
+        if (!report.fatal) {
+            vm::Machine machine;
+            auto result = machine.execute(context, script, expression, {});
+            ran = result ? to_string(*result) : "!" + result.error().message;
+        }
+        if (ran != evaluated) machine_differs.push_back(fmt::format("{}: {} / {}", name, evaluated, ran));
+        return evaluated;
     };
     EXPECT_EQ(value_of("vehicleName"), "\"Vehicle\"");
     // An enumeration value is the library's literal.
@@ -83,6 +90,44 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     // `meta` to a metaclass the element is not gives null, and so does
     // reading a property of null.
     EXPECT_EQ(value_of("notPart"), "null");
+    EXPECT_EQ(value_of("isEnd"), "false");
+    EXPECT_EQ(value_of("owned"), "[<Metaclass of P::Vehicle::fuel>, <Metaclass of P::Vehicle::wheels>]");
+    EXPECT_TRUE(machine_differs.empty()) << fmt::format("{}", fmt::join(machine_differs, "\n"));
+}
+
+TEST(ReflectionLibraryTest, TheEvaluationCacheComesFromTheLibraryCache) {
+    // Without the library every entry stays null.
+    StaticIndex empty;
+    stdlib::Cached nothing(empty);
+    auto bare = vm::library_cache_from(nothing);
+    EXPECT_EQ(bare.boolean, nullptr);
+    EXPECT_EQ(bare.metaclass(static_cast<unsigned>(Types::PartUsage)), nullptr);
+    EXPECT_EQ(bare.enumeration_literal(vm::LibraryCache::Enumeration::TriggerKind, 0), nullptr);
+
+    auto documents = library_sources();
+    if (documents.empty()) GTEST_SKIP() << "no standard library at " << RADUDE_SHARED_DIR;
+    ReleaseOnExit release{documents};
+    PipelineOptions options;
+    run_pipeline(make_pipeline(options), documents, 4, BuildState::Indexed);
+    stdlib::Cached cached(*options.static_index);
+    auto cache = vm::library_cache_from(cached);
+    auto name = [](const Element* e) { return e != nullptr && e->name() ? std::string(e->name()->view()) : "<none>"; };
+    EXPECT_EQ(name(cache.boolean), "Boolean");
+    EXPECT_EQ(name(cache.positive), "Positive");
+    EXPECT_EQ(name(cache.self), "self");
+    EXPECT_EQ(name(cache.annotated_element), "annotatedElement");
+    EXPECT_EQ(name(cache.array_dimensions), "dimensions");
+    EXPECT_EQ(name(cache.unit_prefix_conversion_factor), "conversionFactor");
+    EXPECT_EQ(name(cache.unit_prefix_conversion_factor->owner_link()), "UnitPrefix");
+    EXPECT_EQ(name(cache.conversion_factor->owner_link()), "UnitConversion");
+    EXPECT_EQ(name(cache.reference_unit), "referenceUnit");
+    EXPECT_EQ(name(cache.unit_conversion), "unitConversion");
+    for (std::size_t k = 0; k < kind_count; ++k)
+        EXPECT_EQ(name(cache.metaclass(static_cast<unsigned>(k))), kind_name(static_cast<Types>(k)));
+    using E = vm::LibraryCache::Enumeration;
+    EXPECT_EQ(name(cache.enumeration_literal(E::FeatureDirectionKind, 2)), "out");
+    EXPECT_EQ(name(cache.enumeration_literal(E::StateSubactionKind, 0)), "entry");
+    EXPECT_EQ(name(cache.enumeration_literal(E::PortionKind, 2)), "<none>");
 }
 
 }  // namespace
