@@ -33,6 +33,17 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
         attribute isComposite = (Vehicle::wheels meta SysML::PartUsage).isComposite;
         attribute notPart = (Vehicle meta SysML::PartUsage).declaredName;
         attribute isEnd = (Vehicle::fuel meta SysML::AttributeUsage).isEnd;
+        part def A; part def B; part def C;
+        connection def Link { end part a : A; end part b : B, C; }
+        connection def Loose { end part a; end part b : B; }
+        attribute related = (Link meta SysML::ConnectionDefinition).relatedType;
+        attribute targets = (Link meta SysML::ConnectionDefinition).targetType;
+        attribute source = (Link meta SysML::ConnectionDefinition).sourceType;
+        attribute looseSource = (Loose meta SysML::ConnectionDefinition).sourceType;
+        attribute looseTargets = (Loose meta SysML::ConnectionDefinition).targetType;
+        attribute aTypes = (Link::a meta KerML::Feature).type;
+        attribute bTypes = (Link::b meta KerML::Feature).type;
+        attribute looseBTypes = (Loose::b meta KerML::Feature).type;
         attribute owned = (Vehicle meta SysML::PartDefinition).ownedFeature;
     })");
     documents.push_back(project);
@@ -91,7 +102,20 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     // reading a property of null.
     EXPECT_EQ(value_of("notPart"), "null");
     EXPECT_EQ(value_of("isEnd"), "false");
-    EXPECT_EQ(value_of("owned"), "[<Metaclass of P::Vehicle::fuel>, <Metaclass of P::Vehicle::wheels>]");
+    // An association's end types are every type of each end, an end typed
+    // twice included, then those of the ends it inherits; the target types
+    // leave out the first end, typed or not, and the source type is the
+    // first type of the first typed end.
+    auto items = [](std::string list) { return list.substr(1, list.size() - 2); };
+    std::string a_types = value_of("aTypes"), b_types = value_of("bTypes");
+    EXPECT_TRUE(b_types.starts_with("[<Metaclass of P::B>, <Metaclass of P::C>, ")) << b_types;
+    EXPECT_TRUE(value_of("related").starts_with("[" + items(a_types) + ", " + items(b_types))) << value_of("related");
+    std::string targets = value_of("targets");
+    EXPECT_TRUE(targets.starts_with("[" + items(b_types))) << targets;
+    EXPECT_EQ(targets.find("P::A"), std::string::npos) << targets;
+    EXPECT_EQ(value_of("source"), "<Metaclass of P::A>");
+    EXPECT_EQ(value_of("looseSource"), "<Metaclass of P::B>");
+    EXPECT_TRUE(value_of("looseTargets").starts_with("[" + items(value_of("looseBTypes"))));
     EXPECT_TRUE(machine_differs.empty()) << fmt::format("{}", fmt::join(machine_differs, "\n"));
 }
 

@@ -43,6 +43,11 @@ Value FeatureMembership__owningType(Context& context, const Element& element);
 /// The flags of a feature value.
 Value FeatureValue__isInitial(Context& context, const Element& element);
 Value FeatureValue__isDefault(Context& context, const Element& element);
+/// Every type of every end feature, ends in view order, each end's types in
+/// heritage order.
+Value Association__relatedType(Context& context, const Element& element);
+/// As `relatedType` without the first end feature, typed or not.
+Value Association__targetType(Context& context, const Element& element);
 /// The bounds that are present, lower first.
 Value MultiplicityRange__bound(Context& context, const Element& element);
 /// The text of the expression's operator ("unknown" from code 39 on).
