@@ -41,6 +41,17 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
         attribute source = (Link meta SysML::ConnectionDefinition).sourceType;
         attribute looseSource = (Loose meta SysML::ConnectionDefinition).sourceType;
         attribute looseTargets = (Loose meta SysML::ConnectionDefinition).targetType;
+        constraint def Cd;
+        part def Holder { constraint c : Cd; occurrence o; }
+        part h : Holder;
+        part user {
+            assert constraint own : Cd;
+            assert constraint viaChain ::> h.c;
+            event occurrence ev ::> h.o;
+        }
+        attribute assertedOwn = (user::own meta SysML::AssertConstraintUsage).assertedConstraint;
+        attribute assertedChain = (user::viaChain meta SysML::AssertConstraintUsage).assertedConstraint;
+        attribute eventChain = (user::ev meta SysML::EventOccurrenceUsage).eventOccurrence;
         attribute aTypes = (Link::a meta KerML::Feature).type;
         attribute bTypes = (Link::b meta KerML::Feature).type;
         attribute looseBTypes = (Loose::b meta KerML::Feature).type;
@@ -116,6 +127,11 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     EXPECT_EQ(value_of("source"), "<Metaclass of P::A>");
     EXPECT_EQ(value_of("looseSource"), "<Metaclass of P::B>");
     EXPECT_TRUE(value_of("looseTargets").starts_with("[" + items(value_of("looseBTypes"))));
+    // A usage that refers to nothing stands for itself; a reference through
+    // a chain is taken to the chain's last feature.
+    EXPECT_EQ(value_of("assertedOwn"), "<Metaclass of P::user::own>");
+    EXPECT_EQ(value_of("assertedChain"), "<Metaclass of P::Holder::c>");
+    EXPECT_EQ(value_of("eventChain"), "<Metaclass of P::Holder::o>");
     EXPECT_TRUE(machine_differs.empty()) << fmt::format("{}", fmt::join(machine_differs, "\n"));
 }
 

@@ -293,6 +293,16 @@ TEST(ReflectionGettersTest, ValuesOfRelatedElements) {
     EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
 }
 
+TEST(ReflectionGettersTest, AFramedConcernWithoutReferenceIsItsOwnReferencedConcern) {
+    ReflectedModel m(R"(package Q { requirement def Rq { frame concern fc; } })");
+    Value membership = m.read(m.at("Q::Rq::fc"), Types::Element, "owningMembership");
+    ASSERT_EQ(describe(membership).substr(0, 23), "FramedConcernMembership") << describe(membership);
+    EXPECT_EQ(describe(then(m, membership, Types::FramedConcernMembership, "ownedConcern")), "ConcernUsage Q::Rq::fc");
+    EXPECT_EQ(describe(then(m, membership, Types::FramedConcernMembership, "referencedConcern")),
+              "ConcernUsage Q::Rq::fc");
+    EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
+}
+
 TEST(ReflectionGettersTest, RelationshipPropertiesByKindGroup) {
     ReflectedModel m(R"(package Q {
         part def A;
