@@ -1,6 +1,7 @@
 #include "radude/sysml.cli/commands.hpp"
 
 #include <radude/clap/text_wrapper.hpp>
+#include <radude/sysml.validation/registry.hpp>
 
 #include <boost/json.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -46,10 +47,8 @@ std::string_view availability(const RuleEntry& entry) {
 }  // namespace
 
 RuleRegistries make_rule_registries() {
-    // The rule sets are registered by the validation modules; until they
-    // exist the registries hold no rule.
-    return {std::make_shared<ValidationRegistry>(typeid(void), LinkBuilder()),
-            std::make_shared<ValidationRegistry>(typeid(void), LinkBuilder())};
+    // The rule commands run on one thread and take no lint settings.
+    return {make_kerml_validation_registry_unlocked(nullptr), make_sysml_validation_registry_unlocked(nullptr)};
 }
 
 std::vector<RuleEntry> merge_rule_registries(const ValidationRegistry& kerml, const ValidationRegistry& sysml) {

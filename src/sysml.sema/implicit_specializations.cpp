@@ -317,13 +317,78 @@ bool has_own_implicit_supertypes(const Type& type) {
     return false;
 }
 
+/// The kinds whose implicit specialisations follow the action list.
+const KindSet& action_list_kinds() {
+    static const KindSet set{
+        T::ActionUsage,          T::StateUsage,          T::TransitionUsage,       T::CalculationUsage,
+        T::CaseUsage,            T::AnalysisCaseUsage,   T::VerificationCaseUsage, T::UseCaseUsage,
+        T::JoinNode,             T::ForkNode,            T::MergeNode,             T::DecisionNode,
+        T::ForLoopActionUsage,   T::WhileLoopActionUsage, T::AssignmentActionUsage, T::SendActionUsage,
+        T::TerminateActionUsage, T::FlowUsage,           T::SuccessionFlowUsage,   T::AcceptActionUsage,
+        T::IfActionUsage,        T::PerformActionUsage,  T::ExhibitStateUsage,     T::IncludeUseCaseUsage};
+    return set;
+}
+
+/// A composite action of an action, other than a state's entry or exit action.
+bool is_subaction(const Feature& feature) {
+    if (!feature.is_composite()) return false;
+    if (const auto* membership = as<StateSubactionMembership>(feature.parent());
+        membership != nullptr && membership->kind() != StateSubactionKind::Do)
+        return false;
+    return action_kinds().has(feature.owning_type());
+}
+
+/// The occurrence additions: the value, object or suboccurrence role the
+/// usage plays, then its portion.
+void append_occurrence_specializations(std::vector<Role>& roles, const Feature& feature) {
+    if (typed_by(feature, data_kinds())) roles.push_back(Role::data_value);
+    if (typed_by(feature, structure_kinds())) roles.push_back(is_object_part(feature) ? Role::subobject : Role::object);
+    else if (is_suboccurrence(feature)) roles.push_back(Role::suboccurrence);
+    if (auto* occurrence = as<OccurrenceUsage>(&feature))
+        if (auto portion = occurrence->portion_kind())
+            roles.push_back(*portion == PortionKind::Snapshot ? Role::snapshot : Role::timeslice);
+}
+
+/// The ordered implicit specialisations of a type: its main role, and for
+/// actions the roles the action plays in its owner (suboccurrence, owned or
+/// sub action, performance).
+std::vector<Role> implicit_specialization_list(const Type& type) {
+    std::vector<Role> roles{implicit_specialization_kind(type)};
+    const auto* feature = as<Feature>(&type);
+    if (feature == nullptr || !action_list_kinds().has(&type)) return roles;
+    append_occurrence_specializations(roles, *feature);
+    if (is_subaction(*feature)) roles.push_back(Role::subaction);
+    else if (feature->is_composite() && part_kinds().has(feature->owning_type())) roles.push_back(Role::owned_action);
+    if (const Role performance = step_rule(*feature); performance != Role::base) roles.push_back(performance);
+    return roles;
+}
+
+/// Keeps the most specific roles: a role whose library element another
+/// role's element specialises is dropped (equal elements both stay).
+void drop_redundant(std::vector<Role>& roles, const Type& type, const stdlib::Cached& cache) {
+    std::vector<const Type*> elements;
+    for (Role role : roles) elements.push_back(as<Type>(cache.implicit_supertype_for(type.type_id(), role)));
+    std::vector<bool> kept(roles.size(), true);
+    for (std::size_t a = 0; a < roles.size(); ++a) {
+        if (elements[a] == nullptr) continue;
+        for (std::size_t b = 0; b < roles.size() && kept[a]; ++b)
+            if (kept[b] && elements[b] != nullptr && elements[b] != elements[a] && specializes(*elements[b], *elements[a]))
+                kept[a] = false;
+    }
+    std::vector<Role> out;
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        if (kept[i]) out.push_back(roles[i]);
+    roles.swap(out);
+}
+
 void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report) {
-    const Role role = implicit_specialization_kind(type);
-    // A library feature that is itself the element of its role gets none.
+    std::vector<Role> roles = implicit_specialization_list(type);
+    // A library feature that is itself the element of its first role does
+    // not specialise itself.
     if (is<Feature>(type) && type.document().document_tier() == DocumentTier::StandardLibrary &&
-        cache.implicit_supertype_for(type.type_id(), role) == &type)
-        return;
-    Role roles[] = {role};
+        cache.implicit_supertype_for(type.type_id(), roles.front()) == &type)
+        roles.erase(roles.begin());
+    drop_redundant(roles, type, cache);
     add_implicit_supertypes(type, roles, cache, report);
 }
 

@@ -12,6 +12,9 @@
 #include <radude/sysml.model/references.hpp>
 #include <radude/sysml.model/related_elements.hpp>
 
+#include <radude/sysml.interpreter/compiler.hpp>
+#include <radude/sysml.interpreter/context.hpp>
+
 #include <fmt/format.h>
 
 namespace radude::sysml {
@@ -92,7 +95,78 @@ Types expected_kind(const ReferenceEntry& entry) noexcept {
     return entry.resolution_flag < kind_count ? static_cast<Types>(entry.resolution_flag) : Types::Element;
 }
 
+/// Evaluates the filter conditions of an import on a candidate and keeps
+/// the evaluator's problems for the plan being made.
+class Linker::Filter final : public FilterEvaluator {
+public:
+    explicit Filter(const vm::LibraryCache& library) : context_(library) {}
+
+    /// Where problems go; none: they are dropped.
+    std::vector<FilterReport>* reports = nullptr;
+
+    bool passes(const Element& candidate, std::span<const Expression* const> conditions) override {
+        vm::Filters filters{&context_, conditions};
+        return vm::evaluate_filter_expression(compiler_, candidate, filters, vm::FilterSink{&Filter::report, this});
+    }
+
+private:
+    static bool names_a_type(const Element& innermost) {
+        const auto* expression = as<OperatorExpression>(&innermost);
+        if (expression == nullptr) return false;
+        switch (expression->explicit_operator()) {
+        case Operator::IsType:
+        case Operator::HasType:
+        case Operator::At:
+        case Operator::As:
+        case Operator::Meta: return true;
+        default: return false;
+        }
+    }
+
+    static void report(void* data, const Element& element, DiagnosticArgs&& args,
+                       std::span<const Element* const> trace, fmt::string_view format, fmt::format_args arguments) {
+        auto& self = *static_cast<Filter*>(data);
+        if (self.reports == nullptr) return;
+        // The evaluator's own message becomes the first related information,
+        // at the place the problem arose.
+        DiagnosticRelatedInformation info;
+        info.uri = element.document_ref().url();
+        info.segment = resolve_segment(args.segment);
+        info.message = fmt::vformat(format, arguments);
+        args.related_information.insert(args.related_information.begin(), std::move(info));
+        FilterReport out;
+        if (!trace.empty() && trace.back() != nullptr && names_a_type(*trace.back())) {
+            // A type named by the condition may be hidden by the very filter
+            // being evaluated.
+            args.code = std::string_view("filter-reference");
+            args.severity = DiagnosticSeverity::Warning;
+            out.message = "Filter expression potentially references a name that is filtered by the expression";
+        } else {
+            out.message = "Invalid filter expression encountered while attempting to resolve a name";
+        }
+        out.args = std::move(args);
+        for (const FilterReport& earlier : *self.reports)
+            if (earlier.message == out.message && earlier.args.related_information.front().message ==
+                                                      out.args.related_information.front().message)
+                return;
+        self.reports->push_back(std::move(out));
+    }
+
+    vm::Context context_;
+    vm::Compiler compiler_;
+};
+
 Linker::Linker(std::shared_ptr<StaticIndex> index) : index_(std::move(index)) {}
+
+Linker::~Linker() = default;
+
+void Linker::set_evaluation_library(const vm::LibraryCache* library) {
+    query_.set_filter_evaluator(nullptr);
+    filter_.reset();
+    if (library == nullptr) return;
+    filter_ = std::make_unique<Filter>(*library);
+    query_.set_filter_evaluator(filter_.get());
+}
 
 SegmentLookup Linker::accept(Membership& found, const StringID& name, bool last, bool incomplete, Types expected) {
     SegmentLookup result;
@@ -209,6 +283,13 @@ SegmentLookup Linker::lookup_next(const Membership& previous, const StringID& na
 
 Linker::Plan Linker::plan(GeneratedDocument& document, ReferenceID reference, bool accept_incomplete) {
     Plan plan;
+    struct Collect {
+        Filter* filter;
+        ~Collect() {
+            if (filter != nullptr) filter->reports = nullptr;
+        }
+    } collect{filter_.get()};
+    if (filter_ != nullptr) filter_->reports = &plan.filter_reports;
     const ReferenceEntry* entry = entry_of(document, reference);
     if (entry == nullptr || entry->first_segment == entry->end_segment) return plan;
     const auto& segments = document.parse_result()->segments;
@@ -241,7 +322,17 @@ std::optional<BasicAstNode*> Linker::link_planned(void* reporter, LinkReportFunc
         const Plan** slot;
         ~Clear() { *slot = nullptr; }
     } clear{&planned_};
-    return link_reference(reporter, report, document, reference);
+    auto linked = link_reference(reporter, report, document, reference);
+    const ReferenceEntry* entry = entry_of(document, reference);
+    if (plan.filter_reports.empty() || entry == nullptr || report == nullptr) return linked;
+    const auto* segment = document.reference_segment(entry->first_segment);
+    if (!segment) throw std::bad_optional_access();
+    for (const FilterReport& filter_report : plan.filter_reports) {
+        DiagnosticArgs args = filter_report.args;
+        args.segment = DocumentSegment::from_cst(segment->syntax_node);
+        report(reporter, reference.raw, std::move(args), "{}", fmt::make_format_args(filter_report.message));
+    }
+    return linked;
 }
 
 ResolutionResult Linker::answer(const SegmentLookup& lookup, const LinkContext& context) {

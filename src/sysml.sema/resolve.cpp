@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/resolve.hpp"
 
+#include "radude/sysml.sema/evaluation.hpp"
+
 #include "radude/sysml.sema/implicit_specializations.hpp"
 #include "radude/sysml.sema/multiplicity_bounds.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
@@ -118,9 +120,12 @@ bool shapes_lookups(const GeneratedDocument& document, ReferenceID reference) {
 ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument* const> documents,
                                      const stdlib::Cached* cache, SemaReporter reporter, const std::stop_token& stop) {
     linker.set_implicit_pending(cache != nullptr);
+    const vm::LibraryCache library = evaluation_library(cache);
+    linker.set_evaluation_library(&library);
     struct Done {
         Linker& linker;
         ~Done() {
+            linker.set_evaluation_library(nullptr);
             linker.set_implicit_pending(false);
             linker.set_unnamed_pending(nullptr);
         }
@@ -151,7 +156,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         bool progress = false;
         collect_unnamed_pending(unnamed_candidates, unnamed);
         std::erase_if(untyped, [&](Expression* expression) {
-            if (type_expression(*expression)) progress = true;
+            if (type_expression(*expression, cache)) progress = true;
             return expression->result_typing() != 0;
         });
         postponed.clear();
@@ -194,7 +199,14 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     }
     if (stop.stop_requested()) return statistics;
     if (cache != nullptr) add_implicit_supertypes_of(documents, *cache, reporter, true);
-    LiteralBoundsEvaluator evaluator;
+    // Operator expressions, now that their operands' types are final:
+    // innermost ones first, until nothing more can be told.
+    for (bool typed = true; typed && !untyped.empty();) {
+        typed = false;
+        for (auto it = untyped.rbegin(); it != untyped.rend(); ++it) typed |= type_expression(**it, cache, true);
+        std::erase_if(untyped, [](Expression* expression) { return expression->result_typing() != 0; });
+    }
+    ModelBoundsEvaluator evaluator(library);
     for (GeneratedDocument* document : documents) evaluate_document_bounds(*document, evaluator);
     return statistics;
 }

@@ -2,6 +2,9 @@
 
 #include "radude/sysml.sema/result_typing.hpp"
 
+#include "radude/sysml.sema/operator_typing.hpp"
+
+#include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 
@@ -33,13 +36,36 @@ Expression* first_argument(const Expression& expression) {
     return nullptr;
 }
 
+/// The function an invocation invokes: the first function its own typings
+/// name (the implied typings its general features bring come after).
+const Type* invoked_function(const Expression& invocation) {
+    const auto& heritage = invocation.heritage();
+    for (std::uint32_t i = 0; i < heritage.size(); ++i) {
+        if (heritage.relationship_types()[i] != Types::FeatureTyping) continue;
+        const auto* type = as<Type>(heritage.element_at(i));
+        if (type != nullptr && !is_placeholder(*type) && is_function_kind(type->type_id())) return type;
+    }
+    return function_of_feature(invocation);
+}
+
 }  // namespace
 
-bool type_expression(Expression& expression) {
+bool type_expression(Expression& expression, const stdlib::Cached* cache, bool operators) {
     if (expression.result_typing() != 0) return false;
     if (Type* type = return_parameter(expression)) {
         expression.set_result_typing(ResultTyping::make(type).word);
         return true;
+    }
+    if (cache != nullptr) {
+        ResultTyping typing = literal_result_typing(expression, *cache);
+        if (typing.word == 0 && operators) typing = operator_result_typing(expression, *cache);
+        if (typing.word == 0 && operators && expression.type_id() == Types::InvocationExpression)
+            if (const Type* function = invoked_function(expression))
+                typing = library_function_result_typing(expression, *function, *cache);
+        if (typing.word != 0) {
+            expression.set_result_typing(typing.word);
+            return true;
+        }
     }
     if (expression.type_id() == Types::IndexExpression) {
         Expression* sequence = first_argument(expression);
@@ -52,11 +78,11 @@ bool type_expression(Expression& expression) {
     return false;
 }
 
-std::size_t type_document_expressions(GeneratedDocument& document) {
+std::size_t type_document_expressions(GeneratedDocument& document, const stdlib::Cached* cache, bool operators) {
     std::vector<Expression*> expressions;
     document.for_each_of_subtype(Types::Expression, [&](Element& e) { expressions.push_back(static_cast<Expression*>(&e)); });
     std::size_t typed = 0;
-    for (Expression* e : expressions) typed += type_expression(*e) ? 1 : 0;
+    for (Expression* e : expressions) typed += type_expression(*e, cache, operators) ? 1 : 0;
     return typed;
 }
 

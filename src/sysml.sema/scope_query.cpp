@@ -236,11 +236,17 @@ bool ScopeQuery::passes_filter(const Namespace* filter, const Membership& member
     if (member == nullptr || is_placeholder(*member)) return true;
     const auto& children = filter->owned_relationship_list();
     auto kinds = children.relationship_types();
+    conditions_.clear();
+    bool structural_pass = true;
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] != Types::ElementFilterMembership) continue;
-        const auto* condition = as<OperatorExpression>(children.element_at(i));
-        // Only metadata tests (`@T`) are decided here; other conditions let
-        // every member through.
+        const auto* expression = as<Expression>(children.element_at(i));
+        if (expression == nullptr) continue;
+        conditions_.push_back(expression);
+        // A metadata test (`@T`) whose type is not resolved yet may change
+        // its answer: the member passes for now and the search is marked
+        // incomplete, so the final answer waits for the type.
+        const auto* condition = as<OperatorExpression>(expression);
         if (condition == nullptr || condition->explicit_operator() != Operator::At) continue;
         const Type* required = nullptr;
         for (Element* r : condition->owned_relationship_list().relationships()) {
@@ -255,11 +261,15 @@ bool ScopeQuery::passes_filter(const Namespace* filter, const Membership& member
         if (required == nullptr) continue;
         if (is_placeholder(*required)) {
             incomplete_ = true;
+            if (filter_evaluator_ != nullptr) return true;
             continue;
         }
-        if (!has_metadata(*member, *required)) return false;
+        if (!has_metadata(*member, *required)) structural_pass = false;
     }
-    return true;
+    if (filter_evaluator_ == nullptr || conditions_.empty()) return structural_pass;
+    const std::vector<const Expression*> conditions = std::move(conditions_);
+    conditions_.clear();
+    return filter_evaluator_->passes(*member, conditions);
 }
 
 void ScopeQuery::push_nested(const Namespace& ns) {

@@ -104,3 +104,17 @@ TEST(ByteSpans, IntersectionOfEmptyAndNonEmptyRanges) {
 
 } // namespace
 } // namespace radude
+
+namespace radude {
+namespace {
+
+TEST(ByteSpans, DebugTextShowsTheFields) {
+    EXPECT_EQ(fmt::format("{}", ChildIndex{1, 2}), "{ .chunk = 1, .node = 2, }");
+    EXPECT_EQ(fmt::format("{:#}", ChildIndex{1, 2}), "ChildIndex { .chunk = 1, .node = 2, }");
+    EXPECT_EQ(fmt::format("{:##}", ByteSpan{3, 4}), "radude::ByteSpan { .offset = 3, .end = 4, }");
+    EXPECT_EQ(fmt::format("{}", ChildSlice{nullptr, {0, 1}, {0, 3}}),
+              "{ .first = { .chunk = 0, .node = 1, }, .last = { .chunk = 0, .node = 3, }, }");
+}
+
+}  // namespace
+}  // namespace radude

@@ -5,6 +5,7 @@
 #include "sema_test_support.hpp"
 
 #include <radude/sysml.model/paths.hpp>
+#include <radude/sysml.model/reference_scope.hpp>
 
 #include <limits>
 
@@ -32,6 +33,8 @@ protected:
         if (snippet_.document.get() != nullptr) release_all({snippet_});
         snippet_ = make_source("/snippet" + std::to_string(++counter_) + (kerml ? ".kerml" : ".sysml"), text, kerml);
         auto result = run_pipeline(pipeline_, {snippet_});
+        last_sema_.clear();
+        for (const auto& d : result.diagnostics) last_sema_.insert(last_sema_.end(), d.sema.begin(), d.sema.end());
         std::vector<std::string> out;
         for (const auto& d : result.diagnostics)
             for (const auto* list : {&d.parser, &d.sema})
@@ -50,6 +53,8 @@ protected:
     static inline std::shared_ptr<Pipeline> pipeline_;
     static inline std::vector<basic_shared_document_t>* library_ = nullptr;
     basic_shared_document_t snippet_;
+    /// The analysis diagnostics of the last snippet.
+    std::vector<Diagnostic> last_sema_;
     int counter_ = 0;
 
     void TearDown() override {
@@ -74,6 +79,12 @@ const Case cases[] = {
      {},
      {"(PartDefinition P (Subclassification to Parts::Part))",
       "(PartUsage p (FeatureTyping to P) (Subsetting to Parts::parts))"}},
+    {"an action keeps only its most specific implied specialisation",
+     "part def P { action a; } action def A { action b; } action c;",
+     {},
+     {"(ActionUsage a (Subsetting to Parts::Part::ownedActions))", "(ActionUsage b (Subsetting to Actions::Action::subactions))",
+      "(ActionUsage c (Subsetting to Actions::actions))"},
+     {"(ActionUsage a (Subsetting to Actions::actions)", "(ActionUsage b (Subsetting to Actions::actions)"}},
     {"an explicit specialisation suppresses the implied one",
      "part def P; part def Q :> P; package X { part b; } part d :> X::b;",
      {},
@@ -100,6 +111,16 @@ const Case cases[] = {
      "package U2 { private import Q2::*[@M2::Safe]; part c2 :> b2; }",
      {"No Feature named 'b2' found."},
      {}},
+    {"a filter condition other than a metadata test is evaluated",
+     "package Q3 { part a3; attribute b3; } package U3 { private import Q3::*[false]; part c3 :> a3; } "
+     "package V3 { private import Q3::*[true]; part d3 :> a3; }",
+     {"No Feature named 'a3' found."},
+     {"(PartUsage d3 (Subsetting to Q3::a3)"}},
+    {"a filter condition on the metaclass of the candidate",
+     "package Q6 { part a6; attribute b6; } "
+     "package U6 { private import Q6::*[@SysML::PartUsage]; part c6 :> a6; attribute d6 :> b6; }",
+     {"No Feature named 'b6' found."},
+     {"(PartUsage c6 (Subsetting to Q6::a6)"}},
     {"recursive imports",
      "package A { package B { part x; } } package C { private import A::**; part y :> x; }",
      {},
@@ -163,6 +184,80 @@ TEST_F(WithLibrary, ResolutionCases) {
     }
 }
 
+TEST_F(WithLibrary, FilterProblemsAreReportedAtTheReference) {
+    // A number is no boolean: reported once at the reference, and the
+    // member passes by the value's truth.
+    const std::string text = "package Q4 { part a4; } package U4 { private import Q4::*[1]; part c4 :> a4; }";
+    analyse(text);
+    ASSERT_EQ(last_sema_.size(), 1u);
+    const Diagnostic& diagnostic = last_sema_.front();
+    EXPECT_EQ(diagnostic.message, "Invalid filter expression encountered while attempting to resolve a name");
+    EXPECT_EQ(diagnostic.segment.range.start.character, text.find(":> a4") + 3);
+    ASSERT_FALSE(diagnostic.related_information.empty());
+    EXPECT_EQ(diagnostic.related_information.front().message, "Filter expression did not evaluate to a boolean");
+    EXPECT_NE(dump().find("(PartUsage c4 (Subsetting to Q4::a4)"), std::string::npos) << dump();
+}
+
+TEST_F(WithLibrary, ExpressionsAreTypedByTheLibraryScalarTypes) {
+    // Each expression is the value of an attribute; the expected type is the
+    // library type's path, "" for none, with " (test)" for a classification
+    // test. A conditional reads a feature reference as the feature it names.
+    const std::pair<const char*, const char*> cases[] = {
+        {"nat + nat", "ScalarValues::Natural"},   {"nat + pos", "ScalarValues::Positive"},
+        {"nat + re", "ScalarValues::Real"},       {"str + str", "ScalarValues::String"},
+        {"str + nat", ""},                        {"nat - nat", "ScalarValues::Integer"},
+        {"-pos", "ScalarValues::Integer"},        {"-re", "ScalarValues::Real"},
+        {"-str", ""},                             {"+str", "ScalarValues::String"},
+        {"nat * pos", "ScalarValues::Natural"},   {"pos * pos", "ScalarValues::Positive"},
+        {"int * nat", "ScalarValues::Integer"},   {"nat / nat", "ScalarValues::Rational"},
+        {"re / nat", "ScalarValues::Real"},       {"nat % pos", "ScalarValues::Natural"},
+        {"int % pos", "ScalarValues::Integer"},   {"nat ** nat", "ScalarValues::Natural"},
+        {"int ** int", "ScalarValues::Rational"}, {"rat ** int", "ScalarValues::Rational"},
+        {"rat ** rat", "ScalarValues::Real"},     {"nat + b", ""},
+        {"q * re", "Quantities::TensorQuantityValue"},
+        {"nat..re", "ScalarValues::Natural"},     {"pos..nat", "ScalarValues::Positive"},
+        {"re..nat", "ScalarValues::Integer"},     {"if b ? 0 else 1.5", "ScalarValues::Natural"},
+        {"if b ? null else re", "re"},
+        {"nat istype T", "T (test)"},             {"nat < re", "ScalarValues::Boolean"},
+        {"not b", "ScalarValues::Boolean"},       {"(nat + nat) * pos", "ScalarValues::Natural"},
+        {"0", "ScalarValues::Natural"},           {"7", "ScalarValues::Positive"},
+        {"\"a\"", "ScalarValues::String"},        {"true", "ScalarValues::Boolean"},
+        {"1.5", "ScalarValues::Rational"},
+        // Standard-library functions whose result follows from their arguments.
+        {"RealFunctions::floor(re)", "ScalarValues::Integer"},
+        {"RealFunctions::floor(nat)", "ScalarValues::Natural"},
+        {"RealFunctions::ToRational(int)", "ScalarValues::Integer"},
+        {"RealFunctions::ToRational(re)", "ScalarValues::Rational"},
+        {"NumericalFunctions::abs(int)", "ScalarValues::Natural"},
+        {"RealFunctions::abs(re)", "re"},
+        {"NumericalFunctions::sum(ints)", "ints"},
+        {"DataFunctions::'+'(nat, pos)", "ScalarValues::Positive"},
+        {"IntegerFunctions::'-'(nat, pos)", "ScalarValues::Integer"},
+        // A function without a rule is typed by its declared result.
+        {"SequenceFunctions::size(ints)", "SequenceFunctions::size::result"},
+    };
+    std::string text =
+        "private import ScalarValues::*; part def T; attribute nat : Natural; attribute pos : Positive; "
+        "attribute int : Integer; attribute rat : Rational; attribute re : Real; attribute str : String; "
+        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; attribute ints : Integer[*]; ";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        text += "attribute e" + std::to_string(i) + " = " + cases[i].first + "; ";
+    ASSERT_EQ(analyse(text), std::vector<std::string>{});
+    std::vector<const Expression*> values;
+    for (Element* r : model(snippet_).root()->owned_relationship_list().relationships()) {
+        const auto* membership = as<Membership>(r);
+        const auto* feature = membership != nullptr ? as<Feature>(membership->member_element()) : nullptr;
+        if (feature != nullptr && feature->value_expression() != nullptr) values.push_back(feature->value_expression());
+    }
+    ASSERT_EQ(values.size(), std::size(cases));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const ResultTyping typing{values[i]->result_typing()};
+        std::string got = typing.get() != nullptr ? format_element_path(*typing.get()) : "";
+        if (typing.tag() == 1) got += " (test)";
+        EXPECT_EQ(got, cases[i].second) << cases[i].first;
+    }
+}
+
 TEST_F(WithLibrary, MultiplicityBoundsAreCached) {
     ASSERT_EQ(analyse("attribute n = 3; part a[5]; part b[*]; part c[1..*]; part d[0..n]; part e[2..4]; "
                       "attribute k = m; attribute m = k; part f[k];"),
@@ -180,6 +275,25 @@ TEST_F(WithLibrary, MultiplicityBoundsAreCached) {
     }
     // A constant defined through a cycle has no value: the range stays unevaluated.
     EXPECT_FALSE(ranges[5]->has_cached_bounds());
+}
+
+TEST_F(WithLibrary, BoundsExpressionsAreEvaluated) {
+    // Arithmetic over constants evaluates; a value of another kind (a
+    // boolean, a real) leaves the range unevaluated without a diagnostic.
+    ASSERT_EQ(analyse("attribute n = 3; part a[n * 2]; part b[n - 1..n + 1]; part c[true]; part d[1.5];"),
+              std::vector<std::string>{});
+    std::vector<const MultiplicityRange*> ranges;
+    model(snippet_).for_each_of_subtype(Types::MultiplicityRange,
+                                        [&](Element& e) { ranges.push_back(static_cast<MultiplicityRange*>(&e)); });
+    ASSERT_EQ(ranges.size(), 4u);
+    ASSERT_TRUE(ranges[0]->has_cached_bounds());
+    EXPECT_EQ(ranges[0]->cached_bounds().lower(), 6);
+    EXPECT_EQ(ranges[0]->cached_bounds().upper_field(), 7);
+    ASSERT_TRUE(ranges[1]->has_cached_bounds());
+    EXPECT_EQ(ranges[1]->cached_bounds().lower(), 2);
+    EXPECT_EQ(ranges[1]->cached_bounds().upper_field(), 5);
+    EXPECT_FALSE(ranges[2]->has_cached_bounds());
+    EXPECT_FALSE(ranges[3]->has_cached_bounds());
 }
 
 TEST_F(WithLibrary, DeepNestingIsAnalysedWithoutRecursion) {

@@ -51,8 +51,13 @@ void run_rules(ScheduleData& data, ScheduleData::Slot& slot, const Ref<BasicDocu
         }
         reports.push_back(make_diagnostic(std::move(args), format, arguments));
     };
+    // The language's validation data goes to every rule run.
+    const ValidationDataRef stage_data = data.stages_of(slot, document->language()).validator_ref().data();
+    ErasedRef erased;
+    erased.pointer = stage_data.data;
+    erased.type = stage_data.type;
     for (const auto& rule : rules) {
-        BasicValidationContext context(*rule, *document, reporter, data.stop_token);
+        BasicValidationContext context(*rule, *document, reporter, data.stop_token, erased);
         rule->run_document(context);
     }
     const std::int64_t cpu_now = cpu_start == 0 ? 0 : thread_cpu_now_ns();

@@ -8,6 +8,8 @@
 
 #include "radude/basic_parser/ast_node.hpp"
 
+#include <radude/core/debug_format.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -73,3 +75,34 @@ ByteSpan span_union(ByteSpan a, ByteSpan b) noexcept;
 std::optional<ByteSpan> slice_span(std::span<const BasicAstNode* const> nodes);
 
 } // namespace radude
+
+// Debug text of the selection records, field by field.
+template <>
+struct fmt::formatter<radude::ByteSpan> : radude::detail::StructFormatterBase<radude::ByteSpan> {
+    auto format(const radude::ByteSpan& span, fmt::format_context& ctx) const {
+        auto out = begin(ctx);
+        out.field("{}", "offset", span.offset);
+        out.field("{}", "end", span.end);
+        return out.end();
+    }
+};
+
+template <>
+struct fmt::formatter<radude::ChildIndex> : radude::detail::StructFormatterBase<radude::ChildIndex> {
+    auto format(const radude::ChildIndex& index, fmt::format_context& ctx) const {
+        auto out = begin(ctx);
+        out.field("{}", "chunk", index.chunk);
+        out.field("{}", "node", index.node);
+        return out.end();
+    }
+};
+
+template <>
+struct fmt::formatter<radude::ChildSlice> : radude::detail::StructFormatterBase<radude::ChildSlice> {
+    auto format(const radude::ChildSlice& slice, fmt::format_context& ctx) const {
+        auto out = begin(ctx);
+        out.nested("first", slice.first);
+        out.nested("last", slice.last);
+        return out.end();
+    }
+};

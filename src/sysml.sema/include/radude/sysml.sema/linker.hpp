@@ -25,7 +25,18 @@
 #include <string>
 #include <vector>
 
+namespace radude::sysml::vm {
+struct LibraryCache;
+}
+
 namespace radude::sysml {
+
+/// A problem met while evaluating a filter condition for a candidate; it is
+/// reported at the reference once the reference's lookup is final.
+struct FilterReport {
+    DiagnosticArgs args;
+    std::string message;
+};
 
 /// What looking up one segment gave.
 struct SegmentLookup {
@@ -47,6 +58,15 @@ public:
     void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
         query_.set_unnamed_pending(namespaces);
     }
+    /// Evaluates filter conditions of imports with the expression evaluator
+    /// and these library handles (kept by the caller); none: only metadata
+    /// tests are decided.
+    void set_evaluation_library(const vm::LibraryCache* library);
+
+    Linker(const Linker&) = delete;
+    Linker& operator=(const Linker&) = delete;
+    ~Linker() override;
+
     [[nodiscard]] std::shared_ptr<StaticIndex> index_share() const { return index_; }
 
     /// Looks the first segment of a reference up, without reporting.
@@ -62,6 +82,8 @@ public:
         bool incomplete = false;
         /// The diagnostic message of a failed plan.
         std::string error;
+        /// Problems of the filter conditions evaluated on the way.
+        std::vector<FilterReport> filter_reports;
     };
     /// Looks every segment up; `accept_incomplete` takes answers that may
     /// still change (and gives up on postponed ones).
@@ -84,6 +106,8 @@ private:
 
     std::shared_ptr<StaticIndex> index_;
     ScopeQuery query_;
+    class Filter;
+    std::unique_ptr<Filter> filter_;
     /// The plan `link_planned` is carrying out.
     const Plan* planned_ = nullptr;
 };

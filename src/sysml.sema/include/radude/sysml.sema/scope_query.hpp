@@ -19,9 +19,18 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace radude::sysml {
+
+/// Decides whether a candidate reached through a filtered import satisfies
+/// the import's filter conditions.
+class FilterEvaluator {
+public:
+    virtual ~FilterEvaluator() = default;
+    virtual bool passes(const Element& candidate, std::span<const Expression* const> conditions) = 0;
+};
 
 /// Which members of a starting namespace a search may see.
 enum class Visibility : std::uint8_t {
@@ -53,6 +62,10 @@ public:
     void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
         unnamed_pending_ = namespaces;
     }
+
+    /// Evaluates filter conditions; without one only metadata tests (`@T`)
+    /// are decided and other conditions let every member through.
+    void set_filter_evaluator(FilterEvaluator* evaluator) noexcept { filter_evaluator_ = evaluator; }
 
     /// An unresolved import or general type was met since the last reset.
     [[nodiscard]] bool incomplete() const noexcept { return incomplete_; }
@@ -94,6 +107,8 @@ private:
     bool implicit_pending_ = false;
     bool hiding_enabled_ = true;
     const boost::unordered_flat_set<const Element*>* unnamed_pending_ = nullptr;
+    FilterEvaluator* filter_evaluator_ = nullptr;
+    std::vector<const Expression*> conditions_;
 };
 
 /// The membership passes the visibility level.

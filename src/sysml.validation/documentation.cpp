@@ -1,0 +1,1443 @@
+// The documentation of every rule code. Each text shows a failing example in
+// its first code block and the fixed model in its second; both are checked
+// by the tests, so they stay true.
+
+#include "documentation.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace radude::sysml::rules {
+
+namespace {
+
+constexpr CodeDocumentation entries[] = {
+    {"element-is-implied-included", R"md(This checks that an element which has not been through name resolution carries no implied relationships.
+
+Implied relationships (the specializations and memberships that resolution adds on its own) are only meaningful once the element has been resolved; an unresolved element that already has them was built inconsistently, for example by a tool that wrote the model directly. This is impossible to trigger through textual syntax. It guards models built through the programming interface.
+)md"},
+    {"import-explicit-visibility", R"md(This checks that every import states its visibility.
+
+An import without `public` or `private` is public by default, which re-exports everything it imports to every user of the namespace. Writing the visibility makes that choice visible.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    package Q;
+    import Q::*; // error: Imports must have explicit visibility.
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    package Q;
+    private import Q::*;
+}
+```
+)md"},
+    {"import-top-level-visibility", R"md(This checks that an import written at the top level of a file is private.
+
+The top level of every file shares one global scope: a public top-level import would make the imported names visible in every other file of the project.
+
+## Example
+
+This is reported:
+
+```sysml
+package Q;
+public import Q::*; // error: Top level import must be private.
+```
+
+Fixed:
+
+```sysml
+package Q;
+private import Q::*;
+```
+)md"},
+    {"namespace-distinguishability", R"md(This checks that the members of a namespace can be told apart by name: no member may reuse the name or short name of another member of the same namespace, nor of a member it inherits.
+
+A name that refers to two members makes every reference to it ambiguous. An inherited member that should be replaced is redefined instead (`:>>`).
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def A;
+    part def A; // error: Member name 'A' shadows P::A
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A;
+    part def B;
+}
+```
+)md"},
+    {"specialization-specific-not-conjugated", R"md(This checks that a conjugated type is not also specialized.
+
+A conjugated type takes all its features from the type it conjugates, with their directions reversed; a further specialization would add features the conjugation does not know about.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B ~ A;
+    specialization subclassifier B specializes A; // error: Conjugated type cannot be a specialized type
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class B ~ A;
+}
+```
+)md"},
+    {"type-at-most-one-conjugator", R"md(This checks that a type conjugates at most one other type.
+
+A conjugated type is the mirror image of exactly one type; two conjugations give it two contradicting sets of features.
+
+A declaration names at most one conjugated type, so a second conjugator comes from a separate `conjugation` declaration about the same type.
+)md"},
+    {"type-differencing-types-not-self", R"md(This checks that a type does not take its own difference.
+
+The difference of a type with itself is empty, which is never what is meant.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B differences A, B; // error: Type cannot difference with itself
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class C;
+    class B differences A, C;
+}
+```
+)md"},
+    {"type-intersecting-types-not-self", R"md(This checks that a type does not intersect with itself.
+
+A type that intersects itself refers to its own definition, which leaves its instances undetermined.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B intersects A, B; // error: Type cannot intersect with itself
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class C;
+    class B intersects A, C;
+}
+```
+)md"},
+    {"type-owned-differencing-not-one", R"md(This checks that a type that differences other types names at least two of them.
+
+A difference needs a type and at least one type to take away from it; with a single type the relationship says nothing.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B differences A; // error: Type cannot have only one differencing
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class C;
+    class B differences A, C;
+}
+```
+)md"},
+    {"type-owned-intersecting-not-one", R"md(This checks that a type that intersects other types names at least two of them.
+
+The intersection of a single type is that type; a specialization says the same more plainly.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B intersects A; // error: Type cannot have only one intersecting
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class C;
+    class B intersects A, C;
+}
+```
+)md"},
+    {"type-owned-multiplicity", R"md(This checks that a type owns at most one multiplicity.
+
+A type's multiplicity bounds the number of its values; two multiplicities would give two different bounds.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class B [1] {
+        multiplicity [3]; // error: Type can own at most one multiplicity
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class B [1];
+}
+```
+)md"},
+    {"type-owned-unioning-not-one", R"md(This checks that a type that unions other types names at least two of them.
+
+The union of a single type is that type; a specialization says the same more plainly.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B unions A; // error: Type cannot have only one unioning
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class C;
+    class B unions A, C;
+}
+```
+)md"},
+    {"type-unioning-types-not-self", R"md(This checks that a type does not union with itself.
+
+A type that is the union of itself and others refers to its own definition, which leaves its instances undetermined.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B unions A, B; // error: Type cannot union with itself
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class C;
+    class B unions A, C;
+}
+```
+)md"},
+    {"multiplicity-range-bound-result-types", R"md(This checks that the bounds of a multiplicity range are integers, or natural numbers when the lint setting `multiplicity-range-bound-result-types` is `natural`. Negative bounds are reported under `multiplicity-range-bounds`.
+
+A multiplicity counts values, so its bounds must be whole numbers.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    private import ScalarValues::*;
+    attribute x : Real;
+    part p [x]; // error: Multiplicity upper bound must be an integer but is ScalarValues::Real
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    private import ScalarValues::*;
+    attribute x : Integer;
+    part p [x];
+}
+```
+
+## Options
+
+- `lint.multiplicity-range-bound-result-types`
+
+  Allows checking bounds conformance against `natural` instead of `integer`.
+)md"},
+    {"multiplicity-range-bounds", R"md(This checks that the evaluated bounds of a multiplicity range are not negative.
+
+A multiplicity counts values; a negative count has no meaning.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def A;
+    part a : A [-1..2]; // error: Multiplicity range [-1..2] must be non-negative
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A;
+    part a : A [0..2];
+}
+```
+)md"},
+    {"type-specialization-not-self", R"md(This checks that a type does not specialize itself.
+
+Every type already conforms to itself, so the specialization has no effect and is most likely a typo for another type.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def B :> B; // warning: Type specialization to itself has no effect
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A;
+    part def B :> A;
+}
+```
+
+## Options
+
+- `lint.type-specialization-not-self`
+
+  Allows controlling the diagnostic severity, e.g. `off` to disable it.
+)md"},
+    {"parameter-membership-owning-type", R"md(This checks that a parameter membership is owned by a behavior, a step, or the result parameter of a constructor expression.
+
+Parameters are the inputs and outputs of something that is performed or evaluated; any other owner has nothing to bind them to.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"expression-result-expression-membership", R"md(This checks that an expression, a calculation usage or a constraint usage owns or inherits at most one result expression.
+
+The result of an expression is computed by one expression; a second one, owned or inherited from a more general expression, leaves it unclear which result counts. Redefine the inherited result instead of adding another body.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    calc a { 1 }
+    calc b :> a { 2 } // error: An expression may own or inherit at most one result expression
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc a { 1 }
+    calc b :> a;
+}
+```
+)md"},
+    {"expression-return-parameter-membership", R"md(This checks that an expression, a calculation usage or a constraint usage owns at most one return parameter.
+
+An expression has exactly one result; a second `return` declares a second result that nothing computes.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    calc c {
+        return a;
+        return b; // error: An expression may own at most one return parameter
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc c {
+        return a;
+    }
+}
+```
+)md"},
+    {"function-result-expression-membership", R"md(This checks that a function, a calculation definition or a constraint definition owns or inherits at most one result expression.
+
+The result of a function is computed by one expression; a second one, owned or inherited from a more general function, leaves it unclear which result counts.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    calc def A { 1 }
+    calc def B :> A { 2 } // error: A function may own or inherit at most one result expression
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def A { 1 }
+    calc def B :> A;
+}
+```
+)md"},
+    {"function-return-parameter-membership", R"md(This checks that a function, a calculation definition or a constraint definition owns at most one return parameter.
+
+A function has exactly one result; a second `return` declares a second result that nothing computes.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    calc def C {
+        return a;
+        return b; // error: A function may own at most one return parameter
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def C {
+        return a;
+    }
+}
+```
+)md"},
+    {"result-expression-membership-owning-type", R"md(This checks that a result expression is owned by a function or an expression.
+
+Only functions and expressions compute a result.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"return-parameter-membership-owning-type", R"md(This checks that a return parameter is owned by a function or an expression.
+
+Only functions and expressions return a result.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"flow-end-owning-type", R"md(This checks that a flow end is owned by a flow.
+
+A flow end names where a flow's payload leaves or arrives; outside a flow it has no meaning.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"definition-variation-owned-feature-membership", R"md(This checks that a `variation` definition owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+
+A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once. An enumeration definition is a variation too, whose enumerated values are its variants.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    variation part def D {
+        part p; // error: Owned features are not allowed in `variations`, did you forget `variant`?
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part def D {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"definition-variation-specialization", R"md(This checks that a `variation` definition does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+
+A variation's variants are its only choices; specializing another variation would mix two sets of choices.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    variation part def V;
+    variation part def D :> V; // error: A `variation` must not specialize another `variation`
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def V;
+    variation part def D :> V;
+}
+```
+)md"},
+    {"usage-variation-owned-feature-membership", R"md(This checks that a `variation` usage owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+
+A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    variation part v {
+        part p; // error: Owned features are not allowed in `variations`, did you forget `variant`?
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part v {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"usage-variation-specialization", R"md(This checks that a `variation` usage does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+
+A variant is one choice of its variation; making it a variation of its own nests choices in a way the variation cannot express.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    variation part def V {
+        variant variation part p; // error: A `variant` cannot itself be a `variation`
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part def V {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"variant-membership-owning-namespace", R"md(This checks that a `variant` is declared inside a `variation` definition or usage.
+
+A variant is one of the choices of a variation; outside a variation there is nothing to choose from.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def D {
+        variant part p; // error: A variant must be an owned member of a variation
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    variation part def D {
+        variant part p;
+    }
+}
+```
+)md"},
+    {"control-node-owning-type", R"md(This checks that a control node (fork, join, merge, decision) is owned by an action definition or action usage.
+
+Control nodes route the flow between the steps of an action; elsewhere there is no flow to route.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"state-subaction-membership-owning-type", R"md(This checks that `entry`, `do` and `exit` actions are owned by a state definition or state usage.
+
+These actions run when a state is entered, occupied or left.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"transition-feature-membership-owning-type", R"md(This checks that the trigger, guard and effect of a transition are owned by a transition usage.
+
+They describe when and how a transition fires.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"actor-membership-owning-type", R"md(This checks that an `actor` is owned by a requirement or a case.
+
+Actors are the parties a requirement or a case involves.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"requirement-constraint-membership-owning-type", R"md(This checks that `assume` and `require` constraints (and framed concerns) are owned by a requirement.
+
+They state what a requirement assumes and demands.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"subject-membership-owning-type", R"md(This checks that a `subject` is owned by a requirement or a case.
+
+The subject is what a requirement or a case is about.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"stakeholder-membership-owning-type", R"md(This checks that a `stakeholder` is owned by a requirement.
+
+Stakeholders are the parties whose concerns a requirement addresses.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"objective-membership-owning-type", R"md(This checks that an `objective` is owned by a case.
+
+The objective is what a case sets out to achieve.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"requirement-verification-membership-owning-type", R"md(This checks that a `verify` statement stands inside the objective of a verification case.
+
+A requirement is verified by a verification case; its objective lists the requirements it verifies.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    requirement r;
+    requirement q {
+        verify r; // error: A requirement verification must be owned by an objective requirement usage
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    requirement r;
+    verification v {
+        objective {
+            verify r;
+        }
+    }
+}
+```
+)md"},
+    {"expose-owning-namespace", R"md(This checks that an `expose` is owned by a view usage.
+
+Exposing chooses the model elements a view shows.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"view-rendering-membership-owning-type", R"md(This checks that a `render` is owned by a view definition or a view usage.
+
+A rendering says how a view presents what it exposes.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"port-definition-owned-usages-not-composite", R"md(This checks that the usages a port definition owns, other than ports, are referential (`ref`).
+
+A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    port def Socket {
+        part pin; // error: Owned usages of a port definition other than ports must be referential
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    port def Socket {
+        ref part pin;
+    }
+}
+```
+)md"},
+    {"port-usage-nested-usages-not-composite", R"md(This checks that the usages a port usage owns, other than ports, are referential (`ref`).
+
+A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def Device {
+        port socket {
+            part pin; // error: Owned usages of a port usage other than ports must be referential
+        }
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Device {
+        port socket {
+            ref part pin;
+        }
+    }
+}
+```
+)md"},
+    {"occurrence-usage-portion-kind", R"md(This checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
+
+A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    snapshot occurrence start; // error: Portion occurrence must be owned an occurrence definition or usage
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    occurrence def Flight {
+        snapshot occurrence start;
+    }
+}
+```
+)md"},
+    {"state-definition-parallel-subactions", R"md(This checks that a `parallel` state definition has no successions or transitions among its own features.
+
+The substates of a parallel state are all active at once, so there is nothing to move between.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    state def S parallel {
+        state a;
+        state b;
+        transition first a then b; // error: A parallel state cannot have successions or transitions
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state def S parallel {
+        state a;
+        state b;
+    }
+}
+```
+)md"},
+    {"state-definition-state-subaction-kind", R"md(This checks that a state definition has at most one `entry`, one `do` and one `exit` action.
+
+Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    state def S {
+        entry action a;
+        entry action b; // error: A state may have at most one 'entry' action
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state def S {
+        entry action a;
+        do action b;
+    }
+}
+```
+)md"},
+    {"state-usage-parallel-subactions", R"md(This checks that a `parallel` state usage has no successions or transitions among its own features.
+
+The substates of a parallel state are all active at once, so there is nothing to move between.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    state s parallel {
+        state a;
+        state b;
+        transition first a then b; // error: A parallel state cannot have successions or transitions
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state s parallel {
+        state a;
+        state b;
+    }
+}
+```
+)md"},
+    {"state-usage-state-subaction-kind", R"md(This checks that a state usage has at most one `entry`, one `do` and one `exit` action.
+
+Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    state s {
+        do action x;
+        do action y; // error: A state may have at most one 'do' action
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state s {
+        do action x;
+        exit action y;
+    }
+}
+```
+)md"},
+    {"transition-feature-membership-effect-action", R"md(This checks that the effect of a transition is an action usage.
+
+The effect is what the transition does when it fires.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"transition-feature-membership-trigger-action", R"md(This checks that the trigger of a transition is an accept action usage.
+
+A transition fires when its accept action receives what it waits for.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"requirement-constraint-membership-is-composite", R"md(This checks that the `assume` and `require` constraints of a requirement are composite, not references.
+
+They are part of what the requirement states.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"requirement-definition-only-one-subject", R"md(This checks that a requirement definition owns at most one `subject`.
+
+A requirement is about one subject; a second one leaves open what is being required of.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    requirement def R {
+        subject a;
+        subject b; // error: Requirements may own at most one subject
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    requirement def R {
+        subject a;
+    }
+}
+```
+)md"},
+    {"requirement-usage-only-one-subject", R"md(This checks that a requirement usage owns at most one `subject`.
+
+A requirement is about one subject; a second one leaves open what is being required of.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    requirement r {
+        subject a;
+        subject b; // error: Requirements may own at most one subject
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    requirement r {
+        subject a;
+    }
+}
+```
+)md"},
+    {"case-definition-only-one-objective", R"md(This checks that a case definition owns at most one `objective`.
+
+A case pursues one objective; list several goals inside it instead.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    case def C {
+        objective o1;
+        objective o2; // error: A case may own at most one objective
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    case def C {
+        objective o1;
+    }
+}
+```
+)md"},
+    {"case-definition-only-one-subject", R"md(This checks that a case definition owns at most one `subject`.
+
+A case is about one subject.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    case def C {
+        subject a;
+        subject b; // error: A case may own at most one subject
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    case def C {
+        subject a;
+    }
+}
+```
+)md"},
+    {"case-usage-only-one-objective", R"md(This checks that a case usage owns at most one `objective`.
+
+A case pursues one objective; list several goals inside it instead.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    use case u {
+        objective o1;
+        objective o2; // error: A case may own at most one objective
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    use case u {
+        objective o1;
+    }
+}
+```
+)md"},
+    {"case-usage-only-one-subject", R"md(This checks that a case usage owns at most one `subject`.
+
+A case is about one subject.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    use case u {
+        subject a;
+        subject b; // error: A case may own at most one subject
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    use case u {
+        subject a;
+    }
+}
+```
+)md"},
+    {"objective-membership-is-composite", R"md(This checks that the objective of a case is composite, not a reference.
+
+The objective is part of the case.
+
+This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"view-definition-only-one-view-rendering", R"md(This checks that a view definition has at most one `render`.
+
+A view is presented in one way; a second rendering leaves open which is used.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    view def V {
+        render r1;
+        render r2; // error: A view definition may have at most one view rendering
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    view def V {
+        render r1;
+    }
+}
+```
+)md"},
+    {"view-usage-only-one-view-rendering", R"md(This checks that a view usage has at most one `render`.
+
+A view is presented in one way; a second rendering leaves open which is used.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    view v {
+        render r1;
+        render r2; // error: A view usage may have at most one view rendering
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    view v {
+        render r1;
+    }
+}
+```
+)md"},
+    {"flow-definition-connection-ends", R"md(This checks that a flow definition has at most two end features, owned or inherited.
+
+A flow goes from one end to another; further ends have no place in it.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    flow def F { // error: Flow definition may have at most two end features
+        end a;
+        end b;
+        end c;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    flow def F {
+        end a;
+        end b;
+    }
+}
+```
+)md"},
+    {"usage-feature-typing", R"md(This checks that usages are typed by definitions (classifiers), not by other usages. Its severity is set by the lint setting `usage-feature-typing`; `off` turns it off.
+
+Typing by a usage is usually a mistake for subsetting (`:>`) it.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def Engine;
+    part engine : Engine;
+    part spare : engine; // error: Usages should only be typed by Classifiers
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Engine;
+    part engine : Engine;
+    part spare :> engine;
+}
+```
+
+## Options
+
+- `lint.usage-feature-typing`
+
+  Allows controlling the diagnostic severity, e.g. `off` to disable it.
+)md"},
+    {"feature-chaining-feature-not-one", R"md(This checks that a feature defined by a chain (`chains`) chains at least two features.
+
+A chain of one feature is that feature; subset or redefine it instead.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    feature a;
+    feature b chains a; // error: Feature cannot have only one feature chaining
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature a;
+    feature b :> a;
+}
+```
+)md"},
+    {"feature-chaining-features-not-self", R"md(This checks that a feature chain does not name the feature it defines.
+
+A feature defined through itself has no value to start from.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    feature a;
+    feature b chains a.b; // error: Feature cannot chain itself
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature a;
+    feature c;
+    feature b chains a.c;
+}
+```
+)md"},
+    {"feature-owned-reference-subsetting", R"md(This checks that a feature has at most one reference subsetting (`::>` or `references`).
+
+A reference subsetting names the one feature a usage refers to; a second one contradicts it. Use plain subsetting (`:>`) for further generals.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute a;
+    attribute b;
+    attribute c ::> a ::> b; // error: At most one reference subsetting is allowed
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute a;
+    attribute b;
+    attribute c ::> a :> b;
+}
+```
+)md"},
+    {"data-type-specialization", R"md(This checks that a data type (an attribute definition) does not specialize a class or an association.
+
+Values of a data type have no identity of their own, while instances of classes and associations do; a type cannot be both.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def Car;
+    attribute def B :> Car; // error: A data type must not specialize a class or an association
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute def Speed;
+    attribute def B :> Speed;
+}
+```
+)md"},
+    {"class-specialization", R"md(This checks that a class does not specialize a data type or an association, and that an association does not specialize a data type.
+
+Each kind of classifier classifies a different kind of thing: values, objects or links between them.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def Speed;
+    part def B :> Speed; // error: A classifier must not specialize a data type or an association
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Vehicle;
+    part def B :> Vehicle;
+}
+```
+)md"},
+    {"structure-specialization", R"md(This checks that a structure (such as a part or item definition) does not specialize a behavior (such as an action or state definition).
+
+Structures are things that exist; behaviors are things that happen. A structure performs a behavior instead (`perform`).
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    action def Drive;
+    part def B :> Drive; // error: A structure must not specialize a behavior
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    action def Drive;
+    part def B {
+        perform action drive : Drive;
+    }
+}
+```
+)md"},
+    {"behavior-specialization", R"md(This checks that a behavior (such as an action or state definition) does not specialize a structure (such as a part or item definition).
+
+Behaviors are things that happen; structures are things that exist. A behavior refers to the structures it involves through its parameters instead.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def Car;
+    action def B :> Car; // error: A behavior must not specialize a structure
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Car;
+    action def B {
+        in car : Car;
+    }
+}
+```
+)md"},
+    {"global-namespace-distinguishability", R"md(This checks that a name declared at the top level of a file is not declared at the top level of another file of the project too. Its severity is set by the lint setting `global-namespace-distinguishability` (a warning by default); `off` turns it off.
+
+The top levels of all files share one global scope, so a reference to a name declared in two files cannot tell which one is meant. For example, when `one.sysml` holds `package Vehicles;` and `two.sysml` holds `package Vehicles;` as well, both declarations are reported; renaming one of them (`package Trucks;`) or merging the two packages into one file fixes it.
+
+## Options
+
+- `lint.global-namespace-distinguishability`
+
+  Allows controlling the diagnostic severity, e.g. `off` to disable it.
+)md"},
+    {"standard-library-package", R"md(This checks that user library packages are not marked `standard`.
+
+Only the packages of the standard library that ships with the toolkit are `standard`; a project's own library package marked so would pass for part of it.
+
+## Example
+
+This is reported:
+
+```sysml
+standard library package Units; // error: User library packages should not be marked as `standard`
+```
+
+Fixed:
+
+```sysml
+library package Units;
+```
+
+## Options
+
+- `lint.standard-library-package`
+
+  Allows controlling the diagnostic severity, e.g. `off` to disable it.
+)md"},
+    {"feature-reference-expression-referent-is-feature", R"md(This checks that a feature reference expression refers to a feature.
+
+An expression that names an element evaluates to the values of a feature; a package or a definition has no values. A name that resolves to no element at all is reported by name resolution instead.
+
+This is impossible to trigger through textual syntax once names are resolved to features as the notation requires. It guards models built or changed through the programming interface.
+)md"},
+};
+
+}  // namespace
+
+std::string_view documentation(std::string_view code) noexcept {
+    const auto* it = std::find_if(std::begin(entries), std::end(entries),
+                                  [&](const CodeDocumentation& entry) { return entry.code == code; });
+    return it != std::end(entries) ? it->text : std::string_view();
+}
+
+std::span<const CodeDocumentation> all_documentation() noexcept { return entries; }
+
+}  // namespace radude::sysml::rules

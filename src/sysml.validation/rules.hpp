@@ -1,0 +1,330 @@
+#pragma once
+// The rule structs: each has a `descriptor()` and a `check` body that takes
+// one element of its kinds and the context. Stateless rules are empty; rules
+// configured at registration hold their option.
+
+#include "radude/sysml.validation/rule_object.hpp"
+
+#include <radude/sysml.conf/config.hpp>
+
+#include <optional>
+#include <string>
+
+namespace radude::sysml::rules {
+
+// Element, import and namespace rules.
+struct ElementIsImpliedIncluded {
+    static RuleDescriptor descriptor();
+    void check(const Element& element, RuleContext& context) const;
+};
+struct ImportExplicitVisibility {
+    static RuleDescriptor descriptor();
+    void check(const Import& import, RuleContext& context) const;
+};
+struct ImportTopLevelVisibility {
+    static RuleDescriptor descriptor();
+    void check(const Import& import, RuleContext& context) const;
+};
+struct NamespaceDistinguishability {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Namespace& ns, RuleContext& context) const;
+};
+
+/// Top-level names declared by another document of the build too.
+struct GlobalNamespaceDistinguishability {
+    DiagnosticSeverity severity = DiagnosticSeverity::Warning;
+    static RuleDescriptor descriptor();
+    void check(const GeneratedDocument& document, RuleContext& context) const;
+};
+
+/// Library packages marked standard outside the standard library.
+struct StandardLibraryPackage {
+    DiagnosticSeverity severity = DiagnosticSeverity::Error;
+    static RuleDescriptor descriptor();
+    void check(const LibraryPackage& package, RuleContext& context) const;
+};
+struct FeatureReferenceExpressionReferentIsFeature {
+    static RuleDescriptor descriptor();
+    void check(const FeatureReferenceExpression& expression, RuleContext& context) const;
+};
+
+// Type rules.
+struct SpecializationSpecificNotConjugated {
+    static RuleDescriptor descriptor();
+    void check(const Specialization& specialization, RuleContext& context) const;
+};
+struct TypeAtMostOneConjugator {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeDifferencingTypesNotSelf {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeIntersectingTypesNotSelf {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeOwnedDifferencingNotOne {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeOwnedIntersectingNotOne {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeOwnedMultiplicity {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeOwnedUnioningNotOne {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeUnioningTypesNotSelf {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct TypeSpecializationNotSelf {
+    DiagnosticSeverity severity = DiagnosticSeverity::Warning;
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+
+// Feature rules.
+struct FeatureChainingFeatureNotOne {
+    static RuleDescriptor descriptor();
+    void check(const Feature& element, RuleContext& context) const;
+};
+struct FeatureChainingFeaturesNotSelf {
+    static RuleDescriptor descriptor();
+    void check(const Feature& element, RuleContext& context) const;
+};
+struct FeatureOwnedReferenceSubsetting {
+    static RuleDescriptor descriptor();
+    void check(const Feature& element, RuleContext& context) const;
+};
+
+// Classifier specializations.
+struct DataTypeSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct ClassSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct StructureSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct BehaviorSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+
+// Parameter, result and return memberships.
+struct ParameterMembershipOwningType {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const ParameterMembership& membership, RuleContext& context) const;
+};
+struct ExpressionResultExpressionMembership {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct ExpressionReturnParameterMembership {
+    static RuleDescriptor descriptor();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct FunctionResultExpressionMembership {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct FunctionReturnParameterMembership {
+    static RuleDescriptor descriptor();
+    void check(const Type& element, RuleContext& context) const;
+};
+struct ResultExpressionMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ResultExpressionMembership& membership, RuleContext& context) const;
+};
+struct ReturnParameterMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ReturnParameterMembership& membership, RuleContext& context) const;
+};
+
+// Flow ends.
+struct FlowEndOwningType {
+    static RuleDescriptor descriptor();
+    void check(const FlowEnd& element, RuleContext& context) const;
+};
+
+// Systems-language rules.
+struct DefinitionVariationOwnedFeatureMembership {
+    static RuleDescriptor descriptor();
+    void check(const Definition& element, RuleContext& context) const;
+};
+struct DefinitionVariationSpecialization {
+    static RuleDescriptor descriptor();
+    void check(const Definition& element, RuleContext& context) const;
+};
+struct UsageVariationOwnedFeatureMembership {
+    static RuleDescriptor descriptor();
+    void check(const Usage& element, RuleContext& context) const;
+};
+struct UsageVariationSpecialization {
+    static RuleDescriptor descriptor();
+    void check(const Usage& element, RuleContext& context) const;
+};
+struct VariantMembershipOwningNamespace {
+    static RuleDescriptor descriptor();
+    void check(const VariantMembership& element, RuleContext& context) const;
+};
+struct ControlNodeOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ControlNode& element, RuleContext& context) const;
+};
+struct StateSubactionMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const StateSubactionMembership& element, RuleContext& context) const;
+};
+struct TransitionFeatureMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const TransitionFeatureMembership& element, RuleContext& context) const;
+};
+struct ActorMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ActorMembership& element, RuleContext& context) const;
+};
+struct RequirementConstraintMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const RequirementConstraintMembership& element, RuleContext& context) const;
+};
+struct SubjectMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const SubjectMembership& element, RuleContext& context) const;
+};
+struct StakeholderMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const StakeholderMembership& element, RuleContext& context) const;
+};
+struct ObjectiveMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ObjectiveMembership& element, RuleContext& context) const;
+};
+struct RequirementVerificationMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const RequirementVerificationMembership& element, RuleContext& context) const;
+};
+struct ExposeOwningNamespace {
+    static RuleDescriptor descriptor();
+    void check(const Expose& element, RuleContext& context) const;
+};
+struct ViewRenderingMembershipOwningType {
+    static RuleDescriptor descriptor();
+    void check(const ViewRenderingMembership& element, RuleContext& context) const;
+};
+struct PortDefinitionOwnedUsagesNotComposite {
+    static RuleDescriptor descriptor();
+    void check(const PortDefinition& element, RuleContext& context) const;
+};
+struct PortUsageNestedUsagesNotComposite {
+    static RuleDescriptor descriptor();
+    void check(const PortUsage& element, RuleContext& context) const;
+};
+struct OccurrenceUsagePortionKind {
+    static RuleDescriptor descriptor();
+    void check(const OccurrenceUsage& element, RuleContext& context) const;
+};
+struct StateDefinitionParallelSubactions {
+    static RuleDescriptor descriptor();
+    void check(const StateDefinition& element, RuleContext& context) const;
+};
+struct StateDefinitionStateSubactionKind {
+    static RuleDescriptor descriptor();
+    void check(const StateDefinition& element, RuleContext& context) const;
+};
+struct StateUsageParallelSubactions {
+    static RuleDescriptor descriptor();
+    void check(const StateUsage& element, RuleContext& context) const;
+};
+struct StateUsageStateSubactionKind {
+    static RuleDescriptor descriptor();
+    void check(const StateUsage& element, RuleContext& context) const;
+};
+struct TransitionFeatureMembershipEffectAction {
+    static RuleDescriptor descriptor();
+    void check(const TransitionFeatureMembership& element, RuleContext& context) const;
+};
+struct TransitionFeatureMembershipTriggerAction {
+    static RuleDescriptor descriptor();
+    void check(const TransitionFeatureMembership& element, RuleContext& context) const;
+};
+struct RequirementConstraintMembershipIsComposite {
+    static RuleDescriptor descriptor();
+    void check(const RequirementConstraintMembership& element, RuleContext& context) const;
+};
+struct RequirementDefinitionOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const RequirementDefinition& element, RuleContext& context) const;
+};
+struct RequirementUsageOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const RequirementUsage& element, RuleContext& context) const;
+};
+struct CaseDefinitionOnlyOneObjective {
+    static RuleDescriptor descriptor();
+    void check(const CaseDefinition& element, RuleContext& context) const;
+};
+struct CaseDefinitionOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const CaseDefinition& element, RuleContext& context) const;
+};
+struct CaseUsageOnlyOneObjective {
+    static RuleDescriptor descriptor();
+    void check(const CaseUsage& element, RuleContext& context) const;
+};
+struct CaseUsageOnlyOneSubject {
+    static RuleDescriptor descriptor();
+    void check(const CaseUsage& element, RuleContext& context) const;
+};
+struct ObjectiveMembershipIsComposite {
+    static RuleDescriptor descriptor();
+    void check(const ObjectiveMembership& element, RuleContext& context) const;
+};
+struct ViewDefinitionOnlyOneViewRendering {
+    static RuleDescriptor descriptor();
+    void check(const ViewDefinition& element, RuleContext& context) const;
+};
+struct ViewUsageOnlyOneViewRendering {
+    static RuleDescriptor descriptor();
+    void check(const ViewUsage& element, RuleContext& context) const;
+};
+struct FlowDefinitionConnectionEnds {
+    static RuleDescriptor descriptor();
+    void check(const FlowDefinition& element, RuleContext& context) const;
+};
+struct UsageFeatureTyping {
+    DiagnosticSeverity severity = DiagnosticSeverity::Error;
+    static RuleDescriptor descriptor();
+    void check(const FeatureTyping& typing, RuleContext& context) const;
+};
+
+// Multiplicity bounds.
+/// "[2]", "[0..1]", "[0..*]": a range as it is written.
+std::string format_range(const IntegerRange& range);
+struct MultiplicityRangeBoundResultTypes {
+    conf::MultiplicityBoundType bound_type = conf::MultiplicityBoundType::integer;
+    static RuleDescriptor descriptor();
+    void check(const MultiplicityRange& range, RuleContext& context) const;
+};
+
+}  // namespace radude::sysml::rules

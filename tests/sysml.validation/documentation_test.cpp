@@ -1,0 +1,160 @@
+// Every rule code is documented, and each documented failing example
+// triggers its code while its fix does not.
+
+#include "documentation.hpp"
+#include "model_adjust.hpp"
+#include "validation_support.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace radude::sysml {
+namespace {
+
+struct Example {
+    ModelLanguage language;
+    std::string text;
+};
+
+// A line of an example that a rule reports: its number, severity and message,
+// written as a trailing "// error: ..." or "// warning: ..." comment.
+struct Expected {
+    std::uint64_t line;
+    DiagnosticSeverity severity;
+    std::string message;
+    friend bool operator==(const Expected&, const Expected&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Expected& e) {
+        return out << e.line << ": " << severity_name(e.severity) << ": " << e.message;
+    }
+};
+
+std::vector<Expected> expected_reports(std::string_view text) {
+    std::vector<Expected> out;
+    std::uint64_t line = 0;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view row = text.substr(start, end - start);
+        for (auto [marker, severity] : {std::pair{std::string_view("// error: "), DiagnosticSeverity::Error},
+                                        std::pair{std::string_view("// warning: "), DiagnosticSeverity::Warning}}) {
+            if (auto at = row.find(marker); at != std::string_view::npos)
+                out.push_back({line, severity, std::string(row.substr(at + marker.size()))});
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// The fenced code blocks of a Markdown text, in order.
+std::vector<Example> code_blocks(std::string_view markdown) {
+    std::vector<Example> out;
+    std::size_t at = 0;
+    while ((at = markdown.find("```", at)) != std::string_view::npos) {
+        const std::size_t tag_end = markdown.find('\n', at);
+        const std::string_view tag = markdown.substr(at + 3, tag_end - at - 3);
+        const std::size_t close = markdown.find("```", tag_end);
+        if (close == std::string_view::npos) break;
+        out.push_back({tag == "kerml" ? ModelLanguage::KerML : ModelLanguage::SysML,
+                       std::string(markdown.substr(tag_end + 1, close - tag_end - 1))});
+        at = close + 3;
+    }
+    return out;
+}
+
+// Rules whose examples need a reference resolved (see model_adjust.hpp).
+const std::map<std::string_view, testing::Adjust> adjusted = {
+    {"type-differencing-types-not-self", testing::Adjust::OperatorToSelf},
+    {"type-intersecting-types-not-self", testing::Adjust::OperatorToSelf},
+    {"type-unioning-types-not-self", testing::Adjust::OperatorToSelf},
+    {"type-specialization-not-self", testing::Adjust::HeritageToSelf},
+    {"feature-chaining-features-not-self", testing::Adjust::OperatorToSelf},
+    {"data-type-specialization", testing::Adjust::HeritageToPrevious},
+    {"class-specialization", testing::Adjust::HeritageToPrevious},
+    {"structure-specialization", testing::Adjust::HeritageToPrevious},
+    {"behavior-specialization", testing::Adjust::HeritageToPrevious},
+};
+
+// Codes no single text can trigger: they guard models built through the
+// programming interface, or (global names) need two files.
+const std::set<std::string_view> without_example = {
+    "global-namespace-distinguishability", "type-at-most-one-conjugator",
+    "feature-reference-expression-referent-is-feature",
+    "element-is-implied-included",          "parameter-membership-owning-type",
+    "result-expression-membership-owning-type", "return-parameter-membership-owning-type",
+    "flow-end-owning-type",                 "control-node-owning-type",
+    "state-subaction-membership-owning-type", "transition-feature-membership-owning-type",
+    "actor-membership-owning-type",         "requirement-constraint-membership-owning-type",
+    "subject-membership-owning-type",       "stakeholder-membership-owning-type",
+    "objective-membership-owning-type",     "expose-owning-namespace",
+    "view-rendering-membership-owning-type", "transition-feature-membership-effect-action",
+    "transition-feature-membership-trigger-action", "requirement-constraint-membership-is-composite",
+    "objective-membership-is-composite",
+};
+
+// Codes whose examples need name resolution, which models built from text
+// alone do not have.
+const std::set<std::string_view> needs_resolution = {"specialization-specific-not-conjugated",
+                                                     "multiplicity-range-bound-result-types",
+                                                     "expression-result-expression-membership",
+                                                     "function-result-expression-membership",
+                                                     "definition-variation-specialization",
+                                                     "usage-feature-typing"};
+
+TEST(RuleDocumentation, TextsFollowOneForm) {
+    for (const auto& entry : rules::all_documentation()) {
+        SCOPED_TRACE(std::string(entry.code));
+        EXPECT_TRUE(entry.text.starts_with("This checks that")) << entry.text.substr(0, 40);
+        EXPECT_TRUE(entry.text.ends_with("\n"));
+        const auto blocks = code_blocks(entry.text);
+        if (!blocks.empty()) {
+            EXPECT_NE(entry.text.find("## Example"), std::string_view::npos);
+            EXPECT_FALSE(expected_reports(blocks[0].text).empty());
+            EXPECT_TRUE(expected_reports(blocks[1].text).empty());
+        }
+    }
+}
+
+TEST(RuleDocumentation, EveryRegisteredCodeIsDocumented) {
+    for (const auto& registry : {make_kerml_validation_registry(nullptr), make_sysml_validation_registry(nullptr)}) {
+        registry->for_each([&](const StringID& code, const std::shared_ptr<ValidationRule>& rule) {
+            const auto text = rules::documentation(code.view());
+            EXPECT_FALSE(text.empty()) << code.view();
+            if (code == rule->descriptor().id) EXPECT_EQ(rule->descriptor().documentation, text);
+        });
+    }
+}
+
+TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
+    for (const auto& entry : rules::all_documentation()) {
+        SCOPED_TRACE(std::string(entry.code));
+        const auto blocks = code_blocks(entry.text);
+        if (without_example.contains(entry.code)) {
+            EXPECT_TRUE(blocks.empty());
+            continue;
+        }
+        if (needs_resolution.contains(entry.code)) continue;
+        ASSERT_EQ(blocks.size(), 2u);
+        const auto adjust = adjusted.contains(entry.code) ? adjusted.at(entry.code) : testing::Adjust::None;
+        auto failing = testing::validate(blocks[0].text, blocks[0].language, nullptr, [&](GeneratedDocument& d) {
+            testing::point_last_at_self(d, adjust);
+        });
+        EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
+        std::vector<Expected> reported;
+        for (const auto* d : failing.with_code(entry.code))
+            reported.push_back({d->segment.range.start.line, d->severity, d->message});
+        EXPECT_FALSE(reported.empty());
+        EXPECT_EQ(reported, expected_reports(blocks[0].text));
+        // A fix that still specializes is resolved the same way.
+        auto fixed = testing::validate(blocks[1].text, blocks[1].language, nullptr, [&](GeneratedDocument& d) {
+            if (adjust == testing::Adjust::HeritageToPrevious && testing::find_type(d, "B")->heritage().size() > 0)
+                testing::point_last_at_self(d, adjust);
+        });
+        EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
+        EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace radude::sysml
