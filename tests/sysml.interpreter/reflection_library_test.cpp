@@ -42,15 +42,17 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
         attribute looseSource = (Loose meta SysML::ConnectionDefinition).sourceType;
         attribute looseTargets = (Loose meta SysML::ConnectionDefinition).targetType;
         constraint def Cd;
-        part def Holder { constraint c : Cd; occurrence o; }
+        part def Holder { constraint c : Cd; occurrence o; action act; }
         part h : Holder;
         part user {
             assert constraint own : Cd;
             assert constraint viaChain ::> h.c;
             event occurrence ev ::> h.o;
+            perform action pa ::> h.act;
         }
         attribute assertedOwn = (user::own meta SysML::AssertConstraintUsage).assertedConstraint;
         attribute assertedChain = (user::viaChain meta SysML::AssertConstraintUsage).assertedConstraint;
+        attribute performedChain = (user::pa meta SysML::PerformActionUsage).performedAction;
         attribute eventChain = (user::ev meta SysML::EventOccurrenceUsage).eventOccurrence;
         attribute aTypes = (Link::a meta KerML::Feature).type;
         attribute bTypes = (Link::b meta KerML::Feature).type;
@@ -132,6 +134,7 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     EXPECT_EQ(value_of("assertedOwn"), "<Metaclass of P::user::own>");
     EXPECT_EQ(value_of("assertedChain"), "<Metaclass of P::Holder::c>");
     EXPECT_EQ(value_of("eventChain"), "<Metaclass of P::Holder::o>");
+    EXPECT_EQ(value_of("performedChain"), "<Metaclass of P::Holder::act>");
     EXPECT_TRUE(machine_differs.empty()) << fmt::format("{}", fmt::join(machine_differs, "\n"));
 }
 

@@ -150,31 +150,6 @@ Value end_types(Context& context, const Element& element, std::size_t skip) {
 Value Association__relatedType(Context& context, const Element& element) { return end_types(context, element, 0); }
 Value Association__targetType(Context& context, const Element& element) { return end_types(context, element, 1); }
 
-namespace {
-// The element a usage's owned reference subsetting refers to, taken to the
-// last feature of its chain; the usage itself without a reference
-// subsetting.
-const Element* referenced_target_or_self(const Element& element) {
-    auto* feature = as<Feature>(&element);
-    if (feature == nullptr) return nullptr;
-    const ReferenceSubsetting* subsetting = feature->owned_reference_subsetting();
-    if (subsetting == nullptr) return feature;
-    Element* referenced = subsetting->related_element();
-    if (auto* referenced_feature = as<Feature>(referenced)) return &referenced_feature->feature_target();
-    return referenced;
-}
-}  // namespace
-
-Value AssertConstraintUsage__assertedConstraint(Context& context, const Element& element) {
-    const Element* found = referenced_target_or_self(element);
-    return found != nullptr && is<ConstraintUsage>(*found) ? bind_element(context, found) : Value();
-}
-
-Value EventOccurrenceUsage__eventOccurrence(Context& context, const Element& element) {
-    const Element* found = referenced_target_or_self(element);
-    return found != nullptr && is<OccurrenceUsage>(*found) ? bind_element(context, found) : Value();
-}
-
 Value FramedConcernMembership__referencedConcern(Context& context, const Element& element) {
     auto* membership = as<FramedConcernMembership>(&element);
     ConcernUsage* concern = membership != nullptr ? owned_concern(*membership) : nullptr;

@@ -48,12 +48,6 @@ Value FeatureValue__isDefault(Context& context, const Element& element);
 Value Association__relatedType(Context& context, const Element& element);
 /// As `relatedType` without the first end feature, typed or not.
 Value Association__targetType(Context& context, const Element& element);
-/// The constraint the usage's reference subsetting refers to (the last
-/// feature of a chain), or the usage itself without one; null when that is
-/// no constraint usage.
-Value AssertConstraintUsage__assertedConstraint(Context& context, const Element& element);
-/// As `assertedConstraint`, for any occurrence usage.
-Value EventOccurrenceUsage__eventOccurrence(Context& context, const Element& element);
 /// The concern the owned concern refers to, or the owned concern itself when
 /// it refers to nothing; a reference through a chain is not followed.
 Value FramedConcernMembership__referencedConcern(Context& context, const Element& element);
