@@ -21,7 +21,7 @@ std::string_view opcode_name(unsigned opcode) noexcept {
         "operator_validated", "operator", "is_type", "is_meta",  "has_type",           "has_meta",
         "type_test",  "meta_test",   "type_cast", "meta_cast",    "concat",             "get_indexed",
         "get_metadata", "get_member_feature", "get_array_index", "get_annotated_elements", "evaluate_feature",
-        "call_builtin", "end"};
+        "call_builtin", "end", "read_property"};
     return opcode < std::size(names) ? names[opcode] : std::string_view("unknown");
 }
 
@@ -39,6 +39,7 @@ std::optional<std::uint32_t> instruction_length(std::span<const std::uint8_t> co
     case Opcode::get_annotated_elements: return 9;
     case Opcode::operator_validated:
     case Opcode::operator_: return 14;
+    case Opcode::read_property: return 17;
     case Opcode::concat: {
         if (std::uint64_t{position} + 7 > code.size()) return std::nullopt;
         std::uint16_t n = static_cast<std::uint16_t>(code[position + 5] | (code[position + 6] << 8));
@@ -342,8 +343,13 @@ void ByteCodegen::write_access_feature(Address destination, Address value, const
     Address features = allocate_temporary(kind::Element, shape::Any, nullptr);
     Address result = allocate_temporary(kind::Element, shape::Any, nullptr);
     Address constant = write_constant(Value(&feature));
+    // A scope of elements bound to their metaclasses reads the feature as a
+    // metamodel property and skips the evaluation of the feature's values.
+    three(Opcode::read_property, destination, value, constant);
+    std::uint32_t done = placeholder();
     three(Opcode::get_member_feature, features, value, constant);
     three(Opcode::evaluate_feature, destination, features, result);
+    patch_jump(done);
     release_temporaries(2);
 }
 
@@ -487,6 +493,9 @@ expected<std::string, ListingError> format_listing(const Script& script) {
             out += fmt::format("{} {} = {} . annotatedElement\n", name, w(1), w(5));
             break;
         case Opcode::evaluate_feature: out += fmt::format("{} {} = {}\n", name, w(1), w(5)); break;
+        case Opcode::read_property:
+            out += fmt::format("{} {} = {} . {} then to {}\n", name, w(1), w(5), w(9), cursor.word(13));
+            break;
         case Opcode::call_builtin: {
             std::uint32_t id = cursor.word(5);
             if (id >= builtin_function_count) {

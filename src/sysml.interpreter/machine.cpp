@@ -3,6 +3,7 @@
 #include "radude/core/contracts.hpp"
 #include "radude/sysml.interpreter/element_ops.hpp"
 #include "radude/sysml.interpreter/operators.hpp"
+#include "radude/sysml.interpreter/reflection.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 
 #include <exception>
@@ -250,6 +251,24 @@ Result ExecutionState::run(const Machine& limits) {
             auto r = get_member_feature(scope, *f_element, false);
             if (!r) return fail(std::string(r.error().message), r.error().code);
             resolve_mutable(w(1)) = std::move(*r);
+            break;
+        }
+        case Opcode::read_property: {
+            // Elements bound to their metaclasses read the feature as a
+            // metamodel property, as the tree compiler does; any other scope
+            // goes on to the ordinary access.
+            const Value& scope = resolve(w(5));
+            if (!detail::is_reflection_scope(scope)) break;
+            const Value& feature = resolve(w(9));
+            const Feature* f_element = feature.is_element() ? as<Feature>(feature.element()) : nullptr;
+            if (f_element == nullptr) return fail("non-feature member is not accessible", "type");
+            auto read = detail::read_reflected_property(context_, *f_element, scope);
+            if (!read) return fail(std::move(read.error().message), read.error().code);
+            if (context_.failed()) return stop();
+            resolve_mutable(w(1)) = std::move(*read);
+            auto r = f.cursor.jump_to(w(13));
+            if (!r) return fail(std::string(r.error()), "internal");
+            advance = false;
             break;
         }
         case Opcode::get_array_index: {

@@ -4,7 +4,10 @@
 
 #include "../sysml.sema/sema_test_support.hpp"
 
+#include "radude/sysml.interpreter/byte_code.hpp"
 #include "radude/sysml.interpreter/compiler.hpp"
+#include "radude/sysml.interpreter/library_cache.hpp"
+#include "radude/sysml.interpreter/machine.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.stdlib/cached.hpp"
 
@@ -14,25 +17,6 @@ namespace radude::sysml {
 namespace {
 
 using namespace testing;
-
-// The evaluation library cache from the standard-library cache.
-vm::LibraryCache evaluation_cache(const stdlib::Cached& cached) {
-    vm::LibraryCache cache;
-    for (std::size_t k = 0; k < kind_count; ++k)
-        cache.metaclasses[k] = as<Type>(cached.metaclass_for(static_cast<Types>(k)));
-    for (std::size_t v = 0; v < 3; ++v) {
-        auto& literals = cache.enumeration_literals;
-        using E = vm::LibraryCache::Enumeration;
-        literals[static_cast<std::size_t>(E::VisibilityKind)][v] = cached.visibility_kind(v);
-        literals[static_cast<std::size_t>(E::FeatureDirectionKind)][v] = cached.feature_direction_kind(v);
-        literals[static_cast<std::size_t>(E::PortionKind)][v] = cached.portion_kind(v);
-        literals[static_cast<std::size_t>(E::RequirementConstraintKind)][v] = cached.requirement_constraint_kind(v);
-        literals[static_cast<std::size_t>(E::StateSubactionKind)][v] = cached.state_subaction_kind(v);
-        literals[static_cast<std::size_t>(E::TransitionFeatureKind)][v] = cached.transition_feature_kind(v);
-        literals[static_cast<std::size_t>(E::TriggerKind)][v] = cached.trigger_kind(v);
-    }
-    return cache;
-}
 
 TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     auto documents = library_sources();
@@ -48,29 +32,76 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
         attribute wheelsName = (Vehicle::wheels meta SysML::PartUsage).qualifiedName;
         attribute isComposite = (Vehicle::wheels meta SysML::PartUsage).isComposite;
         attribute notPart = (Vehicle meta SysML::PartUsage).declaredName;
+        attribute isEnd = (Vehicle::fuel meta SysML::AttributeUsage).isEnd;
+        part def A; part def B; part def C;
+        connection def Link { end part a : A; end part b : B, C; }
+        connection def Loose { end part a; end part b : B; }
+        attribute related = (Link meta SysML::ConnectionDefinition).relatedType;
+        attribute targets = (Link meta SysML::ConnectionDefinition).targetType;
+        attribute source = (Link meta SysML::ConnectionDefinition).sourceType;
+        attribute looseSource = (Loose meta SysML::ConnectionDefinition).sourceType;
+        attribute looseTargets = (Loose meta SysML::ConnectionDefinition).targetType;
+        constraint def Cd;
+        part def Holder { constraint c : Cd; occurrence o; action act; }
+        part h : Holder;
+        part user {
+            assert constraint own : Cd;
+            assert constraint viaChain ::> h.c;
+            event occurrence ev ::> h.o;
+            perform action pa ::> h.act;
+        }
+        attribute assertedOwn = (user::own meta SysML::AssertConstraintUsage).assertedConstraint;
+        attribute assertedChain = (user::viaChain meta SysML::AssertConstraintUsage).assertedConstraint;
+        attribute performedChain = (user::pa meta SysML::PerformActionUsage).performedAction;
+        attribute eventChain = (user::ev meta SysML::EventOccurrenceUsage).eventOccurrence;
+        attribute aTypes = (Link::a meta KerML::Feature).type;
+        attribute bTypes = (Link::b meta KerML::Feature).type;
+        attribute looseBTypes = (Loose::b meta KerML::Feature).type;
+        attribute owned = (Vehicle meta SysML::PartDefinition).ownedFeature;
     })");
     documents.push_back(project);
     ReleaseOnExit release{documents};
     PipelineOptions options;
     auto result = run_pipeline(make_pipeline(options), documents);
     stdlib::Cached cached(*options.static_index);
-    auto cache = evaluation_cache(cached);
+    auto cache = vm::library_cache_from(cached);
 
     auto& package = *as<Namespace>(model(project).root()->owned_relationship_list().elements()[0]);
-    auto value_of = [&](std::string_view name) -> std::string {
+    auto expression_of = [&](std::string_view name) -> const Expression* {
         for (Element* e : package.owned_relationship_list().elements()) {
             auto* f = as<Feature>(e);
-            if (f == nullptr || !f->name() || f->name()->view() != name) continue;
+            if (f != nullptr && f->name() && f->name()->view() == name) return f->value_expression();
+        }
+        return nullptr;
+    };
+    // The tree compiler's value, and the byte-code machine's, which must agree.
+    std::vector<std::string> machine_differs;
+    auto value_of = [&](std::string_view name) -> std::string {
+        const Expression* expression = expression_of(name);
+        if (expression == nullptr) return "<missing>";
+        std::string evaluated;
+        {
             vm::Context context(cache);
             vm::Compiler compiler;
-            auto r = compiler.evaluate(*f->value_expression(), vm::EvaluationOptions{&context},
-                                       std::pmr::get_default_resource());
-            if (r.value) return to_string(*r.value);
+            auto r = compiler.evaluate(*expression, vm::EvaluationOptions{&context}, std::pmr::get_default_resource());
+            if (r.value) evaluated = to_string(*r.value);
             for (auto& d : r.report.diagnostics)
-                if (d.severity == DiagnosticSeverity::Error) return "!" + d.message;
-            return "!<no diagnostic>";
+                if (evaluated.empty() && d.severity == DiagnosticSeverity::Error) evaluated = "!" + d.message;
         }
-        return "<missing>";
+        vm::Context context(cache);
+        vm::Compiler compiler;
+        vm::Script script;
+        vm::ByteCodegen codegen(script);
+        auto report = compiler.compile(codegen, *expression, vm::EvaluationOptions{&context},
+                                       std::pmr::get_default_resource());
+        std::string ran = "!not compiled";
+        if (!report.fatal) {
+            vm::Machine machine;
+            auto result = machine.execute(context, script, expression, {});
+            ran = result ? to_string(*result) : "!" + result.error().message;
+        }
+        if (ran != evaluated) machine_differs.push_back(fmt::format("{}: {} / {}", name, evaluated, ran));
+        return evaluated;
     };
     EXPECT_EQ(value_of("vehicleName"), "\"Vehicle\"");
     // An enumeration value is the library's literal.
@@ -83,6 +114,63 @@ TEST(ReflectionLibraryTest, MetaclassPropertiesInModelText) {
     // `meta` to a metaclass the element is not gives null, and so does
     // reading a property of null.
     EXPECT_EQ(value_of("notPart"), "null");
+    EXPECT_EQ(value_of("isEnd"), "false");
+    // An association's end types are every type of each end, an end typed
+    // twice included, then those of the ends it inherits; the target types
+    // leave out the first end, typed or not, and the source type is the
+    // first type of the first typed end.
+    auto items = [](std::string list) { return list.substr(1, list.size() - 2); };
+    std::string a_types = value_of("aTypes"), b_types = value_of("bTypes");
+    EXPECT_TRUE(b_types.starts_with("[<Metaclass of P::B>, <Metaclass of P::C>, ")) << b_types;
+    EXPECT_TRUE(value_of("related").starts_with("[" + items(a_types) + ", " + items(b_types))) << value_of("related");
+    std::string targets = value_of("targets");
+    EXPECT_TRUE(targets.starts_with("[" + items(b_types))) << targets;
+    EXPECT_EQ(targets.find("P::A"), std::string::npos) << targets;
+    EXPECT_EQ(value_of("source"), "<Metaclass of P::A>");
+    EXPECT_EQ(value_of("looseSource"), "<Metaclass of P::B>");
+    EXPECT_TRUE(value_of("looseTargets").starts_with("[" + items(value_of("looseBTypes"))));
+    // A usage that refers to nothing stands for itself; a reference through
+    // a chain is taken to the chain's last feature.
+    EXPECT_EQ(value_of("assertedOwn"), "<Metaclass of P::user::own>");
+    EXPECT_EQ(value_of("assertedChain"), "<Metaclass of P::Holder::c>");
+    EXPECT_EQ(value_of("eventChain"), "<Metaclass of P::Holder::o>");
+    EXPECT_EQ(value_of("performedChain"), "<Metaclass of P::Holder::act>");
+    EXPECT_TRUE(machine_differs.empty()) << fmt::format("{}", fmt::join(machine_differs, "\n"));
+}
+
+TEST(ReflectionLibraryTest, TheEvaluationCacheComesFromTheLibraryCache) {
+    // Without the library every entry stays null.
+    StaticIndex empty;
+    stdlib::Cached nothing(empty);
+    auto bare = vm::library_cache_from(nothing);
+    EXPECT_EQ(bare.boolean, nullptr);
+    EXPECT_EQ(bare.metaclass(static_cast<unsigned>(Types::PartUsage)), nullptr);
+    EXPECT_EQ(bare.enumeration_literal(vm::LibraryCache::Enumeration::TriggerKind, 0), nullptr);
+
+    auto documents = library_sources();
+    if (documents.empty()) GTEST_SKIP() << "no standard library at " << RADUDE_SHARED_DIR;
+    ReleaseOnExit release{documents};
+    PipelineOptions options;
+    run_pipeline(make_pipeline(options), documents, 4, BuildState::Indexed);
+    stdlib::Cached cached(*options.static_index);
+    auto cache = vm::library_cache_from(cached);
+    auto name = [](const Element* e) { return e != nullptr && e->name() ? std::string(e->name()->view()) : "<none>"; };
+    EXPECT_EQ(name(cache.boolean), "Boolean");
+    EXPECT_EQ(name(cache.positive), "Positive");
+    EXPECT_EQ(name(cache.self), "self");
+    EXPECT_EQ(name(cache.annotated_element), "annotatedElement");
+    EXPECT_EQ(name(cache.array_dimensions), "dimensions");
+    EXPECT_EQ(name(cache.unit_prefix_conversion_factor), "conversionFactor");
+    EXPECT_EQ(name(cache.unit_prefix_conversion_factor->owner_link()), "UnitPrefix");
+    EXPECT_EQ(name(cache.conversion_factor->owner_link()), "UnitConversion");
+    EXPECT_EQ(name(cache.reference_unit), "referenceUnit");
+    EXPECT_EQ(name(cache.unit_conversion), "unitConversion");
+    for (std::size_t k = 0; k < kind_count; ++k)
+        EXPECT_EQ(name(cache.metaclass(static_cast<unsigned>(k))), kind_name(static_cast<Types>(k)));
+    using E = vm::LibraryCache::Enumeration;
+    EXPECT_EQ(name(cache.enumeration_literal(E::FeatureDirectionKind, 2)), "out");
+    EXPECT_EQ(name(cache.enumeration_literal(E::StateSubactionKind, 0)), "entry");
+    EXPECT_EQ(name(cache.enumeration_literal(E::PortionKind, 2)), "<none>");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "expression_model.hpp"
 #include "recording_runtime.hpp"
 
+#include "radude/sysml.interpreter/byte_code.hpp"
+#include "radude/sysml.interpreter/machine.hpp"
 #include "radude/sysml.interpreter/reflection.hpp"
 #include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.parser/model_builder.hpp"
@@ -291,6 +293,16 @@ TEST(ReflectionGettersTest, ValuesOfRelatedElements) {
     EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
 }
 
+TEST(ReflectionGettersTest, AFramedConcernWithoutReferenceIsItsOwnReferencedConcern) {
+    ReflectedModel m(R"(package Q { requirement def Rq { frame concern fc; } })");
+    Value membership = m.read(m.at("Q::Rq::fc"), Types::Element, "owningMembership");
+    ASSERT_EQ(describe(membership).substr(0, 23), "FramedConcernMembership") << describe(membership);
+    EXPECT_EQ(describe(then(m, membership, Types::FramedConcernMembership, "ownedConcern")), "ConcernUsage Q::Rq::fc");
+    EXPECT_EQ(describe(then(m, membership, Types::FramedConcernMembership, "referencedConcern")),
+              "ConcernUsage Q::Rq::fc");
+    EXPECT_TRUE(m.runtime.entries.empty()) << m.runtime.last_message();
+}
+
 TEST(ReflectionGettersTest, RelationshipPropertiesByKindGroup) {
     ReflectedModel m(R"(package Q {
         part def A;
@@ -420,6 +432,50 @@ TEST(ReflectionEvaluationTest, MetaclassFeaturesWithoutGetters) {
     // A metaclass feature without a getter.
     EXPECT_EQ(evaluate(compiler, m.place(m.chain(m.metadata_access(vehicle), lib.colour), "d"), options).text(),
               "!No reflection associated with " + element_text(lib.colour));
+}
+
+// The byte-code machine reads metaclass features as the tree compiler does:
+// the same values, and the same messages for the same failures.
+TEST(ReflectionEvaluationTest, MachineAgreesWithTheEvaluator) {
+    MetaclassLibrary lib;
+    auto& m = lib.m;
+    auto& vehicle = ExpressionModel::own<Type>(m.package, Types::Class, "Vehicle");
+    auto& other = ExpressionModel::own<Type>(m.package, Types::Class, "Other");
+    auto& speed = m.feature(vehicle, "speed");
+    struct Row {
+        std::string_view name;
+        Expression* expression;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"metadata access", &m.chain(m.metadata_access(vehicle), lib.declared_name), "\"Vehicle\""},
+        {"meta", &m.chain(m.classify(Operator::Meta, &m.metadata_access(vehicle), lib.element), lib.declared_name),
+         "\"Vehicle\""},
+        {"sequence", &m.chain(m.op(m.metadata_access(vehicle), Operator::Comma, m.metadata_access(other)),
+                              lib.declared_name),
+         "[\"Vehicle\", \"Other\"]"},
+        {"read then used", &m.op(m.chain(m.metadata_access(speed), lib.is_unique), Operator::And, m.boolean(true)),
+         "true"},
+        {"incompatible", &m.chain(m.op(m.metadata_access(speed), Operator::Comma, m.metadata_access(vehicle)),
+                                  lib.is_unique),
+         "!Cannot use Feature reflection on an incompatible Class type"},
+        {"no getter", &m.chain(m.metadata_access(vehicle), lib.colour),
+         "!No reflection associated with " + element_text(lib.colour)},
+    };
+    for (const auto& row : rows) {
+        Expression& e = m.place(*row.expression, std::string(row.name));
+        Compiler compiler;
+        EXPECT_EQ(evaluate(compiler, e, EvaluationOptions{&lib.context}).text(), row.expected) << row.name;
+        Script script;
+        ByteCodegen codegen(script);
+        Context context{lib.cache};
+        auto report = compiler.compile(codegen, e, EvaluationOptions{&context}, std::pmr::get_default_resource());
+        ASSERT_FALSE(report.fatal) << row.name;
+        ASSERT_TRUE(format_listing(script).has_value()) << row.name;
+        Machine machine;
+        auto result = machine.execute(context, script, &e, {});
+        EXPECT_EQ(result ? to_string(*result) : "!" + result.error().message, row.expected) << row.name;
+    }
 }
 
 }  // namespace

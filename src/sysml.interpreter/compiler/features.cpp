@@ -145,42 +145,14 @@ bool Internal::evaluate_unit(const Feature& feature, bool member_access) {
     return true;
 }
 
-bool Internal::is_bound_metaclass_scope(const Value& scope) {
-    if (scope.is_metaclass()) return true;
-    auto items = scope.as_array();
-    if (!items || items->empty()) return false;
-    for (const Value& item : *items)
-        if (!item.is_metaclass()) return false;
-    return true;
-}
-
 void Internal::read_reflected_property(const Feature& feature, const Value& scope) {
-    // A metamodel property is read by the getter bound under the metaclass
-    // that declares the feature, once per bound element, in order.
-    auto key = detail::make_reflection_key(feature);
-    detail::ReflectionGetter getter = key ? detail::find_reflection_getter(*key) : nullptr;
-    if (getter == nullptr) {
-        error("type-error", here(), "No reflection associated with {}", element_text(feature));
+    auto read = detail::read_reflected_property(*context, feature, scope);
+    if (!read) {
+        error(read.error().code, here(), "{}", read.error().message);
         return;
     }
-    auto read = [&](const Value& bound) { return getter(*context, *bound.get<BoundMetaclass>().element); };
-    if (scope.is_metaclass()) {
-        Value result = read(scope);
-        if (context->failed()) return;
-        operands.push_back(std::move(result));
-        return;
-    }
-    Value result;
-    auto items = scope.as_array();
-    for (const Value& item : *items) {
-        Value one = read(item);
-        if (context->failed()) return;
-        if (auto joined = concat(result, std::move(one)); !joined) {
-            error("value-error", here(), "{}", joined.error());
-            return;
-        }
-    }
-    operands.push_back(std::move(result));
+    if (context->failed()) return;
+    operands.push_back(std::move(*read));
 }
 
 void Internal::access_feature(const Feature& feature, bool member_access) {
@@ -208,7 +180,7 @@ void Internal::access_feature(const Feature& feature, bool member_access) {
         operands.push_back(std::move(*annotated));
         return;
     }
-    if (is_bound_metaclass_scope(scope)) {
+    if (detail::is_reflection_scope(scope)) {
         read_reflected_property(feature, scope);
         return;
     }

@@ -164,7 +164,6 @@ public:
     void access_feature(const Feature& feature, bool member_access);
     /// A bound metaclass, or a sequence of them: the scope of a metamodel
     /// property read by reflection.
-    static bool is_bound_metaclass_scope(const Value& scope);
     void read_reflected_property(const Feature& feature, const Value& scope);
     bool evaluate_unit(const Feature& feature, bool member_access);
     void access_self_feature(const Feature& feature, std::uint32_t skip, bool member_access);

@@ -130,6 +130,37 @@ Value Feature__type(Context& context, const Element& element) {
     return list_value(std::move(items));
 }
 
+namespace {
+// The types of the association's end features after the first `skip` ends.
+// The end view's own projection keeps one type per end; an end typed more
+// than once contributes all its types here.
+Value end_types(Context& context, const Element& element, std::size_t skip) {
+    std::vector<Value> items;
+    std::size_t ends = 0;
+    accessors::association_end(*unchecked_as<Namespace>(&element)).for_each([&](Feature* end) {
+        if (ends++ < skip) return false;
+        HeritageStream stream = heritage_stream(*end, HeritageOptions{true, true, true});
+        while (Type* type = first_typing(stream)) items.push_back(bind_element(context, type));
+        return false;
+    });
+    return list_value(std::move(items));
+}
+}  // namespace
+
+Value Association__relatedType(Context& context, const Element& element) { return end_types(context, element, 0); }
+Value Association__targetType(Context& context, const Element& element) { return end_types(context, element, 1); }
+
+Value FramedConcernMembership__referencedConcern(Context& context, const Element& element) {
+    auto* membership = as<FramedConcernMembership>(&element);
+    ConcernUsage* concern = membership != nullptr ? owned_concern(*membership) : nullptr;
+    if (concern == nullptr) return {};
+    const ReferenceSubsetting* subsetting = concern->owned_reference_subsetting();
+    if (subsetting == nullptr) return bind_element(context, concern);
+    Element* referenced = subsetting->related_element();
+    return referenced != nullptr && referenced->type_id() == Types::ConcernUsage ? bind_element(context, referenced)
+                                                                                 : Value();
+}
+
 Value Feature__featuringType(Context& context, const Element& element) {
     auto* feature = as<Feature>(&element);
     if (feature == nullptr) return {};

@@ -43,6 +43,14 @@ Value FeatureMembership__owningType(Context& context, const Element& element);
 /// The flags of a feature value.
 Value FeatureValue__isInitial(Context& context, const Element& element);
 Value FeatureValue__isDefault(Context& context, const Element& element);
+/// Every type of every end feature, ends in view order, each end's types in
+/// heritage order.
+Value Association__relatedType(Context& context, const Element& element);
+/// As `relatedType` without the first end feature, typed or not.
+Value Association__targetType(Context& context, const Element& element);
+/// The concern the owned concern refers to, or the owned concern itself when
+/// it refers to nothing; a reference through a chain is not followed.
+Value FramedConcernMembership__referencedConcern(Context& context, const Element& element);
 /// The bounds that are present, lower first.
 Value MultiplicityRange__bound(Context& context, const Element& element);
 /// The text of the expression's operator ("unknown" from code 39 on).

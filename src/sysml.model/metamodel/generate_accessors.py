@@ -10,7 +10,8 @@ entry says what the accessor reads:
 - "first_type": the first of those types, optionally of exactly one of the
   kinds ("exact") or only individual ones ("individual");
 - "referenced_or_self": the feature the owner refers to when it is of
-  "class", the owner itself when it refers to nothing;
+  "class", the owner itself when it refers to nothing; a referenced feature
+  chain stands for its last feature unless "resolve_chains" is false;
 - "member": a membership's member element when it is of the classes in
   "member" (or exactly one of the kinds with "exact"), optionally mapped by
   a "projection";
@@ -108,7 +109,8 @@ def accessor(a):
     if shape == "referenced_or_self":
         lines.append(f"inline {a['class']}* {a['name']}(const Element& owner) {{")
         lines.append(owner_check(a))
-        lines.append(f"    return detail::referenced_or_self<{a['class']}>(owner);")
+        resolve = "" if a.get("resolve_chains", True) else ", false"
+        lines.append(f"    return detail::referenced_or_self<{a['class']}{resolve}>(owner);")
         lines.append("}")
         return lines
     if shape == "end":

@@ -50,8 +50,9 @@ enum class Opcode : std::uint8_t {
     evaluate_feature = 22,
     call_builtin = 23,
     end = 24,
+    read_property = 25,
 };
-inline constexpr unsigned opcode_count = 25;
+inline constexpr unsigned opcode_count = 26;
 
 /// "noop", ..., "end"; "unknown" beyond the last opcode.
 std::string_view opcode_name(unsigned opcode) noexcept;

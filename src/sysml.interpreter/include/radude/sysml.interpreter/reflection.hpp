@@ -11,6 +11,7 @@
 // initialisation and are read without locks afterwards; they live until the
 // process ends.
 
+#include "radude/core/expected.hpp"
 #include "radude/core/string_id.hpp"
 #include "radude/sysml.interpreter/context.hpp"
 #include "radude/sysml.interpreter/value.hpp"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace radude::sysml {
@@ -76,5 +78,23 @@ std::span<const ReflectionBinding> reflection_bindings() noexcept;
 
 /// The number of distinct property names.
 std::size_t reflection_name_count() noexcept;
+
+/// Whether a value is one element bound to its metaclass or a non-empty
+/// sequence of them: the scopes whose metaclass features are read by
+/// reflection rather than evaluated.
+bool is_reflection_scope(const Value& scope);
+
+/// A read that could not start or whose values could not be joined.
+struct ReflectionError {
+    std::string_view code;
+    std::string message;
+};
+
+/// Reads `feature` of every element `scope` binds, in order, joining the
+/// values. A feature without a getter gives "No reflection associated with
+/// {}" (code "type-error"). A getter's own failure is reported through the
+/// context, which is then failed, and gives null.
+expected<Value, ReflectionError> read_reflected_property(Context& context, const Feature& feature,
+                                                         const Value& scope);
 
 }  // namespace radude::sysml::vm::detail

@@ -28,12 +28,16 @@ bool for_each_typed(const Element& element, F&& f) {
 }
 
 /// The element itself when its reference subsetting refers to nothing, the
-/// referenced feature when that is an X, none otherwise.
-template <class X>
+/// referenced feature when that is an X, none otherwise. With
+/// `ResolveChains`, a referenced feature chain stands for its last feature.
+template <class X, bool ResolveChains = true>
 X* referenced_or_self(const Element& element) noexcept {
     const auto* feature = as<Feature>(&element);
     if (feature == nullptr) return nullptr;
     Feature* referenced = feature->referenced_feature();
+    if constexpr (ResolveChains) {
+        if (referenced != nullptr) referenced = &referenced->feature_target();
+    }
     Element* result = referenced != nullptr ? static_cast<Element*>(referenced) : const_cast<Element*>(&element);
     return is<X>(*result) ? unchecked_as<X>(result) : nullptr;
 }
