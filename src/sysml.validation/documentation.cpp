@@ -774,6 +774,150 @@ package P {
 }
 ```
 )md"},
+    {"event-occurrence-usage-reference", R"md(This checks that an event occurrence usage references an occurrence usage.
+
+An event marks a point in the life of some occurrence; a feature without a life of its own, such as an attribute, has no events to mark.
+
+## Example
+
+This is reported:
+
+```sysml
+part def Vehicle {
+    attribute started;
+    event started; // error: Event occurrence usage must reference an occurrence usage
+}
+```
+
+Fixed:
+
+```sysml
+part def Vehicle {
+    occurrence started;
+    event started;
+}
+```
+)md"},
+    {"perform-action-usage-reference", R"md(This checks that a perform action usage references an action usage.
+
+Performing carries out an action that is declared elsewhere; only an action can be carried out.
+
+## Example
+
+This is reported:
+
+```sysml
+part engine;
+part def Vehicle {
+    perform engine; // error: A perform action must reference an action usage
+}
+```
+
+Fixed:
+
+```sysml
+action drive;
+part def Vehicle {
+    perform drive;
+}
+```
+)md"},
+    {"exhibit-state-usage-reference", R"md(This checks that an exhibit state usage references a state usage.
+
+Exhibiting a state says that the owner goes through the states of another state usage; the referenced feature must be a state.
+
+## Example
+
+This is reported:
+
+```sysml
+action run;
+part def Vehicle {
+    exhibit run; // error: An exhibit state must reference another state
+}
+```
+
+Fixed:
+
+```sysml
+state running;
+part def Vehicle {
+    exhibit running;
+}
+```
+)md"},
+    {"assert-constraint-usage-reference", R"md(This checks that an assert constraint usage references a constraint usage.
+
+Asserting a constraint declares that it holds; only a constraint has a truth value to assert.
+
+## Example
+
+This is reported:
+
+```sysml
+part def Vehicle {
+    attribute mass;
+    assert mass; // error: An assert constraint usage must reference a constraint
+}
+```
+
+Fixed:
+
+```sysml
+part def Vehicle {
+    constraint light;
+    assert light;
+}
+```
+)md"},
+    {"satisfy-requirement-usage-reference", R"md(This checks that a satisfy requirement usage references a requirement usage.
+
+Satisfying states that a subject meets a requirement; a plain constraint or any other feature is no requirement to meet.
+
+## Example
+
+This is reported:
+
+```sysml
+part def Vehicle {
+    constraint light;
+    satisfy light; // error: Satisfy requirement usage must reference another requirement
+}
+```
+
+Fixed:
+
+```sysml
+part def Vehicle {
+    requirement light;
+    satisfy light;
+}
+```
+)md"},
+    {"include-use-case-usage-reference", R"md(This checks that an include use case usage references a use case usage.
+
+Including a use case performs its steps as part of another one; only a use case has such steps.
+
+## Example
+
+This is reported:
+
+```sysml
+action board;
+use case def Travel {
+    include board; // error: An include use case usage must reference another use case usage
+}
+```
+
+Fixed:
+
+```sysml
+use case board;
+use case def Travel {
+    include board;
+}
+```
+)md"},
     {"occurrence-usage-portion-kind", R"md(This checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
 
 A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.

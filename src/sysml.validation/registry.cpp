@@ -113,9 +113,12 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<Usage, UsageVariationOwnedFeatureMembership>(registry);
     register_rule<Usage, UsageVariationSpecialization>(registry);
     register_rule<VariantMembership, VariantMembershipOwningNamespace>(registry);
+    register_rule<EventOccurrenceUsage, EventOccurrenceUsageReference>(registry, EventOccurrenceUsageReference::kinds());
     register_rule<PortDefinition, PortDefinitionOwnedUsagesNotComposite>(registry);
     register_rule<PortUsage, PortUsageNestedUsagesNotComposite>(registry);
     register_rule<ControlNode, ControlNodeOwningType>(registry);
+    register_rule<PerformActionUsage, PerformActionUsageReference>(registry, PerformActionUsageReference::kinds());
+    register_rule<ExhibitStateUsage, ExhibitStateUsageReference>(registry);
     register_rule<StateSubactionMembership, StateSubactionMembershipOwningType>(registry);
     register_rule<StateDefinition, StateDefinitionParallelSubactions>(registry);
     register_rule<StateDefinition, StateDefinitionStateSubactionKind>(registry);
@@ -124,11 +127,13 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<TransitionFeatureMembership, TransitionFeatureMembershipEffectAction>(registry);
     register_rule<TransitionFeatureMembership, TransitionFeatureMembershipOwningType>(registry);
     register_rule<TransitionFeatureMembership, TransitionFeatureMembershipTriggerAction>(registry);
+    register_rule<AssertConstraintUsage, AssertConstraintUsageReference>(registry, AssertConstraintUsageReference::kinds());
     register_rule<ActorMembership, ActorMembershipOwningType>(registry);
     register_rule<RequirementConstraintMembership, RequirementConstraintMembershipIsComposite>(registry);
     register_rule<RequirementConstraintMembership, RequirementConstraintMembershipOwningType>(registry);
     register_rule<RequirementDefinition, RequirementDefinitionOnlyOneSubject>(registry);
     register_rule<RequirementUsage, RequirementUsageOnlyOneSubject>(registry);
+    register_rule<SatisfyRequirementUsage, SatisfyRequirementUsageReference>(registry);
     register_rule<SubjectMembership, SubjectMembershipOwningType>(registry);
     register_rule<StakeholderMembership, StakeholderMembershipOwningType>(registry);
     register_rule<CaseDefinition, CaseDefinitionOnlyOneObjective>(registry);
@@ -138,6 +143,7 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<ObjectiveMembership, ObjectiveMembershipIsComposite>(registry);
     register_rule<ObjectiveMembership, ObjectiveMembershipOwningType>(registry);
     register_rule<RequirementVerificationMembership, RequirementVerificationMembershipOwningType>(registry);
+    register_rule<IncludeUseCaseUsage, IncludeUseCaseUsageReference>(registry);
     register_rule<Expose, ExposeOwningNamespace>(registry);
     register_rule<ViewDefinition, ViewDefinitionOnlyOneViewRendering>(registry);
     register_rule<ViewRenderingMembership, ViewRenderingMembershipOwningType>(registry);

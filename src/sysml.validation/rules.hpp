@@ -318,6 +318,35 @@ struct UsageFeatureTyping {
     void check(const FeatureTyping& typing, RuleContext& context) const;
 };
 
+// Usages that reference the feature they stand for.
+struct EventOccurrenceUsageReference {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Usage& usage, RuleContext& context) const;
+};
+struct PerformActionUsageReference {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Usage& usage, RuleContext& context) const;
+};
+struct ExhibitStateUsageReference {
+    static RuleDescriptor descriptor();
+    void check(const Usage& usage, RuleContext& context) const;
+};
+struct AssertConstraintUsageReference {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Usage& usage, RuleContext& context) const;
+};
+struct SatisfyRequirementUsageReference {
+    static RuleDescriptor descriptor();
+    void check(const Usage& usage, RuleContext& context) const;
+};
+struct IncludeUseCaseUsageReference {
+    static RuleDescriptor descriptor();
+    void check(const Usage& usage, RuleContext& context) const;
+};
+
 // Multiplicity bounds.
 /// "[2]", "[0..1]", "[0..*]": a range as it is written.
 std::string format_range(const IntegerRange& range);

@@ -100,7 +100,13 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "expression-result-expression-membership",
                                                      "function-result-expression-membership",
                                                      "definition-variation-specialization",
-                                                     "usage-feature-typing"};
+                                                     "usage-feature-typing",
+                                                     "event-occurrence-usage-reference",
+                                                     "perform-action-usage-reference",
+                                                     "exhibit-state-usage-reference",
+                                                     "assert-constraint-usage-reference",
+                                                     "satisfy-requirement-usage-reference",
+                                                     "include-use-case-usage-reference"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {
