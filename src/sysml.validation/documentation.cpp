@@ -918,6 +918,14 @@ use case def Travel {
 }
 ```
 )md"},
+    {"conjugated-port-definition-conjugated-port-definition-is-empty", R"md(This checks that a conjugated port definition owns no conjugated port definition of its own.
+
+Every port definition comes with one conjugate, the same port with its directions reversed. Conjugating the conjugate gives back the original port definition, so a conjugate that owns a further conjugate describes nothing new and breaks the pairing. This is impossible to trigger through textual syntax, where conjugates are never written. It guards models built through the programming interface.
+)md"},
+    {"conjugated-port-definition-original-port-definition", R"md(This checks that a conjugated port definition is owned by the port definition that it conjugates.
+
+The conjugate of a port definition belongs to that definition: its port conjugation names the definition as the original, and its owner is that same definition. A conjugate owned by one port definition but conjugating another, or owned elsewhere, would reverse the wrong directions. This is impossible to trigger through textual syntax, where conjugates are never written. It guards models built through the programming interface.
+)md"},
     {"occurrence-usage-portion-kind", R"md(This checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
 
 A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.

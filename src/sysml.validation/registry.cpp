@@ -114,6 +114,8 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<Usage, UsageVariationSpecialization>(registry);
     register_rule<VariantMembership, VariantMembershipOwningNamespace>(registry);
     register_rule<EventOccurrenceUsage, EventOccurrenceUsageReference>(registry, EventOccurrenceUsageReference::kinds());
+    register_rule<ConjugatedPortDefinition, ConjugatedPortDefinitionConjugatedPortDefinitionIsEmpty>(registry);
+    register_rule<ConjugatedPortDefinition, ConjugatedPortDefinitionOriginalPortDefinition>(registry);
     register_rule<PortDefinition, PortDefinitionOwnedUsagesNotComposite>(registry);
     register_rule<PortUsage, PortUsageNestedUsagesNotComposite>(registry);
     register_rule<ControlNode, ControlNodeOwningType>(registry);

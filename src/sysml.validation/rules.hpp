@@ -318,6 +318,16 @@ struct UsageFeatureTyping {
     void check(const FeatureTyping& typing, RuleContext& context) const;
 };
 
+// Conjugated port definitions.
+struct ConjugatedPortDefinitionConjugatedPortDefinitionIsEmpty {
+    static RuleDescriptor descriptor();
+    void check(const ConjugatedPortDefinition& definition, RuleContext& context) const;
+};
+struct ConjugatedPortDefinitionOriginalPortDefinition {
+    static RuleDescriptor descriptor();
+    void check(const ConjugatedPortDefinition& definition, RuleContext& context) const;
+};
+
 // Usages that reference the feature they stand for.
 struct EventOccurrenceUsageReference {
     static RuleDescriptor descriptor();

@@ -91,6 +91,8 @@ const std::set<std::string_view> without_example = {
     "view-rendering-membership-owning-type", "transition-feature-membership-effect-action",
     "transition-feature-membership-trigger-action", "requirement-constraint-membership-is-composite",
     "objective-membership-is-composite",
+    "conjugated-port-definition-conjugated-port-definition-is-empty",
+    "conjugated-port-definition-original-port-definition",
 };
 
 // Codes whose examples need name resolution, which models built from text
