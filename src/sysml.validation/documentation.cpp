@@ -926,6 +926,102 @@ Every port definition comes with one conjugate, the same port with its direction
 
 The conjugate of a port definition belongs to that definition: its port conjugation names the definition as the original, and its owner is that same definition. A conjugate owned by one port definition but conjugating another, or owned elsewhere, would reverse the wrong directions. This is impossible to trigger through textual syntax, where conjugates are never written. It guards models built through the programming interface.
 )md"},
+    {"requirement-definition-subject-parameter-position", R"md(This checks that the subject of a requirement definition is its first input parameter.
+
+The subject is what the requirement definition is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a requirement definition whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+
+## Example
+
+This is reported:
+
+```sysml
+requirement def MassLimit {
+    in attribute limit;
+    subject vehicle; // error: Subject must be the first input parameter
+}
+```
+
+Fixed:
+
+```sysml
+requirement def MassLimit {
+    subject vehicle;
+    in attribute limit;
+}
+```
+)md"},
+    {"requirement-usage-subject-parameter-position", R"md(This checks that the subject of a requirement usage is its first input parameter.
+
+The subject is what the requirement usage is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a requirement usage whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+
+## Example
+
+This is reported:
+
+```sysml
+requirement massLimit {
+    in attribute limit;
+    subject vehicle; // error: Subject must be the first input parameter
+}
+```
+
+Fixed:
+
+```sysml
+requirement massLimit {
+    subject vehicle;
+    in attribute limit;
+}
+```
+)md"},
+    {"case-definition-subject-parameter-position", R"md(This checks that the subject of a case definition is its first input parameter.
+
+The subject is what the case definition is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a case definition whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+
+## Example
+
+This is reported:
+
+```sysml
+case def Inspect {
+    in attribute inspector;
+    subject vehicle; // error: Subject must be the first input parameter
+}
+```
+
+Fixed:
+
+```sysml
+case def Inspect {
+    subject vehicle;
+    in attribute inspector;
+}
+```
+)md"},
+    {"case-usage-subject-parameter-position", R"md(This checks that the subject of a case usage is its first input parameter.
+
+The subject is what the case usage is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a case usage whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+
+## Example
+
+This is reported:
+
+```sysml
+use case inspect {
+    in attribute inspector;
+    subject vehicle; // error: Subject must be the first input parameter
+}
+```
+
+Fixed:
+
+```sysml
+use case inspect {
+    subject vehicle;
+    in attribute inspector;
+}
+```
+)md"},
     {"occurrence-usage-portion-kind", R"md(This checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
 
 A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.

@@ -134,14 +134,18 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<RequirementConstraintMembership, RequirementConstraintMembershipIsComposite>(registry);
     register_rule<RequirementConstraintMembership, RequirementConstraintMembershipOwningType>(registry);
     register_rule<RequirementDefinition, RequirementDefinitionOnlyOneSubject>(registry);
+    register_rule<RequirementDefinition, RequirementDefinitionSubjectParameterPosition>(registry);
     register_rule<RequirementUsage, RequirementUsageOnlyOneSubject>(registry);
+    register_rule<RequirementUsage, RequirementUsageSubjectParameterPosition>(registry);
     register_rule<SatisfyRequirementUsage, SatisfyRequirementUsageReference>(registry);
     register_rule<SubjectMembership, SubjectMembershipOwningType>(registry);
     register_rule<StakeholderMembership, StakeholderMembershipOwningType>(registry);
     register_rule<CaseDefinition, CaseDefinitionOnlyOneObjective>(registry);
     register_rule<CaseDefinition, CaseDefinitionOnlyOneSubject>(registry);
+    register_rule<CaseDefinition, CaseDefinitionSubjectParameterPosition>(registry);
     register_rule<CaseUsage, CaseUsageOnlyOneObjective>(registry);
     register_rule<CaseUsage, CaseUsageOnlyOneSubject>(registry);
+    register_rule<CaseUsage, CaseUsageSubjectParameterPosition>(registry);
     register_rule<ObjectiveMembership, ObjectiveMembershipIsComposite>(registry);
     register_rule<ObjectiveMembership, ObjectiveMembershipOwningType>(registry);
     register_rule<RequirementVerificationMembership, RequirementVerificationMembershipOwningType>(registry);

@@ -328,6 +328,24 @@ struct ConjugatedPortDefinitionOriginalPortDefinition {
     void check(const ConjugatedPortDefinition& definition, RuleContext& context) const;
 };
 
+// Subjects as first input parameters.
+struct RequirementDefinitionSubjectParameterPosition {
+    static RuleDescriptor descriptor();
+    void check(const RequirementDefinition& element, RuleContext& context) const;
+};
+struct RequirementUsageSubjectParameterPosition {
+    static RuleDescriptor descriptor();
+    void check(const RequirementUsage& element, RuleContext& context) const;
+};
+struct CaseDefinitionSubjectParameterPosition {
+    static RuleDescriptor descriptor();
+    void check(const CaseDefinition& element, RuleContext& context) const;
+};
+struct CaseUsageSubjectParameterPosition {
+    static RuleDescriptor descriptor();
+    void check(const CaseUsage& element, RuleContext& context) const;
+};
+
 // Usages that reference the feature they stand for.
 struct EventOccurrenceUsageReference {
     static RuleDescriptor descriptor();
