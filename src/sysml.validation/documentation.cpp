@@ -1022,6 +1022,52 @@ use case inspect {
 }
 ```
 )md"},
+    {"accept-action-usage-parameters", R"md(This checks that an accept action has a `payload` parameter.
+
+The payload parameter holds what the accept action receives; without it there is nothing to match an arriving transfer against. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+)md"},
+    {"assignment-action-usage-referent", R"md(This checks that an assignment action has a referent.
+
+The referent is the feature that the assignment gives a new value; without it the assignment changes nothing. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+)md"},
+    {"for-loop-action-usage-loop-variable", R"md(This checks that a for loop action has a loop variable.
+
+The loop variable takes each value of the sequence in turn; without it the body cannot see the value it is run for. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+)md"},
+    {"for-loop-action-usage-parameters", R"md(This checks that a for loop action has its two input parameters, the sequence and the body action.
+
+The sequence gives the values to loop over and the body action is what runs for each of them; the diagnostic names the missing ones. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+)md"},
+    {"if-action-usage-parameters", R"md(This checks that an if action has its two input parameters, the condition and the `then` action.
+
+The condition decides whether the `then` action runs; the `else` action is optional. The diagnostic names the missing ones. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+)md"},
+    {"send-action-parameters", R"md(This checks that a send action has two input parameters: what it sends and who sends it.
+
+The payload and the sender may be written in the send action itself (`send x via port`) or declared as its owned input parameters. Parameters declared with direction `out`, or with no direction, do not count; the receiver given with `to` does not count either.
+
+## Example
+
+This is reported:
+
+```sysml
+action def Notify {
+    action report send 1 { // error: A send action must have at least 2 owned input parameters, expected 1 more
+        out attribute channel;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+action def Notify {
+    action report send 1 {
+        in attribute channel;
+    }
+}
+```
+)md"},
     {"occurrence-usage-portion-kind", R"md(This checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
 
 A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.

@@ -118,8 +118,14 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<ConjugatedPortDefinition, ConjugatedPortDefinitionOriginalPortDefinition>(registry);
     register_rule<PortDefinition, PortDefinitionOwnedUsagesNotComposite>(registry);
     register_rule<PortUsage, PortUsageNestedUsagesNotComposite>(registry);
+    register_rule<AcceptActionUsage, AcceptActionUsageParameters>(registry);
+    register_rule<AssignmentActionUsage, AssignmentActionUsageReferent>(registry);
     register_rule<ControlNode, ControlNodeOwningType>(registry);
+    register_rule<ForLoopActionUsage, ForLoopActionUsageLoopVariable>(registry);
+    register_rule<ForLoopActionUsage, ForLoopActionUsageParameters>(registry);
+    register_rule<IfActionUsage, IfActionUsageParameters>(registry);
     register_rule<PerformActionUsage, PerformActionUsageReference>(registry, PerformActionUsageReference::kinds());
+    register_rule<SendActionUsage, SendActionParameters>(registry);
     register_rule<ExhibitStateUsage, ExhibitStateUsageReference>(registry);
     register_rule<StateSubactionMembership, StateSubactionMembershipOwningType>(registry);
     register_rule<StateDefinition, StateDefinitionParallelSubactions>(registry);

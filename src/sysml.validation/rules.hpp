@@ -346,6 +346,32 @@ struct CaseUsageSubjectParameterPosition {
     void check(const CaseUsage& element, RuleContext& context) const;
 };
 
+// Parameters that the notation gives to actions.
+struct AcceptActionUsageParameters {
+    static RuleDescriptor descriptor();
+    void check(const AcceptActionUsage& element, RuleContext& context) const;
+};
+struct AssignmentActionUsageReferent {
+    static RuleDescriptor descriptor();
+    void check(const AssignmentActionUsage& element, RuleContext& context) const;
+};
+struct ForLoopActionUsageLoopVariable {
+    static RuleDescriptor descriptor();
+    void check(const ForLoopActionUsage& element, RuleContext& context) const;
+};
+struct ForLoopActionUsageParameters {
+    static RuleDescriptor descriptor();
+    void check(const ForLoopActionUsage& element, RuleContext& context) const;
+};
+struct IfActionUsageParameters {
+    static RuleDescriptor descriptor();
+    void check(const IfActionUsage& element, RuleContext& context) const;
+};
+struct SendActionParameters {
+    static RuleDescriptor descriptor();
+    void check(const SendActionUsage& element, RuleContext& context) const;
+};
+
 // Usages that reference the feature they stand for.
 struct EventOccurrenceUsageReference {
     static RuleDescriptor descriptor();

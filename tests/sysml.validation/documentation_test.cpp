@@ -93,6 +93,9 @@ const std::set<std::string_view> without_example = {
     "objective-membership-is-composite",
     "conjugated-port-definition-conjugated-port-definition-is-empty",
     "conjugated-port-definition-original-port-definition",
+    "accept-action-usage-parameters",      "assignment-action-usage-referent",
+    "for-loop-action-usage-loop-variable", "for-loop-action-usage-parameters",
+    "if-action-usage-parameters",
 };
 
 // Codes whose examples need name resolution, which models built from text
