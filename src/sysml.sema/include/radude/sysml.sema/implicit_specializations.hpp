@@ -26,13 +26,20 @@ stdlib::ImplicitSpecializationKind implicit_specialization_kind(const Type& type
 /// Subsetting for other features; `Element` (none) for every other kind.
 Types default_implicit_relationship(Types kind);
 
+/// One requested implicit specialisation: the role, and the relationship to
+/// create (`Element` for the default of the type's kind).
+struct GeneralType {
+    stdlib::ImplicitSpecializationKind kind;
+    Types relationship = Types::Element;
+};
+
 /// Receives an analysis diagnostic: the element, its code and the message.
 using SemaDiagnostic = std::function<void(const Element& element, std::string_view code, std::string message)>;
 
 /// Adds the implied relationship to the library element of each role, in
 /// order, skipping what the type already specialises; reports missing
 /// library elements and elements of the wrong metaclass.
-void add_implicit_supertypes(Type& type, std::span<const stdlib::ImplicitSpecializationKind> roles,
+void add_implicit_supertypes(Type& type, std::span<const GeneralType> roles,
                              const stdlib::Cached& cache, const SemaDiagnostic& report);
 
 /// Adds the implicit supertypes of every type of the document that has not
