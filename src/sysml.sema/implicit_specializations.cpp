@@ -295,15 +295,46 @@ Types default_implicit_relationship(Types kind) {
     return T::Element;
 }
 
+namespace {
+
+/// Where the top-level elements named like the first segment of a library
+/// path are declared: a project package of that name may hide the library's.
+std::vector<DiagnosticRelatedInformation> top_level_declarations(const StaticIndex* index,
+                                                                 std::span<const std::string_view> path) {
+    std::vector<DiagnosticRelatedInformation> out;
+    if (index == nullptr || path.empty()) return out;
+    index->visit(StringID(path.front()), [&](const IndexedSymbol& symbol) {
+        if (symbol.node == nullptr) return;
+        // The index holds the top-level memberships; the name is declared
+        // on their member.
+        const auto* declared_ptr = static_cast<const Element*>(symbol.node);
+        if (const auto* membership = as<OwningMembership>(declared_ptr))
+            if (const Element* member = membership->member_element()) declared_ptr = member;
+        const Element& declared = *declared_ptr;
+        const auto name = declared.declared_name();
+        DiagnosticRelatedInformation info;
+        info.uri = declared.document().url();
+        info.segment = DocumentSegment::from_node_field(
+            declared, name && !name->view().empty() ? "declared_name" : "declared_short_name", 0);
+        info.message = "Top-level element declared here";
+        info.related_document = &declared.document();
+        out.push_back(std::move(info));
+    });
+    return out;
+}
+
+}  // namespace
+
 void add_implicit_supertypes(Type& type, std::span<const GeneralType> requests, const stdlib::Cached& cache,
-                             const SemaDiagnostic& report) {
+                             const SemaDiagnostic& report, const StaticIndex* index) {
     for (const GeneralType& request : requests) {
         const Role role = request.kind;
         auto supertype = stdlib::implicit_supertype_for(type.type_id(), role);
         if (!supertype) {
             report(type, "internal-error",
                    fmt::format("{}.{} has no implicit supertype assigned.", kind_name(type.type_id()),
-                               stdlib::to_string(role)));
+                               stdlib::to_string(role)),
+                   {});
             continue;
         }
         Element* general = cache.implicit_supertype(*supertype);
@@ -312,7 +343,8 @@ void add_implicit_supertypes(Type& type, std::span<const GeneralType> requests, 
             report(type, "implicit-supertype",
                    fmt::format("Could not find implicit supertype {}.{} ('{}') in the cache, is the standard library "
                                "present and valid?",
-                               kind_name(type.type_id()), stdlib::to_string(role), fmt::join(path, "'::'")));
+                               kind_name(type.type_id()), stdlib::to_string(role), fmt::join(path, "'::'")),
+                   top_level_declarations(index, path));
             continue;
         }
         Types relationship = request.relationship != T::Element ? request.relationship
@@ -324,7 +356,8 @@ void add_implicit_supertypes(Type& type, std::span<const GeneralType> requests, 
                    fmt::format("Invalid implicit supertype {}.{}, expected {} but got {} ('{}').",
                                kind_name(type.type_id()), stdlib::to_string(role),
                                needs_classifier ? "Classifier" : "Feature", kind_name(general->type_id()),
-                               fmt::join(path, "'::'")));
+                               fmt::join(path, "'::'")),
+                   {});
             continue;
         }
         if (general == &type || relationship == T::Element) continue;
@@ -597,7 +630,8 @@ void drop_redundant(std::vector<GeneralType>& roles, const Type& type, const std
     roles.swap(out);
 }
 
-void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report) {
+void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                                 const StaticIndex* index) {
     std::vector<GeneralType> roles = implicit_specialization_list(type);
     // A library feature that is itself the element of its first role does
     // not specialise itself.
@@ -605,7 +639,7 @@ void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const 
         cache.implicit_supertype_for(type.type_id(), roles.front().kind) == &type)
         roles.erase(roles.begin());
     drop_redundant(roles, type, cache);
-    add_implicit_supertypes(type, roles, cache, report);
+    add_implicit_supertypes(type, roles, cache, report, index);
 }
 
 /// Whether a heritage entry still waits for its reference.
@@ -689,7 +723,8 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
         if (value == nullptr) {
             report(*metadata, "model-error",
                    fmt::format("Incomplete semantic metadata - baseType {} has no feature value.",
-                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")),
+                   {});
             continue;
         }
         Element* general = base_type_value(*value);
@@ -702,7 +737,8 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
         if (general_type == nullptr) {
             report(*metadata, "model-error",
                    fmt::format("Invalid semantic metadata - baseType {} does not return a type.",
-                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")),
+                   {});
             continue;
         }
         if (general_type == &type || specializes(type, *general_type)) continue;
@@ -722,14 +758,15 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
 /// general type and this is not the final pass) and its implied
 /// redefinitions; returns how many relationships it created, plus one when
 /// it was completed now.
-std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report, bool final) {
+std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report, bool final,
+                          const StaticIndex* index) {
     const auto before = type.heritage().size();
     std::size_t marked = 0;
     if (type.sema_state() != SemaState::PostTransformed) {
         if (!final && has_unresolved_general(type)) return 0;
         if (!has_own_implicit_supertypes(type)) {
             if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
-            add_main_implicit_supertype(type, cache, report);
+            add_main_implicit_supertype(type, cache, report, index);
         }
         type.set_sema_state(SemaState::PostTransformed);
         marked = 1;
@@ -751,7 +788,7 @@ bool implicit_supertypes_done(const Type& type) noexcept {
 }
 
 std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
-                                             const SemaDiagnostic& report, bool final) {
+                                             const SemaDiagnostic& report, bool final, const StaticIndex* index) {
     std::vector<Type*> types;
     document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
     std::size_t added = 0;
@@ -779,7 +816,7 @@ std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const 
             }
             Type* done = type;
             stack.pop_back();
-            added += complete_type(*done, cache, report, final);
+            added += complete_type(*done, cache, report, final, index);
         }
     }
     return added;
