@@ -5,6 +5,7 @@
 #include "radude/sysml.sema/feature_names.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 
+#include <radude/sysml.model/connector_ends.hpp>
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
@@ -201,8 +202,10 @@ Role transition_rule(const TransitionUsage& transition) {
     return Role::base;
 }
 
-/// A flow usage that declares no ends of its own is a message.
+/// A flow usage that declares no ends of its own is a message. Its ends sit
+/// in its declared end list; other end features among its members count too.
 bool has_owned_end(const Type& type) {
+    if (!declared_ends_accessor(const_cast<Type&>(type)).empty()) return true;
     for (Element* r : type.owned_relationship_list().relationships())
         if (r != nullptr && r->type_id() == T::EndFeatureMembership) return true;
     return false;

@@ -111,6 +111,21 @@ const Case cases[] = {
      {"(Subsetting to Parts::Part::performedActions)", "(Subsetting to Actions::ifThenElseActions)",
       "(Subsetting to Occurrences::Occurrence::timeSlices)"},
      {"(PerformActionUsage pe (FeatureTyping to D) (Subsetting to Parts::Part::performedActions)"}},
+    {"views satisfy their viewpoints; flow ends and transition payloads get nothing",
+     "package X { viewpoint vp; } view def V { satisfy X::vp; } part def W { satisfy X::vp; } "
+     "part def M { message of Sig; } "
+     "part def F { part a { out attribute x; } part b { in attribute y; } flow from a.x to b.y; } "
+     "attribute def Sig; state def St { state s1; state s2; transition first s1 accept sg : Sig then s2; }",
+     {},
+     {"(SatisfyRequirementUsage (ReferenceSubsetting to X::vp) (Subsetting to Requirements::satisfiedRequirementChecks) "
+      "(Subsetting to Views::View::viewpointSatisfactions))",
+      "(SatisfyRequirementUsage (ReferenceSubsetting to X::vp) (Subsetting to Requirements::satisfiedRequirementChecks) "
+      "(Subsetting to Items::Item::checkedConstraints))",
+      "(FlowEnd (ReferenceSubsetting to F::a) (FeatureMembership",
+      "(FlowUsage (Subsetting to Flows::flows) (Subsetting to Parts::Part::ownedActions)",
+      "(FlowUsage (Subsetting to Flows::messages) (Subsetting to Parts::Part::ownedActions)",
+      "(ReferenceUsage sg)"},
+     {"(ReferenceUsage sg (Subsetting"}},
     {"an explicit specialisation suppresses the implied one",
      "part def P; part def Q :> P; package X { part b; } part d :> X::b;",
      {},
