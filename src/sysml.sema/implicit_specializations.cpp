@@ -554,9 +554,9 @@ std::vector<GeneralType> implicit_specialization_list(const Type& type) {
     case T::ExhibitStateUsage:
     case T::IncludeUseCaseUsage: {
         auto list = action_usage_specializations(*feature);
-        const Type* owner = feature->owning_type();
-        if (owner != nullptr && (owner->type_id() == T::PartDefinition || is<PartUsage>(*owner)))
-            list.push_back(GeneralType{Role::performed_action});
+        // Parts (and connections, interfaces, allocations, views and
+        // renderings) record what they perform or exhibit.
+        if (part_kinds().has(feature->owning_type())) list.push_back(GeneralType{Role::performed_action});
         return list;
     }
     case T::ConstraintUsage:
