@@ -786,6 +786,59 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
 
 }  // namespace
 
+Type* enclosing_occurrence_context(const Feature& feature) {
+    static const KindSet step_kinds{{T::Step, T::Expression, T::LiteralExpression, T::LiteralString,
+                                     T::LiteralRational, T::LiteralInteger, T::LiteralBoolean, T::LiteralInfinity,
+                                     T::NullExpression, T::FeatureReferenceExpression, T::InstantiationExpression,
+                                     T::InvocationExpression, T::ConstructorExpression, T::OperatorExpression,
+                                     T::SelectExpression, T::CollectExpression, T::FeatureChainExpression,
+                                     T::MetadataAccessExpression, T::BooleanExpression, T::TriggerInvocationExpression,
+                                     T::IndexExpression, T::Invariant, T::Flow, T::SuccessionFlow, T::ConstraintUsage,
+                                     T::AssertConstraintUsage},
+                                    {&action_kinds(), &requirement_kinds()}};
+    static const KindSet behaviour_classifiers{T::Behavior, T::Function, T::Predicate, T::Interaction,
+                                               T::ActionDefinition, T::CalculationDefinition, T::CaseDefinition,
+                                               T::AnalysisCaseDefinition, T::VerificationCaseDefinition,
+                                               T::UseCaseDefinition, T::FlowDefinition, T::StateDefinition,
+                                               T::ConstraintDefinition, T::RequirementDefinition,
+                                               T::ConcernDefinition, T::ViewpointDefinition};
+    static const KindSet constraint_kinds{T::ConstraintUsage,         T::AssertConstraintUsage, T::RequirementUsage,
+                                          T::SatisfyRequirementUsage, T::ConcernUsage,          T::ViewpointUsage};
+    static const KindSet item_owner_kinds{{T::ItemDefinition}, {&item_usage_classes()}};
+    static const KindSet action_usages{{}, {&action_kinds()}};
+    // The owner of the owning type when that is a feature, else the owning
+    // type itself.
+    auto owner_context = [](const Feature& x) -> Type* {
+        Type* owner = x.owning_type();
+        if (auto* owning_feature = as<Feature>(owner)) return owning_feature->owning_type();
+        return owner;
+    };
+    // Each round moves one owner up; ownership has no cycles.
+    const Feature* x = &feature;
+    while (true) {
+        Type* owner = x->owning_type();
+        bool climb = false;
+        // An enclosed performance of an action takes its context from its
+        // owner.
+        if (action_usages.has(x) && behaviour_kinds().has(owner)) climb = true;
+        if (!climb && action_usages.has(x) && x->is_composite() && part_kinds().has(owner)) return owner;
+        if (!climb && step_kinds.has(x)) {
+            if (is_object_part(*x)) return owner;
+            if (x->is_composite() && (step_kinds.has(owner) || behaviour_classifiers.has(owner))) climb = true;
+        }
+        if (!climb) {
+            if (constraint_kinds.has(x) && x->is_composite() && item_owner_kinds.has(owner)) return owner_context(*x);
+            if (x->type_id() == T::ViewpointUsage && owned_by_view(*x)) return owner_context(*x);
+            if (x->type_id() == T::SatisfyRequirementUsage && owned_by_view(*x) && satisfies_viewpoint(*x))
+                return owner_context(*x);
+            return const_cast<Feature*>(x);
+        }
+        auto* owning_feature = as<Feature>(owner);
+        if (owning_feature == nullptr) return owner;
+        x = owning_feature;
+    }
+}
+
 bool implicit_supertypes_done(const Type& type) noexcept {
     return type.sema_state() == SemaState::PostTransformed;
 }

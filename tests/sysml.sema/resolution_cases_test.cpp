@@ -5,6 +5,7 @@
 #include "sema_test_support.hpp"
 
 #include <radude/sysml.model/paths.hpp>
+#include <radude/sysml.sema/implicit_specializations.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 
 #include <limits>
@@ -216,6 +217,30 @@ const Case cases[] = {
      {},
      {"(FeatureTyping to ScalarValues::Real)", "(FeatureTyping to Parts::Part)"}},
 };
+
+TEST_F(WithLibrary, EnclosingOccurrenceContextClimbsThroughPerformances) {
+    ASSERT_TRUE(analyse("part def P { action a { action b { action c; } } } action def A { action x; } "
+                        "part def Q { constraint k; } view def V { viewpoint vp; } action z; attribute w;")
+                    .empty());
+    auto named = [&](std::string_view name) -> const Feature* {
+        const Feature* found = nullptr;
+        model(snippet_).for_each_of_subtype(Types::Feature, [&](Element& e) {
+            if (e.name() && e.name()->view() == name) found = static_cast<const Feature*>(&e);
+        });
+        return found;
+    };
+    const std::pair<const char*, const char*> expected[] = {
+        {"c", "P"}, {"a", "P"}, {"x", "A"}, {"k", "Q"}, {"vp", "V"}, {"z", "z"}, {"w", "w"}};
+    for (const auto& [feature, context] : expected) {
+        SCOPED_TRACE(feature);
+        const Feature* f = named(feature);
+        ASSERT_NE(f, nullptr);
+        const Type* found = enclosing_occurrence_context(*f);
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(found->name());
+        EXPECT_EQ(found->name()->view(), context);
+    }
+}
 
 TEST_F(WithLibrary, ResolutionCases) {
     for (const auto& c : cases) {

@@ -59,6 +59,13 @@ std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const 
                                              const SemaDiagnostic& report, bool final,
                                              const StaticIndex* index = nullptr);
 
+/// The occurrence a feature's performances and checks belong to: the part
+/// owning a composite action, the structure owning a step, the owner of an
+/// item's checked constraint or of a view's viewpoint; enclosed and nested
+/// performances climb to their first owner that is not a feature. Otherwise
+/// the feature itself. None when the climb ends without an owning type.
+Type* enclosing_occurrence_context(const Feature& feature);
+
 /// The type has had its implicit supertypes.
 bool implicit_supertypes_done(const Type& type) noexcept;
 
