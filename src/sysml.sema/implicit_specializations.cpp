@@ -776,7 +776,10 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
     }
     // Inherited features are matched when the type is completed, and once
     // more at the end for what resolved later.
-    if (marked != 0 || final) redefine_inherited_features(type);
+    if (marked != 0 || final) {
+        redefine_inherited_features(type);
+        redefine_flow_payload(type);
+    }
     if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name()) {
         name_from_naming_source(*feature);
         if (feature->name()) ++marked;

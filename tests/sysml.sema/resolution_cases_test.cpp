@@ -116,7 +116,7 @@ const Case cases[] = {
      {"(PerformActionUsage pe (FeatureTyping to D) (Subsetting to Parts::Part::performedActions)"}},
     {"views satisfy their viewpoints; flow ends and transition payloads get nothing",
      "package X { viewpoint vp; } view def V { satisfy X::vp; } part def W { satisfy X::vp; } "
-     "part def M { message of Sig; } "
+     "part def M { message m1 of Sig; message m2 :> m1 of Sig; } "
      "part def F { part a { out attribute x; } part b { in attribute y; } flow from a.x to b.y; } "
      "attribute def Sig; state def St { state s1; state s2; transition first s1 accept sg : Sig then s2; }",
      {},
@@ -126,7 +126,8 @@ const Case cases[] = {
       "(Subsetting to Items::Item::checkedConstraints))",
       "(FlowEnd (ReferenceSubsetting to F::a) (FeatureMembership",
       "(FlowUsage (Subsetting to Flows::flows) (Subsetting to Parts::Part::ownedActions)",
-      "(FlowUsage (Subsetting to Flows::messages) (Subsetting to Parts::Part::ownedActions)",
+      "(FlowUsage m1 (Subsetting to Flows::messages) (Subsetting to Parts::Part::ownedActions)",
+      "(PayloadFeature payload (FeatureTyping to Sig) (Redefinition to M::m1::payload))",
       "(ReferenceUsage sg)", "(TransitionFeatureMembership (AcceptActionUsage (ParameterMembership"},
      {"(ReferenceUsage sg (Subsetting"}},
     {"an explicit specialisation suppresses the implied one",
