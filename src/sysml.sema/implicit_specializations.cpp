@@ -5,6 +5,7 @@
 #include "radude/sysml.sema/feature_names.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 
+#include <radude/sysml.model/connector_ends.hpp>
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
@@ -16,6 +17,7 @@
 
 #include <bitset>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace radude::sysml {
@@ -178,6 +180,37 @@ Role step_rule(const Feature& feature) {
     return Role::base;
 }
 
+/// A composite requirement of a requirement that is not one of its
+/// constraints, verified requirements or framed concerns.
+bool is_subrequirement(const Feature& feature) {
+    return feature.is_composite() && as<RequirementConstraintMembership>(feature.parent()) == nullptr &&
+           requirement_kinds().has(feature.owning_type());
+}
+
+/// Whether a transition leaves a state: its source is a state usage.
+bool leaves_state(const TransitionUsage& transition) {
+    const ActionUsage* source = transition.source();
+    return source != nullptr && (source->type_id() == T::StateUsage || source->type_id() == T::ExhibitStateUsage);
+}
+
+Role transition_rule(const TransitionUsage& transition) {
+    static const KindSet state_kinds{T::StateUsage, T::StateDefinition, T::ExhibitStateUsage};
+    if (!transition.is_composite()) return Role::base;
+    const Type* owner = transition.owning_type();
+    if (state_kinds.has(owner) && leaves_state(transition)) return Role::state_transition;
+    if (action_kinds().has(owner) && !leaves_state(transition)) return Role::action_transition;
+    return Role::base;
+}
+
+/// A flow usage that declares no ends of its own is a message. Its ends sit
+/// in its declared end list; other end features among its members count too.
+bool has_owned_end(const Type& type) {
+    if (!declared_ends_accessor(const_cast<Type&>(type)).empty()) return true;
+    for (Element* r : type.owned_relationship_list().relationships())
+        if (r != nullptr && r->type_id() == T::EndFeatureMembership) return true;
+    return false;
+}
+
 Role binary_or_base(const Element& element) { return is_binary(element) ? Role::binary : Role::base; }
 
 }  // namespace
@@ -240,6 +273,10 @@ Role implicit_specialization_kind(const Type& type) {
         if (part_kinds().has(owner)) return Role::owned_port;
         return composite ? Role::subport : Role::base;
     case T::EventOccurrenceUsage: return is_suboccurrence(*feature) ? Role::suboccurrence : Role::base;
+    case T::RequirementUsage: return is_subrequirement(*feature) ? Role::subrequirement : Role::base;
+    case T::FlowUsage:
+    case T::SuccessionFlowUsage: return has_owned_end(type) ? Role::base : Role::message;
+    case T::TransitionUsage: return transition_rule(static_cast<const TransitionUsage&>(type));
     case T::RenderingUsage:
         return owner != nullptr && (owner->type_id() == T::RenderingUsage || owner->type_id() == T::RenderingDefinition)
                    ? Role::subrendering
@@ -261,14 +298,46 @@ Types default_implicit_relationship(Types kind) {
     return T::Element;
 }
 
-void add_implicit_supertypes(Type& type, std::span<const Role> roles, const stdlib::Cached& cache,
-                             const SemaDiagnostic& report) {
-    for (Role role : roles) {
+namespace {
+
+/// Where the top-level elements named like the first segment of a library
+/// path are declared: a project package of that name may hide the library's.
+std::vector<DiagnosticRelatedInformation> top_level_declarations(const StaticIndex* index,
+                                                                 std::span<const std::string_view> path) {
+    std::vector<DiagnosticRelatedInformation> out;
+    if (index == nullptr || path.empty()) return out;
+    index->visit(StringID(path.front()), [&](const IndexedSymbol& symbol) {
+        if (symbol.node == nullptr) return;
+        // The index holds the top-level memberships; the name is declared
+        // on their member.
+        const auto* declared_ptr = static_cast<const Element*>(symbol.node);
+        if (const auto* membership = as<OwningMembership>(declared_ptr))
+            if (const Element* member = membership->member_element()) declared_ptr = member;
+        const Element& declared = *declared_ptr;
+        const auto name = declared.declared_name();
+        DiagnosticRelatedInformation info;
+        info.uri = declared.document().url();
+        info.segment = DocumentSegment::from_node_field(
+            declared, name && !name->view().empty() ? "declared_name" : "declared_short_name", 0);
+        info.message = "Top-level element declared here";
+        info.related_document = &declared.document();
+        out.push_back(std::move(info));
+    });
+    return out;
+}
+
+}  // namespace
+
+void add_implicit_supertypes(Type& type, std::span<const GeneralType> requests, const stdlib::Cached& cache,
+                             const SemaDiagnostic& report, const StaticIndex* index) {
+    for (const GeneralType& request : requests) {
+        const Role role = request.kind;
         auto supertype = stdlib::implicit_supertype_for(type.type_id(), role);
         if (!supertype) {
             report(type, "internal-error",
                    fmt::format("{}.{} has no implicit supertype assigned.", kind_name(type.type_id()),
-                               stdlib::to_string(role)));
+                               stdlib::to_string(role)),
+                   {});
             continue;
         }
         Element* general = cache.implicit_supertype(*supertype);
@@ -277,10 +346,12 @@ void add_implicit_supertypes(Type& type, std::span<const Role> roles, const stdl
             report(type, "implicit-supertype",
                    fmt::format("Could not find implicit supertype {}.{} ('{}') in the cache, is the standard library "
                                "present and valid?",
-                               kind_name(type.type_id()), stdlib::to_string(role), fmt::join(path, "'::'")));
+                               kind_name(type.type_id()), stdlib::to_string(role), fmt::join(path, "'::'")),
+                   top_level_declarations(index, path));
             continue;
         }
-        Types relationship = default_implicit_relationship(type.type_id());
+        Types relationship = request.relationship != T::Element ? request.relationship
+                                                                : default_implicit_relationship(type.type_id());
         const bool needs_classifier = relationship == T::Subclassification;
         const bool needs_feature = relationship == T::Subsetting || relationship == T::Redefinition;
         if ((needs_classifier && !is<Classifier>(*general)) || (needs_feature && !is<Feature>(*general))) {
@@ -288,7 +359,8 @@ void add_implicit_supertypes(Type& type, std::span<const Role> roles, const stdl
                    fmt::format("Invalid implicit supertype {}.{}, expected {} but got {} ('{}').",
                                kind_name(type.type_id()), stdlib::to_string(role),
                                needs_classifier ? "Classifier" : "Feature", kind_name(general->type_id()),
-                               fmt::join(path, "'::'")));
+                               fmt::join(path, "'::'")),
+                   {});
             continue;
         }
         if (general == &type || relationship == T::Element) continue;
@@ -340,34 +412,214 @@ bool is_subaction(const Feature& feature) {
 
 /// The occurrence additions: the value, object or suboccurrence role the
 /// usage plays, then its portion.
-void append_occurrence_specializations(std::vector<Role>& roles, const Feature& feature) {
-    if (typed_by(feature, data_kinds())) roles.push_back(Role::data_value);
-    if (typed_by(feature, structure_kinds())) roles.push_back(is_object_part(feature) ? Role::subobject : Role::object);
-    else if (is_suboccurrence(feature)) roles.push_back(Role::suboccurrence);
+void append_occurrence_specializations(std::vector<GeneralType>& list, const Feature& feature) {
+    if (typed_by(feature, data_kinds())) list.push_back(GeneralType{Role::data_value});
+    if (typed_by(feature, structure_kinds()))
+        list.push_back(GeneralType{is_object_part(feature) ? Role::subobject : Role::object});
+    else if (is_suboccurrence(feature))
+        list.push_back(GeneralType{Role::suboccurrence});
     if (auto* occurrence = as<OccurrenceUsage>(&feature))
         if (auto portion = occurrence->portion_kind())
-            roles.push_back(*portion == PortionKind::Snapshot ? Role::snapshot : Role::timeslice);
+            list.push_back(GeneralType{*portion == PortionKind::Snapshot ? Role::snapshot : Role::timeslice});
 }
 
-/// The ordered implicit specialisations of a type: its main role, and for
-/// actions the roles the action plays in its owner (suboccurrence, owned or
-/// sub action, performance).
-std::vector<Role> implicit_specialization_list(const Type& type) {
-    std::vector<Role> roles{implicit_specialization_kind(type)};
+/// A feature owned through an end-feature membership of a connector or an
+/// association (or one of their usages and definitions).
+bool is_association_end(const Feature& feature) {
+    static const KindSet association_kinds{T::Association,    T::AssociationStructure, T::Interaction,
+                                           T::FlowDefinition, T::ConnectionDefinition, T::AllocationDefinition,
+                                           T::InterfaceDefinition, T::Connector,       T::Succession,
+                                           T::BindingConnector, T::Flow,               T::SuccessionFlow,
+                                           T::ConnectionUsage, T::InterfaceUsage,      T::AllocationUsage,
+                                           T::BindingConnectorAsUsage, T::SuccessionAsUsage, T::FlowUsage,
+                                           T::SuccessionFlowUsage};
+    return owned_through(feature, T::EndFeatureMembership) && association_kinds.has(feature.owning_type());
+}
+
+/// The role the usage plays as an owned performance, subperformance or
+/// enclosed performance, if any.
+std::optional<Role> performance_kind(const Feature& feature) {
+    const Role role = step_rule(feature);
+    return role == Role::base ? std::nullopt : std::optional<Role>(role);
+}
+
+/// The requirement role of a constraint: a verified requirement of a
+/// verification case's objective, or an assumed or required constraint.
+std::optional<Role> requirement_kind(const Feature& feature) {
+    const Element* parent = feature.parent();
+    const auto* membership = as<RequirementConstraintMembership>(parent);
+    if (membership == nullptr) return std::nullopt;
+    static const KindSet requirement_usage_classes{T::RequirementUsage, T::ConcernUsage, T::ViewpointUsage,
+                                                   T::SatisfyRequirementUsage};
+    if (membership->type_id() == T::RequirementVerificationMembership && requirement_usage_classes.has(&feature)) {
+        const Element* objective = membership->owner_link();
+        const Element* objective_membership = objective != nullptr ? objective->parent() : nullptr;
+        const Element* verification_case =
+            objective_membership != nullptr && objective_membership->type_id() == T::ObjectiveMembership
+                ? objective_membership->owner_link()
+                : nullptr;
+        if (requirement_usage_classes.has(objective) && verification_case != nullptr &&
+            (verification_case->type_id() == T::VerificationCaseUsage ||
+             verification_case->type_id() == T::VerificationCaseDefinition))
+            return Role::verification;
+    }
+    return membership->kind() == RequirementConstraintKind::Requirement ? Role::requirement : Role::assumption;
+}
+
+bool composite_in_item(const Feature& feature) {
+    return feature.is_composite() && item_kinds().has(feature.owning_type());
+}
+
+bool owned_by_view(const Feature& feature) {
+    const Type* owner = feature.owning_type();
+    return owner != nullptr && (owner->type_id() == T::ViewUsage || owner->type_id() == T::ViewDefinition);
+}
+
+/// The requirement a satisfy usage names through its own reference.
+bool satisfies_viewpoint(const Feature& feature) {
+    const auto& list = feature.heritage();
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != T::ReferenceSubsetting || list.relationship_at(i)->is_implied()) continue;
+        const Element* satisfied = list.element_at(i);
+        return satisfied != nullptr && satisfied->type_id() == T::ViewpointUsage;
+    }
+    return false;
+}
+
+/// A one-entry list with the main role, then `participant` for an end of a
+/// connector or association.
+std::vector<GeneralType> common_start(const Type& type) {
+    std::vector<GeneralType> list{GeneralType{implicit_specialization_kind(type)}};
+    if (const auto* feature = as<Feature>(&type); feature != nullptr && is_association_end(*feature))
+        list.push_back(GeneralType{Role::participant});
+    return list;
+}
+
+void append(std::vector<GeneralType>& list, std::optional<Role> role) {
+    if (role) list.push_back(GeneralType{*role});
+}
+
+std::vector<GeneralType> action_usage_specializations(const Feature& feature) {
+    std::vector<GeneralType> list = common_start(feature);
+    append_occurrence_specializations(list, feature);
+    if (is_subaction(feature)) list.push_back(GeneralType{Role::subaction});
+    else if (feature.is_composite() && part_kinds().has(feature.owning_type()))
+        list.push_back(GeneralType{Role::owned_action});
+    append(list, performance_kind(feature));
+    return list;
+}
+
+std::vector<GeneralType> constraint_usage_specializations(const Feature& feature) {
+    std::vector<GeneralType> list = common_start(feature);
+    append_occurrence_specializations(list, feature);
+    if (auto role = requirement_kind(feature)) list.insert(list.begin(), GeneralType{*role});
+    if (composite_in_item(feature)) list.push_back(GeneralType{Role::checked_constraint});
+    append(list, performance_kind(feature));
+    return list;
+}
+
+/// The ordered implicit specialisations of a type, by its kind: its main
+/// role, and the further roles it plays in its owner (association end,
+/// occurrence, action, requirement, performance, ...).
+std::vector<GeneralType> implicit_specialization_list(const Type& type) {
     const auto* feature = as<Feature>(&type);
-    if (feature == nullptr || !action_list_kinds().has(&type)) return roles;
-    append_occurrence_specializations(roles, *feature);
-    if (is_subaction(*feature)) roles.push_back(Role::subaction);
-    else if (feature->is_composite() && part_kinds().has(feature->owning_type())) roles.push_back(Role::owned_action);
-    if (const Role performance = step_rule(*feature); performance != Role::base) roles.push_back(performance);
-    return roles;
+    if (feature == nullptr) {
+        std::vector<GeneralType> list{GeneralType{implicit_specialization_kind(type)}};
+        // An individual definition also specialises the life of its
+        // individual.
+        if (const auto* definition = as<OccurrenceDefinition>(&type); definition != nullptr && definition->is_individual())
+            list.push_back(GeneralType{Role::life});
+        return list;
+    }
+    switch (type.type_id()) {
+    case T::FlowEnd: return {};
+    case T::ReferenceUsage: {
+        const auto* transition = as<TransitionUsage>(feature->owning_type());
+        if (transition != nullptr && transition->payload_member() == feature->parent()) return {};
+        return common_start(type);
+    }
+    case T::AcceptActionUsage:
+        if (const auto* membership = as<TransitionFeatureMembership>(feature->parent());
+            membership != nullptr && membership->kind() == TransitionFeatureKind::Trigger)
+            return {};
+        return action_usage_specializations(*feature);
+    case T::IfActionUsage: {
+        auto list = action_usage_specializations(*feature);
+        if (static_cast<const IfActionUsage&>(type).else_action_member() != nullptr)
+            list.push_back(GeneralType{Role::if_then_else});
+        return list;
+    }
+    case T::PerformActionUsage:
+    case T::ExhibitStateUsage:
+    case T::IncludeUseCaseUsage: {
+        auto list = action_usage_specializations(*feature);
+        // Parts (and connections, interfaces, allocations, views and
+        // renderings) record what they perform or exhibit.
+        if (part_kinds().has(feature->owning_type())) list.push_back(GeneralType{Role::performed_action});
+        return list;
+    }
+    case T::ConstraintUsage:
+    case T::RequirementUsage:
+    case T::ViewpointUsage:
+    case T::AssertConstraintUsage: return constraint_usage_specializations(*feature);
+    case T::ConcernUsage: {
+        auto list = constraint_usage_specializations(*feature);
+        if (is_subrequirement(*feature)) list.push_back(GeneralType{Role::subrequirement});
+        return list;
+    }
+    case T::SatisfyRequirementUsage: {
+        auto list = constraint_usage_specializations(*feature);
+        if (owned_by_view(*feature) && satisfies_viewpoint(*feature))
+            list.push_back(GeneralType{Role::satisfied, T::Subsetting});
+        return list;
+    }
+    case T::ConnectionUsage:
+    case T::InterfaceUsage:
+    case T::AllocationUsage: {
+        auto list = common_start(type);
+        if (composite_in_item(*feature)) list.push_back(GeneralType{Role::subpart});
+        return list;
+    }
+    case T::ViewUsage:
+    case T::RenderingUsage: {
+        auto list = common_start(type);
+        append_occurrence_specializations(list, *feature);
+        if (composite_in_item(*feature)) list.push_back(GeneralType{Role::subpart});
+        return list;
+    }
+    case T::PortUsage: {
+        auto list = common_start(type);
+        append_occurrence_specializations(list, *feature);
+        if (is_object_part(*feature)) list.push_back(GeneralType{Role::subobject});
+        return list;
+    }
+    case T::OccurrenceUsage:
+    case T::ItemUsage:
+    case T::PartUsage:
+    case T::MetadataUsage:
+    case T::EventOccurrenceUsage: {
+        auto list = common_start(type);
+        append_occurrence_specializations(list, *feature);
+        return list;
+    }
+    default: break;
+    }
+    if (action_list_kinds().has(&type)) return action_usage_specializations(*feature);
+    if (is<Expression>(type) || is<Invariant>(type) || type.type_id() == T::Flow || type.type_id() == T::SuccessionFlow) {
+        auto list = common_start(type);
+        append(list, performance_kind(*feature));
+        return list;
+    }
+    return common_start(type);
 }
 
 /// Keeps the most specific roles: a role whose library element another
 /// role's element specialises is dropped (equal elements both stay).
-void drop_redundant(std::vector<Role>& roles, const Type& type, const stdlib::Cached& cache) {
+void drop_redundant(std::vector<GeneralType>& roles, const Type& type, const stdlib::Cached& cache) {
     std::vector<const Type*> elements;
-    for (Role role : roles) elements.push_back(as<Type>(cache.implicit_supertype_for(type.type_id(), role)));
+    for (const GeneralType& role : roles)
+        elements.push_back(as<Type>(cache.implicit_supertype_for(type.type_id(), role.kind)));
     std::vector<bool> kept(roles.size(), true);
     for (std::size_t a = 0; a < roles.size(); ++a) {
         if (elements[a] == nullptr) continue;
@@ -375,21 +627,22 @@ void drop_redundant(std::vector<Role>& roles, const Type& type, const stdlib::Ca
             if (kept[b] && elements[b] != nullptr && elements[b] != elements[a] && specializes(*elements[b], *elements[a]))
                 kept[a] = false;
     }
-    std::vector<Role> out;
+    std::vector<GeneralType> out;
     for (std::size_t i = 0; i < roles.size(); ++i)
         if (kept[i]) out.push_back(roles[i]);
     roles.swap(out);
 }
 
-void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report) {
-    std::vector<Role> roles = implicit_specialization_list(type);
+void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                                 const StaticIndex* index) {
+    std::vector<GeneralType> roles = implicit_specialization_list(type);
     // A library feature that is itself the element of its first role does
     // not specialise itself.
-    if (is<Feature>(type) && type.document().document_tier() == DocumentTier::StandardLibrary &&
-        cache.implicit_supertype_for(type.type_id(), roles.front()) == &type)
+    if (!roles.empty() && is<Feature>(type) && type.document().document_tier() == DocumentTier::StandardLibrary &&
+        cache.implicit_supertype_for(type.type_id(), roles.front().kind) == &type)
         roles.erase(roles.begin());
     drop_redundant(roles, type, cache);
-    add_implicit_supertypes(type, roles, cache, report);
+    add_implicit_supertypes(type, roles, cache, report, index);
 }
 
 /// Whether a heritage entry still waits for its reference.
@@ -473,7 +726,8 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
         if (value == nullptr) {
             report(*metadata, "model-error",
                    fmt::format("Incomplete semantic metadata - baseType {} has no feature value.",
-                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")),
+                   {});
             continue;
         }
         Element* general = base_type_value(*value);
@@ -486,7 +740,8 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
         if (general_type == nullptr) {
             report(*metadata, "model-error",
                    fmt::format("Invalid semantic metadata - baseType {} does not return a type.",
-                               feature->name() ? feature->name()->view() : std::string_view("baseType")));
+                               feature->name() ? feature->name()->view() : std::string_view("baseType")),
+                   {});
             continue;
         }
         if (general_type == &type || specializes(type, *general_type)) continue;
@@ -506,21 +761,25 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
 /// general type and this is not the final pass) and its implied
 /// redefinitions; returns how many relationships it created, plus one when
 /// it was completed now.
-std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report, bool final) {
+std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report, bool final,
+                          const StaticIndex* index) {
     const auto before = type.heritage().size();
     std::size_t marked = 0;
     if (type.sema_state() != SemaState::PostTransformed) {
         if (!final && has_unresolved_general(type)) return 0;
         if (!has_own_implicit_supertypes(type)) {
             if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
-            add_main_implicit_supertype(type, cache, report);
+            add_main_implicit_supertype(type, cache, report, index);
         }
         type.set_sema_state(SemaState::PostTransformed);
         marked = 1;
     }
     // Inherited features are matched when the type is completed, and once
     // more at the end for what resolved later.
-    if (marked != 0 || final) redefine_inherited_features(type);
+    if (marked != 0 || final) {
+        redefine_inherited_features(type);
+        redefine_flow_payload(type);
+    }
     if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name()) {
         name_from_naming_source(*feature);
         if (feature->name()) ++marked;
@@ -530,12 +789,65 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
 
 }  // namespace
 
+Type* enclosing_occurrence_context(const Feature& feature) {
+    static const KindSet step_kinds{{T::Step, T::Expression, T::LiteralExpression, T::LiteralString,
+                                     T::LiteralRational, T::LiteralInteger, T::LiteralBoolean, T::LiteralInfinity,
+                                     T::NullExpression, T::FeatureReferenceExpression, T::InstantiationExpression,
+                                     T::InvocationExpression, T::ConstructorExpression, T::OperatorExpression,
+                                     T::SelectExpression, T::CollectExpression, T::FeatureChainExpression,
+                                     T::MetadataAccessExpression, T::BooleanExpression, T::TriggerInvocationExpression,
+                                     T::IndexExpression, T::Invariant, T::Flow, T::SuccessionFlow, T::ConstraintUsage,
+                                     T::AssertConstraintUsage},
+                                    {&action_kinds(), &requirement_kinds()}};
+    static const KindSet behaviour_classifiers{T::Behavior, T::Function, T::Predicate, T::Interaction,
+                                               T::ActionDefinition, T::CalculationDefinition, T::CaseDefinition,
+                                               T::AnalysisCaseDefinition, T::VerificationCaseDefinition,
+                                               T::UseCaseDefinition, T::FlowDefinition, T::StateDefinition,
+                                               T::ConstraintDefinition, T::RequirementDefinition,
+                                               T::ConcernDefinition, T::ViewpointDefinition};
+    static const KindSet constraint_kinds{T::ConstraintUsage,         T::AssertConstraintUsage, T::RequirementUsage,
+                                          T::SatisfyRequirementUsage, T::ConcernUsage,          T::ViewpointUsage};
+    static const KindSet item_owner_kinds{{T::ItemDefinition}, {&item_usage_classes()}};
+    static const KindSet action_usages{{}, {&action_kinds()}};
+    // The owner of the owning type when that is a feature, else the owning
+    // type itself.
+    auto owner_context = [](const Feature& x) -> Type* {
+        Type* owner = x.owning_type();
+        if (auto* owning_feature = as<Feature>(owner)) return owning_feature->owning_type();
+        return owner;
+    };
+    // Each round moves one owner up; ownership has no cycles.
+    const Feature* x = &feature;
+    while (true) {
+        Type* owner = x->owning_type();
+        bool climb = false;
+        // An enclosed performance of an action takes its context from its
+        // owner.
+        if (action_usages.has(x) && behaviour_kinds().has(owner)) climb = true;
+        if (!climb && action_usages.has(x) && x->is_composite() && part_kinds().has(owner)) return owner;
+        if (!climb && step_kinds.has(x)) {
+            if (is_object_part(*x)) return owner;
+            if (x->is_composite() && (step_kinds.has(owner) || behaviour_classifiers.has(owner))) climb = true;
+        }
+        if (!climb) {
+            if (constraint_kinds.has(x) && x->is_composite() && item_owner_kinds.has(owner)) return owner_context(*x);
+            if (x->type_id() == T::ViewpointUsage && owned_by_view(*x)) return owner_context(*x);
+            if (x->type_id() == T::SatisfyRequirementUsage && owned_by_view(*x) && satisfies_viewpoint(*x))
+                return owner_context(*x);
+            return const_cast<Feature*>(x);
+        }
+        auto* owning_feature = as<Feature>(owner);
+        if (owning_feature == nullptr) return owner;
+        x = owning_feature;
+    }
+}
+
 bool implicit_supertypes_done(const Type& type) noexcept {
     return type.sema_state() == SemaState::PostTransformed;
 }
 
 std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
-                                             const SemaDiagnostic& report, bool final) {
+                                             const SemaDiagnostic& report, bool final, const StaticIndex* index) {
     std::vector<Type*> types;
     document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
     std::size_t added = 0;
@@ -563,7 +875,7 @@ std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const 
             }
             Type* done = type;
             stack.pop_back();
-            added += complete_type(*done, cache, report, final);
+            added += complete_type(*done, cache, report, final, index);
         }
     }
     return added;

@@ -133,4 +133,29 @@ void redefine_inherited_features(Type& type) {
     }
 }
 
+namespace {
+
+/// The payload feature of a flow or flow usage, if it has one.
+PayloadFeature* flow_payload(const Element& element) {
+    if (const auto* flow = as<Flow>(&element)) return flow->payload_feature();
+    if (const auto* usage = as<FlowUsage>(&element)) return usage->payload_feature();
+    return nullptr;
+}
+
+}  // namespace
+
+void redefine_flow_payload(Type& flow) {
+    PayloadFeature* payload = flow_payload(flow);
+    if (payload == nullptr) return;
+    // The redefinitions go into the payload's heritage, so the flow's list
+    // stays as it is while it is walked.
+    const auto& list = flow.heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        const Element* general = list.element_at(i);
+        if (general == nullptr || general == &flow || is_placeholder(*general)) continue;
+        if (PayloadFeature* other = flow_payload(*general); other != nullptr && other != payload)
+            add_implied_redefinition(*payload, *other);
+    }
+}
+
 }  // namespace radude::sysml

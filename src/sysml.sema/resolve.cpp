@@ -84,19 +84,21 @@ void collect_unnamed_pending(std::vector<Feature*>& candidates, boost::unordered
 }
 
 std::size_t add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
-                                       SemaReporter reporter, bool final) {
+                                       SemaReporter reporter, bool final, const StaticIndex* index) {
     std::size_t added = 0;
     for (std::uint32_t d = 0; d < documents.size(); ++d) {
-        auto report = [&](const Element& element, std::string_view code, std::string message) {
+        auto report = [&](const Element& element, std::string_view code, std::string message,
+                          std::vector<DiagnosticRelatedInformation> related) {
             if (reporter.function == nullptr) return;
             DiagnosticArgs args;
             args.segment = DocumentSegment::from_node(element);
             args.code = code;
             args.severity = DiagnosticSeverity::Error;
             args.source = StringID("radude");
+            args.related_information = std::move(related);
             reporter.report(d, std::move(args), "{}", message);
         };
-        added += add_document_implicit_supertypes(*documents[d], cache, report, final);
+        added += add_document_implicit_supertypes(*documents[d], cache, report, final, index);
     }
     return added;
 }
@@ -182,7 +184,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         pending.swap(postponed);
         if (progress) {
             round = Round::Settled;
-        } else if (cache != nullptr && add_implicit_supertypes_of(documents, *cache, reporter, false) > 0) {
+        } else if (cache != nullptr && add_implicit_supertypes_of(documents, *cache, reporter, false, linker.index()) > 0) {
             round = Round::Settled;
         } else if (round == Round::Settled) {
             round = Round::StructureHits;
@@ -190,7 +192,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
             round = Round::Hits;
         } else if (cache != nullptr && !final_types) {
             // Types still waiting for a general type get theirs now.
-            add_implicit_supertypes_of(documents, *cache, reporter, true);
+            add_implicit_supertypes_of(documents, *cache, reporter, true, linker.index());
             final_types = true;
             round = Round::Settled;
         } else {
@@ -198,7 +200,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         }
     }
     if (stop.stop_requested()) return statistics;
-    if (cache != nullptr) add_implicit_supertypes_of(documents, *cache, reporter, true);
+    if (cache != nullptr) add_implicit_supertypes_of(documents, *cache, reporter, true, linker.index());
     // Operator expressions, now that their operands' types are final:
     // innermost ones first, until nothing more can be told.
     for (bool typed = true; typed && !untyped.empty();) {

@@ -6,6 +6,8 @@
 #include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.stdlib/cached.hpp>
 
+#include <map>
+
 namespace radude::sysml {
 namespace {
 
@@ -81,6 +83,36 @@ TEST(LibraryCache, AProjectPackageNamedLikeALibraryPackageDoesNotHideIt) {
                                              [](Types kind) { return is_subtype_kind(kind, Types::Type); });
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(&found->document(), second.document.get());
+}
+
+TEST(LibraryCache, AMissingImplicitSupertypePointsAtTheTopLevelNameThatHidesIt) {
+    // No library: every implicit supertype is missing. The report for
+    // `Base::Anything` points at the project's own `Base`; the one for
+    // `Occurrences::Occurrence` has nothing to point at.
+    PipelineOptions alone;
+    auto project = make_source("/p/a.kerml", "package Base; classifier C; class P;", true);
+    auto result = run_pipeline(make_pipeline(alone), {project});
+    std::map<std::string, std::vector<std::string>> reports;
+    for (const auto& d : result.diagnostics)
+        for (const auto& diagnostic : d.sema) {
+            auto& notes = reports[diagnostic.message];
+            for (const auto& info : diagnostic.related_information)
+                notes.push_back(fmt::format("{}:{}:{} {}", info.uri.buffer(), info.segment.range.start.line + 1,
+                                            info.segment.range.start.character + 1, info.message));
+        }
+    const auto part = reports.find("Could not find implicit supertype Class.base ('Occurrences'::'Occurrence') in the "
+                                   "cache, is the standard library present and valid?");
+    ASSERT_NE(part, reports.end());
+    EXPECT_TRUE(part->second.empty());
+    bool pointed = false;
+    for (const auto& [message, notes] : reports)
+        if (message.find("('Base'::'Anything')") != std::string::npos) {
+            EXPECT_EQ(notes, std::vector<std::string>{"file:///p/a.kerml:1:9 Top-level element declared here"})
+                << message;
+            pointed = true;
+        }
+    EXPECT_TRUE(pointed);
+    release_all({project});
 }
 
 TEST(ImplicitSupertypeTable, ChoosesByKindAndRole) {

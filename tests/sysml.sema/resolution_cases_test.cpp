@@ -5,6 +5,7 @@
 #include "sema_test_support.hpp"
 
 #include <radude/sysml.model/paths.hpp>
+#include <radude/sysml.sema/implicit_specializations.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 
 #include <limits>
@@ -85,6 +86,50 @@ const Case cases[] = {
      {"(ActionUsage a (Subsetting to Parts::Part::ownedActions))", "(ActionUsage b (Subsetting to Actions::Action::subactions))",
       "(ActionUsage c (Subsetting to Actions::actions))"},
      {"(ActionUsage a (Subsetting to Actions::actions)", "(ActionUsage b (Subsetting to Actions::actions)"}},
+    {"an individual definition also specialises Life",
+     "individual part def I; part def J;",
+     {},
+     {"(Subclassification to Occurrences::Life)"},
+     {"(PartDefinition J (Subclassification to Parts::Part) (Subclassification to Occurrences::Life)"}},
+    {"succession ends are participants; other owned features are not",
+     "action def S { action x; action y; first x then y; succession s first x then y { ref action z; } }",
+     {},
+     {"(EndFeatureMembership (Feature (ReferenceSubsetting to S::x) (Subsetting to Links::Link::participant)"},
+     {"(ActionUsage z (Subsetting to Links::Link::participant)"}},
+    {"constraints and requirements by their place",
+     "part def P { constraint c; } requirement def R { assume constraint a; require constraint b; requirement s; "
+     "concern k; } verification def VC { objective { verify requirement vr; } }",
+     {},
+     {"(ConstraintUsage c (Subsetting to Items::Item::checkedConstraints))",
+      "(ConstraintUsage a (Subsetting to Requirements::RequirementCheck::assumptions))",
+      "(ConstraintUsage b (Subsetting to Requirements::RequirementCheck::constraints))",
+      "(RequirementUsage s (Subsetting to Requirements::RequirementCheck::subrequirements))",
+      "(Subsetting to Requirements::RequirementCheck::subrequirements)",
+      "(RequirementUsage vr (Subsetting to VerificationCases::VerificationCase::obj::requirementVerifications))"}},
+    {"perform actions of parts, else branches and timeslices",
+     "action def D; part def Q { perform action pa : D; } connection def CD { perform action pc; } action def E { perform action pe : D; "
+     "if true { } else { } } occurrence def O { timeslice ts; }",
+     {},
+     {"(Subsetting to Parts::Part::performedActions)", "(PerformActionUsage pc (Subsetting to Parts::Part::performedActions))",
+      "(Subsetting to Actions::ifThenElseActions)",
+      "(Subsetting to Occurrences::Occurrence::timeSlices)"},
+     {"(PerformActionUsage pe (FeatureTyping to D) (Subsetting to Parts::Part::performedActions)"}},
+    {"views satisfy their viewpoints; flow ends and transition payloads get nothing",
+     "package X { viewpoint vp; } view def V { satisfy X::vp; } part def W { satisfy X::vp; } "
+     "part def M { message m1 of Sig; message m2 :> m1 of Sig; } "
+     "part def F { part a { out attribute x; } part b { in attribute y; } flow from a.x to b.y; } "
+     "attribute def Sig; state def St { state s1; state s2; transition first s1 accept sg : Sig then s2; }",
+     {},
+     {"(SatisfyRequirementUsage (ReferenceSubsetting to X::vp) (Subsetting to Requirements::satisfiedRequirementChecks) "
+      "(Subsetting to Views::View::viewpointSatisfactions))",
+      "(SatisfyRequirementUsage (ReferenceSubsetting to X::vp) (Subsetting to Requirements::satisfiedRequirementChecks) "
+      "(Subsetting to Items::Item::checkedConstraints))",
+      "(FlowEnd (ReferenceSubsetting to F::a) (FeatureMembership",
+      "(FlowUsage (Subsetting to Flows::flows) (Subsetting to Parts::Part::ownedActions)",
+      "(FlowUsage m1 (Subsetting to Flows::messages) (Subsetting to Parts::Part::ownedActions)",
+      "(PayloadFeature payload (FeatureTyping to Sig) (Redefinition to M::m1::payload))",
+      "(ReferenceUsage sg)", "(TransitionFeatureMembership (AcceptActionUsage (ParameterMembership"},
+     {"(ReferenceUsage sg (Subsetting"}},
     {"an explicit specialisation suppresses the implied one",
      "part def P; part def Q :> P; package X { part b; } part d :> X::b;",
      {},
@@ -173,6 +218,30 @@ const Case cases[] = {
      {},
      {"(FeatureTyping to ScalarValues::Real)", "(FeatureTyping to Parts::Part)"}},
 };
+
+TEST_F(WithLibrary, EnclosingOccurrenceContextClimbsThroughPerformances) {
+    ASSERT_TRUE(analyse("part def P { action a { action b { action c; } } } action def A { action x; } "
+                        "part def Q { constraint k; } view def V { viewpoint vp; } action z; attribute w;")
+                    .empty());
+    auto named = [&](std::string_view name) -> const Feature* {
+        const Feature* found = nullptr;
+        model(snippet_).for_each_of_subtype(Types::Feature, [&](Element& e) {
+            if (e.name() && e.name()->view() == name) found = static_cast<const Feature*>(&e);
+        });
+        return found;
+    };
+    const std::pair<const char*, const char*> expected[] = {
+        {"c", "P"}, {"a", "P"}, {"x", "A"}, {"k", "Q"}, {"vp", "V"}, {"z", "z"}, {"w", "w"}};
+    for (const auto& [feature, context] : expected) {
+        SCOPED_TRACE(feature);
+        const Feature* f = named(feature);
+        ASSERT_NE(f, nullptr);
+        const Type* found = enclosing_occurrence_context(*f);
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(found->name());
+        EXPECT_EQ(found->name()->view(), context);
+    }
+}
 
 TEST_F(WithLibrary, ResolutionCases) {
     for (const auto& c : cases) {

@@ -11,10 +11,14 @@
 #include <radude/sysml.model/generated/classes.hpp>
 #include <radude/sysml.stdlib/cached.hpp>
 
+#include <radude/basic_parser/diagnostic.hpp>
+#include <radude/basic_parser/static_index.hpp>
+
 #include <fmt/format.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace radude::sysml {
 
@@ -26,14 +30,25 @@ stdlib::ImplicitSpecializationKind implicit_specialization_kind(const Type& type
 /// Subsetting for other features; `Element` (none) for every other kind.
 Types default_implicit_relationship(Types kind);
 
-/// Receives an analysis diagnostic: the element, its code and the message.
-using SemaDiagnostic = std::function<void(const Element& element, std::string_view code, std::string message)>;
+/// One requested implicit specialisation: the role, and the relationship to
+/// create (`Element` for the default of the type's kind).
+struct GeneralType {
+    stdlib::ImplicitSpecializationKind kind;
+    Types relationship = Types::Element;
+};
+
+/// Receives an analysis diagnostic: the element, its code, the message and
+/// its related information.
+using SemaDiagnostic = std::function<void(const Element& element, std::string_view code, std::string message,
+                                          std::vector<DiagnosticRelatedInformation> related)>;
 
 /// Adds the implied relationship to the library element of each role, in
 /// order, skipping what the type already specialises; reports missing
-/// library elements and elements of the wrong metaclass.
-void add_implicit_supertypes(Type& type, std::span<const stdlib::ImplicitSpecializationKind> roles,
-                             const stdlib::Cached& cache, const SemaDiagnostic& report);
+/// library elements and elements of the wrong metaclass. A missing library
+/// element's report points at the top-level elements of `index` (when
+/// given) named like the first segment of its path.
+void add_implicit_supertypes(Type& type, std::span<const GeneralType> roles, const stdlib::Cached& cache,
+                             const SemaDiagnostic& report, const StaticIndex* index = nullptr);
 
 /// Adds the implicit supertypes of every type of the document that has not
 /// had them yet (a type marks this in its analysis state) and its implied
@@ -41,7 +56,15 @@ void add_implicit_supertypes(Type& type, std::span<const stdlib::ImplicitSpecial
 /// resolved yet waits. Returns how many relationships were created and types
 /// completed.
 std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
-                                             const SemaDiagnostic& report, bool final);
+                                             const SemaDiagnostic& report, bool final,
+                                             const StaticIndex* index = nullptr);
+
+/// The occurrence a feature's performances and checks belong to: the part
+/// owning a composite action, the structure owning a step, the owner of an
+/// item's checked constraint or of a view's viewpoint; enclosed and nested
+/// performances climb to their first owner that is not a feature. Otherwise
+/// the feature itself. None when the climb ends without an owning type.
+Type* enclosing_occurrence_context(const Feature& feature);
 
 /// The type has had its implicit supertypes.
 bool implicit_supertypes_done(const Type& type) noexcept;

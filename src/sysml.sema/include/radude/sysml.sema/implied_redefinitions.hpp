@@ -17,4 +17,8 @@ bool add_implied_redefinition(Feature& feature, Feature& redefined);
 /// general types.
 void redefine_inherited_features(Type& type);
 
+/// Makes a flow's payload redefine the payload of each general flow that has
+/// one; nothing for a flow without a payload or a type that is not a flow.
+void redefine_flow_payload(Type& flow);
+
 }  // namespace radude::sysml
