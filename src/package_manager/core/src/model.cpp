@@ -16,16 +16,6 @@ using json::Reader;
 
 namespace {
 
-std::optional<std::string> read_opt_string(Reader& r) {
-    if (r.read_null()) return std::nullopt;
-    return r.read_string();
-}
-
-std::optional<bool> read_opt_bool(Reader& r) {
-    if (r.read_null()) return std::nullopt;
-    return r.read_bool();
-}
-
 std::vector<std::string> read_string_list(Reader& r) {
     std::vector<std::string> out;
     r.begin_array();
@@ -135,12 +125,12 @@ OrderedMap<std::string> read_index(Reader& r) {
 void read_info_field(Reader& r, InterchangeProjectInfoRaw& info, int field) {
     switch (field) {
     case 0: info.name = r.read_string(); break;
-    case 1: info.publisher = read_opt_string(r); break;
-    case 2: info.description = read_opt_string(r); break;
+    case 1: info.publisher = r.read_optional_string(); break;
+    case 2: info.description = r.read_optional_string(); break;
     case 3: info.version = r.read_string(); break;
-    case 4: info.license = read_opt_string(r); break;
+    case 4: info.license = r.read_optional_string(); break;
     case 5: info.maintainer = read_string_list(r); break;
-    case 6: info.website = read_opt_string(r); break;
+    case 6: info.website = r.read_optional_string(); break;
     case 7: info.topic = read_string_list(r); break;
     case 8: info.usage = read_usage_list(r); break;
     default: r.skip_value();
@@ -151,9 +141,9 @@ void read_meta_field(Reader& r, InterchangeProjectMetadataRaw& meta, int field) 
     switch (field) {
     case 0: meta.index = read_index(r); break;
     case 1: meta.created = r.read_string(); break;
-    case 2: meta.metamodel = read_opt_string(r); break;
-    case 3: meta.includes_derived = read_opt_bool(r); break;
-    case 4: meta.includes_implied = read_opt_bool(r); break;
+    case 2: meta.metamodel = r.read_optional_string(); break;
+    case 3: meta.includes_derived = r.read_optional_bool(); break;
+    case 4: meta.includes_implied = r.read_optional_bool(); break;
     case 5: meta.checksum = read_checksum_map(r); break;
     default: r.skip_value();
     }

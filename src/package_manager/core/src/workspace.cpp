@@ -18,11 +18,6 @@ using json::Reader;
 
 namespace {
 
-std::optional<std::string> read_opt_string(Reader& r) {
-    if (r.read_null()) return std::nullopt;
-    return r.read_string();
-}
-
 std::optional<WorkspaceMeta> read_meta(Reader& r) {
     if (r.read_null()) return std::nullopt;
     WorkspaceMeta meta;
@@ -30,7 +25,7 @@ std::optional<WorkspaceMeta> read_meta(Reader& r) {
     if (next == Next::Array) {
         r.begin_array();
         if (!r.next_element()) json::invalid_length(r, 0, "struct WorkspaceMetaG with 1 element");
-        meta.metamodel = read_opt_string(r);
+        meta.metamodel = r.read_optional_string();
         r.end_positional();
         return meta;
     }
@@ -39,7 +34,7 @@ std::optional<WorkspaceMeta> read_meta(Reader& r) {
     r.begin_object();
     std::string key;
     while (r.next_key(key)) {
-        if (fields.match(r, key) == 0) meta.metamodel = read_opt_string(r);
+        if (fields.match(r, key) == 0) meta.metamodel = r.read_optional_string();
         else r.skip_value();
     }
     return meta;

@@ -8,6 +8,7 @@
 #include <boost/json/value.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,16 @@ public:
     bool read_bool(std::string_view expected = "a boolean");
     // null: true (consumed), otherwise false.
     bool read_null();
+    /// `null` as no value, else a string or a boolean as `read_string` and
+    /// `read_bool` read them.
+    std::optional<std::string> read_optional_string() {
+        if (read_null()) return std::nullopt;
+        return read_string();
+    }
+    std::optional<bool> read_optional_bool() {
+        if (read_null()) return std::nullopt;
+        return read_bool();
+    }
     void skip_value();
     boost::json::value read_value();
     // Fails with "invalid type: <what is next>, expected <expected>".
