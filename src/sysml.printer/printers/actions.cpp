@@ -82,6 +82,10 @@ CommandRef<> print_branch_action(ModelPrinterContext& ctx, const Element& start,
   return wrap_descendant_chain(printed, chain, ctx);
 }
 
+}  // namespace
+
+// An action node: its verb and parts after the usage declaration, the parts
+// moving under the declaration when they do not fit beside it.
 CommandRef<> print_action_node(ModelPrinterContext& ctx, const Element& action, std::optional<CommandRef<>> parts,
                                std::string_view verb, bool inline_form) {
   require_mode(ctx, action, PrintMode::SysML);
@@ -113,6 +117,8 @@ CommandRef<> print_action_node(ModelPrinterContext& ctx, const Element& action, 
   return print_usage(ctx, cast<Usage>(action), std::nullopt, keyword ? KeywordText::fixed(*keyword) : KeywordText::none(),
                      std::move(options), print_occurrence_prefix);
 }
+
+namespace {
 
 }  // namespace
 

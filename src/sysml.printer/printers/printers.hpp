@@ -228,6 +228,8 @@ std::optional<CommandRef<>> print_inline_action(ModelPrinterContext& ctx, const 
 CommandRef<> print_condition(ModelPrinterContext& ctx, const CommandRef<>& keyword, const Element& condition,
                              conf::OptionalToken parentheses);
 CommandRef<> print_accept_payload(ModelPrinterContext& ctx, const Element& accept);
+CommandRef<> print_action_node(ModelPrinterContext& ctx, const Element& action, std::optional<CommandRef<>> parts,
+                               std::string_view verb, bool inline_form);
 CommandRef<> print_accept_action(ModelPrinterContext& ctx, const Element& accept, bool inline_form);
 CommandRef<> print_transition_usage(ModelPrinterContext& ctx, const Element& transition, const Element* previous);
 }  // namespace radude::sysml::printers

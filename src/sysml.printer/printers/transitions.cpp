@@ -119,33 +119,7 @@ CommandRef<> print_accept_payload(ModelPrinterContext& ctx, const Element& accep
 
 CommandRef<> print_accept_action(ModelPrinterContext& ctx, const Element& accept, bool inline_form) {
   require_mode(ctx, accept, PrintMode::SysML);
-  pprinter::Doc& doc = ctx.doc();
-  const CommandRef<> suffix =
-      doc.group(doc.concat({doc.static_text("accept"), doc.space(), doc.group(print_accept_payload(ctx, accept))}));
-  const auto keyword = select_optional_keyword(accept, "action", ctx.printer().format().keywords.action.action_node, ctx);
-  FeatureDeclarationOptions options;
-  if (inline_form) {
-    options.body = FeatureDeclarationOptions::Body::None;
-  } else {
-    const BodyResult body = body_of(ctx, cast<Namespace>(accept));
-    options.body = FeatureDeclarationOptions::Body::Given;
-    options.body_command = body.command;
-    options.body_attached = body.attached;
-  }
-  options.tail = FeatureDeclarationOptions::Tail::Callback;
-  options.tail_callback = [&ctx, suffix](bool precedes, std::vector<CommandRef<>>& out) {
-    pprinter::Doc& d = ctx.doc();
-    if (!precedes) {
-      out.push_back(suffix);
-      return;
-    }
-    const StringID label("action-subtype-suffix");
-    pprinter::GroupOptions group_options;
-    group_options.id = label;
-    out.push_back(d.group(d.concat({d.indent(d.line()), d.indent_if_break(suffix, label)}), group_options));
-  };
-  return print_usage(ctx, cast<Usage>(accept), std::nullopt, keyword ? KeywordText::fixed(*keyword) : KeywordText::none(),
-                     std::move(options), print_occurrence_prefix);
+  return print_action_node(ctx, accept, print_accept_payload(ctx, accept), "accept", inline_form);
 }
 
 namespace {
