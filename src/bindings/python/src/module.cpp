@@ -33,7 +33,7 @@ constexpr const char* kModuleDoc = R"(Radude
 **Native Radude module for Python.**
 
 Internally, Radude uses ``snake_case`` for all non-type symbols, e.g. attributes and functions, whereas the
-specification and the Pilot implementation both use ``camelCase`` instead.
+language's metamodel uses ``camelCase`` instead.
 
 The standard model uses no multiple inheritance: sum types (``typing.Union`` in Python) stand in for it, which
 allows inlining, uses less memory and constrains element types more flexibly.
