@@ -29,7 +29,7 @@ TEST(ReportCells, CountedNounsAgreeWithTheirCount) {
 namespace radude {
 namespace {
 
-TEST(CommentPositions, AreNamedWithTheFieldsSpecification) {
+TEST(CommentPositions, AreNamedWithTheFieldsWidthAndAlignment) {
     EXPECT_EQ(fmt::format("[{:>9}]", CommentKind::Leading), "[  leading]");
     EXPECT_EQ(fmt::format("{}", CommentKind::Trailing), "trailing");
     EXPECT_EQ(fmt::format("{}", static_cast<CommentKind>(7)), "unknown");

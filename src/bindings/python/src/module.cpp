@@ -43,7 +43,7 @@ Child elements are stored in separate members by their position in the textual s
 inserting does not reshuffle child arrays.
 
 Lastly, because textual source files may contain syntax errors, all model elements may return optional elements,
-even if the corresponding attribute in the specification expects a non-null element. This also allows elements to
+even if the corresponding attribute of the metamodel expects a non-null element. This also allows elements to
 be default constructible.
 )";
 

@@ -3,7 +3,7 @@
 // The cells of the check command's report table and summary line: a number
 // or an index that prints a placeholder when it has no value to show, and a
 // count followed by its noun in the singular or the plural. Each formats with
-// the field's own specification (width, alignment, fill, precision).
+// the field's own format options (width, alignment, fill, precision).
 
 #include <fmt/format.h>
 
@@ -35,7 +35,7 @@ struct CountedNoun {
 
 namespace detail {
 
-// Formats a value with the field's specification, or the placeholder text
+// Formats a value with the field's format options, or the placeholder text
 // with the same width, alignment and fill.
 template <class T>
 struct PlaceholderFormatter {

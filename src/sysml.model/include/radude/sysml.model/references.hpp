@@ -127,7 +127,7 @@ struct fmt::formatter<T, char,
 };
 
 /// "short", "regular", or "unknown" for any other value; the standard string
-/// specification (fill, alignment, width, precision) applies.
+/// format options (fill, alignment, width, precision) apply.
 template <>
 struct fmt::formatter<radude::sysml::NameID> : fmt::formatter<std::string_view> {
     auto format(radude::sysml::NameID name, fmt::format_context& ctx) const {
