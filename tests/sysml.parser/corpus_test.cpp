@@ -3,6 +3,8 @@
 
 #include "radude/sysml.parser/model_builder.hpp"
 
+#include "model_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,26 +16,8 @@
 namespace radude::sysml {
 namespace {
 
-std::vector<std::filesystem::path> model_files() {
-    std::vector<std::filesystem::path> files;
-    for (const char* root : {"stdlib/sysml.library", "corpus"}) {
-        const auto dir = std::filesystem::path(RADUDE_SHARED_DIR) / root;
-        if (!std::filesystem::exists(dir)) continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-            const auto ext = entry.path().extension();
-            if (entry.is_regular_file() && (ext == ".sysml" || ext == ".kerml")) files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test_support::model_files;
+using test_support::read_file;
 
 TEST(CorpusTest, EveryRealFileBuildsWithoutDiagnostics) {
     const auto files = model_files();
