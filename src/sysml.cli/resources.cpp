@@ -18,9 +18,10 @@ namespace {
 bool glob_matches(const fs::GlobPattern& glob, const std::filesystem::path& path, const std::filesystem::path& root) {
     const fs::MatchOptions whole{true, true};
     if (glob.matches(path.generic_string(), whole)) return true;
-    std::error_code error;
-    auto relative = std::filesystem::relative(path, root, error);
-    return !error && !relative.empty() && glob.matches(relative.generic_string(), whole);
+    // Lexically, without touching the file system: this runs for every file
+    // and directory a search meets.
+    const auto relative = path.lexically_relative(root);
+    return !relative.empty() && glob.matches(relative.generic_string(), whole);
 }
 
 bool is_under(const std::filesystem::path& path, const std::filesystem::path& base) {
