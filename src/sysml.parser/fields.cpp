@@ -355,6 +355,8 @@ Element* ModelBuilder::handle_field(FieldName field, std::string_view name, Elem
     case F::succession: {
         auto* transition = as<TransitionUsage>(&parent);
         if (transition == nullptr) return unknown();
+        // Every transition takes the occurrence it leaves as its first input.
+        transition->transition_link_source_member_accessor().add_member_element();
         Element* made = nullptr;
         TransitionFeatureKind kind = TransitionFeatureKind::Trigger;
         switch (field) {

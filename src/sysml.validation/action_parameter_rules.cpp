@@ -1,5 +1,5 @@
 // Actions whose notation gives them fixed parameters (accept, assign, for,
-// if, send) must have them.
+// if, send, while) must have them.
 
 #include "documentation.hpp"
 #include "report.hpp"
@@ -63,6 +63,18 @@ void IfActionUsageParameters::check(const IfActionUsage& element, RuleContext& c
     if (element.if_argument_member() == nullptr) missing.push_back("if argument");
     if (element.then_action_member() == nullptr) missing.push_back("then action");
     report_missing(element, context, "An if action must have at least two input parameters", missing);
+}
+
+RuleDescriptor WhileLoopActionUsageParameters::descriptor() {
+    return make_descriptor("while-loop-action-usage-parameters", documentation("while-loop-action-usage-parameters"));
+}
+void WhileLoopActionUsageParameters::check(const WhileLoopActionUsage& element, RuleContext& context) const {
+    std::vector<std::string_view> missing;
+    // Once implied relationships are in, a loop written without `while`
+    // (`loop ... until ...`) runs while true: its condition is implied.
+    if (element.while_argument_member() == nullptr && !element.is_implied_included()) missing.push_back("while argument");
+    if (element.body_action_member() == nullptr) missing.push_back("body action");
+    report_missing(element, context, "A while action must have at least two input parameters", missing);
 }
 
 RuleDescriptor SendActionParameters::descriptor() {

@@ -1722,6 +1722,327 @@ An expression that names an element evaluates to the values of a feature; a pack
 
 This is impossible to trigger through textual syntax once names are resolved to features as the notation requires. It guards models built or changed through the programming interface.
 )md"},
+    {"attribute-definition-features", R"md(This checks that every feature an attribute definition inherits is referential.
+
+An attribute value is data: it has no parts of its own, so it cannot inherit composite features (parts, items, occurrences it would own). Each specialization through which composite features arrive is reported once, listing those features; a feature the attribute definition redefines is not reported. Specializing a part definition is also reported by `data-type-specialization`.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def Engine {
+        part cylinder;
+    }
+    attribute def EngineData :> Engine; // error: Features inherited by an attribute definition must be referential
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def Engine {
+        part cylinder;
+    }
+    attribute def EngineData {
+        ref part engine : Engine;
+    }
+}
+```
+)md"},
+    {"attribute-usage-features", R"md(This checks that every feature an attribute usage inherits is referential.
+
+An attribute value is data: typing or subsetting an attribute by something with composite features would give the data parts of its own. Occurrences, items and parts all have composite features (those of the standard library included), so an attribute is typed by attribute definitions. Each typing or subsetting through which composite features arrive is reported once, listing those features; a feature the attribute redefines is not reported.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    occurrence def Engine {
+        occurrence ignition;
+    }
+    attribute engineData : Engine; // error: Features inherited by an attribute usage must be referential
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute def EngineData {
+        attribute cylinders : ScalarValues::Integer;
+    }
+    attribute engineData : EngineData;
+}
+```
+)md"},
+    {"occurrence-usage-individual-definition", R"md(This checks that an occurrence usage is typed by at most one individual occurrence definition.
+
+An individual definition stands for exactly one thing; an occurrence typed by two unrelated individuals would have to be two things at once. When one of the individual definitions specializes the other, only the more specific one counts.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    individual occurrence def Alice;
+    individual occurrence def Bob;
+    occurrence person : Alice, Bob; // error: Occurrence definition may have at most one individual occurrence definition
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    individual occurrence def Alice;
+    individual occurrence def Bob;
+    occurrence person : Alice;
+}
+```
+)md"},
+    {"occurrence-usage-individual-usage", R"md(This checks that an occurrence usage marked `individual` is typed by an individual occurrence definition.
+
+An individual usage stands for the one thing its individual definition describes; without such a definition there is nothing to say which thing that is.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    occurrence def Person;
+    individual occurrence alice : Person; // error: Individual occurrence usage must have an individual definition
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    occurrence def Person;
+    individual occurrence def Alice :> Person;
+    individual occurrence alice : Alice;
+}
+```
+)md"},
+    {"while-loop-action-usage-parameters", R"md(This checks that a while loop action has its condition and its body action.
+
+A while loop repeats its body while its condition holds; a loop written without `while` runs until its `until` condition, its own condition being implied once the model is resolved. The notation always gives a loop a body, so this is impossible to trigger through textual syntax. It guards models built through the programming interface.
+)md"},
+    {"trigger-invocation-expression-after-argument", R"md(This checks that the argument of an `after` trigger is a duration.
+
+`after` waits for an amount of time to pass, so its argument must be a `DurationValue`: a value with a duration unit such as `30 [SI::s]`, a feature typed by a duration, or a sum, difference or remainder of durations.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    action a {
+        accept after 30 [SI::m]; // error: An after expression must be a DurationValue
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    action a {
+        accept after 30 [SI::s];
+    }
+}
+```
+)md"},
+    {"trigger-invocation-expression-at-argument", R"md(This checks that the argument of an `at` trigger is a time instant.
+
+`at` waits for a moment in time, so its argument must be a `TimeInstantValue`: a feature typed by one, or an instant plus or minus a duration. A value with a duration unit is an amount of time, not a moment.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    action a {
+        accept at 4 [SI::s]; // error: An at expression must be a TimeInstantValue
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute deadline : Time::TimeInstantValue;
+    action a {
+        accept at deadline;
+    }
+}
+```
+)md"},
+    {"trigger-invocation-expression-when-argument", R"md(This checks that the argument of a `when` trigger is a Boolean.
+
+`when` waits for a condition to become true, so its argument must be a Boolean expression or a reference to a Boolean feature.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    action a {
+        accept when 42; // error: A when expression must be a Boolean
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute ready : ScalarValues::Boolean;
+    action a {
+        accept when ready;
+    }
+}
+```
+)md"},
+    {"transition-feature-membership-guard-expression", R"md(This checks that the guard of a transition is a Boolean expression.
+
+A transition is taken only when its guard holds, so the guard must evaluate to true or false.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    state def S {
+        state on;
+        state off;
+        transition first on if 42 then off; // error: Transition guard must be an expression which evaluates to boolean
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state def S {
+        state on;
+        state off;
+        transition first on if true then off;
+    }
+}
+```
+)md"},
+    {"transition-usage-parameters", R"md(This checks that a transition has its implied input parameters: the source it leaves and, when it has a trigger, the payload the trigger accepts.
+
+The notation always gives a transition these parameters, so this is impossible to trigger through textual syntax. It guards models built through the programming interface.
+)md"},
+    {"transition-usage-succession", R"md(This checks that a transition owns a succession and that the succession leads to an action, such as a state.
+
+A transition moves from its source to its target; what it moves to must be something that can be performed next.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    state def S {
+        state on;
+        part off;
+        transition first on then off; // error: A transition succession must target an action usage
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state def S {
+        state on;
+        state off;
+        transition first on then off;
+    }
+}
+```
+)md"},
+    {"transition-usage-trigger-actions", R"md(This checks that a transition with a trigger (`accept`) leaves a state.
+
+Only a state waits for something to happen; a transition leaving an action is taken when the action is done, so a trigger on it would never be waited for.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    state def A {
+        action work;
+        state rest;
+        transition first work
+            accept Stop // error: A transition with an accepter must have a state as its source
+            then rest;
+    }
+    item def Stop;
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    state def A {
+        state work;
+        state rest;
+        transition first work
+            accept Stop
+            then rest;
+    }
+    item def Stop;
+}
+```
+)md"},
+    {"quantity-operator-expression", R"md(This checks that the unit written in brackets after a value is a measurement unit. Its severity is set by the lint setting `quantity-operator-expression`; `off` turns it off.
+
+In `5 [SI::m]` the bracket gives the unit of the value; anything else in the brackets, such as a number, gives a quantity without a unit.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute x = 5 [4]; // error: Invalid quantity expression, expected a measurement unit as the second argument
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute x = 5 [SI::m];
+}
+```
+
+## Options
+
+- `lint.quantity-operator-expression`
+
+  Allows controlling the diagnostic severity, e.g. `off` to disable it.
+)md"},
 };
 
 }  // namespace

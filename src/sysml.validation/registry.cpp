@@ -113,7 +113,11 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<Usage, UsageVariationOwnedFeatureMembership>(registry);
     register_rule<Usage, UsageVariationSpecialization>(registry);
     register_rule<VariantMembership, VariantMembershipOwningNamespace>(registry);
+    register_rule<AttributeDefinition, AttributeDefinitionFeatures>(registry);
+    register_rule<AttributeUsage, AttributeUsageFeatures>(registry);
     register_rule<EventOccurrenceUsage, EventOccurrenceUsageReference>(registry, EventOccurrenceUsageReference::kinds());
+    register_rule<OccurrenceUsage, OccurrenceUsageIndividualDefinition>(registry);
+    register_rule<OccurrenceUsage, OccurrenceUsageIndividualUsage>(registry);
     register_rule<ConjugatedPortDefinition, ConjugatedPortDefinitionConjugatedPortDefinitionIsEmpty>(registry);
     register_rule<ConjugatedPortDefinition, ConjugatedPortDefinitionOriginalPortDefinition>(registry);
     register_rule<PortDefinition, PortDefinitionOwnedUsagesNotComposite>(registry);
@@ -126,6 +130,10 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<IfActionUsage, IfActionUsageParameters>(registry);
     register_rule<PerformActionUsage, PerformActionUsageReference>(registry, PerformActionUsageReference::kinds());
     register_rule<SendActionUsage, SendActionParameters>(registry);
+    register_rule<TriggerInvocationExpression, TriggerInvocationExpressionAfterArgument>(registry);
+    register_rule<TriggerInvocationExpression, TriggerInvocationExpressionAtArgument>(registry);
+    register_rule<TriggerInvocationExpression, TriggerInvocationExpressionWhenArgument>(registry);
+    register_rule<WhileLoopActionUsage, WhileLoopActionUsageParameters>(registry);
     register_rule<ExhibitStateUsage, ExhibitStateUsageReference>(registry);
     register_rule<StateSubactionMembership, StateSubactionMembershipOwningType>(registry);
     register_rule<StateDefinition, StateDefinitionParallelSubactions>(registry);
@@ -133,8 +141,11 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<StateUsage, StateUsageParallelSubactions>(registry);
     register_rule<StateUsage, StateUsageStateSubactionKind>(registry);
     register_rule<TransitionFeatureMembership, TransitionFeatureMembershipEffectAction>(registry);
+    register_rule<TransitionFeatureMembership, TransitionFeatureMembershipGuardExpression>(registry);
     register_rule<TransitionFeatureMembership, TransitionFeatureMembershipOwningType>(registry);
     register_rule<TransitionFeatureMembership, TransitionFeatureMembershipTriggerAction>(registry);
+    register_rule<TransitionUsage, TransitionUsageParameters>(registry);
+    register_rule<TransitionUsage, TransitionUsageSuccession>(registry);
     register_rule<AssertConstraintUsage, AssertConstraintUsageReference>(registry, AssertConstraintUsageReference::kinds());
     register_rule<ActorMembership, ActorMembershipOwningType>(registry);
     register_rule<RequirementConstraintMembership, RequirementConstraintMembershipIsComposite>(registry);
@@ -161,7 +172,12 @@ void register_sysml_rules(ValidationRegistry& registry, const conf::Lint* lint) 
     register_rule<ViewRenderingMembership, ViewRenderingMembershipOwningType>(registry);
     register_rule<ViewUsage, ViewUsageOnlyOneViewRendering>(registry);
     register_rule<FlowDefinition, FlowDefinitionConnectionEnds>(registry);
+    register_rule<TransitionUsage, TransitionUsageTriggerActions>(registry);
     register_rule<OccurrenceUsage, OccurrenceUsagePortionKind>(registry);
+    if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::quantity_operator_expression),
+                                      DiagnosticSeverity::Error))
+        register_rule<OperatorExpression>(registry, exactly<OperatorExpression>(),
+                                          QuantityOperatorExpression{*severity});
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::usage_feature_typing), DiagnosticSeverity::Error))
         register_rule<FeatureTyping>(registry, UsageFeatureTyping{*severity});
 }

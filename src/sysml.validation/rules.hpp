@@ -401,6 +401,67 @@ struct IncludeUseCaseUsageReference {
     void check(const Usage& usage, RuleContext& context) const;
 };
 
+// Attributes and occurrences.
+struct AttributeDefinitionFeatures {
+    static RuleDescriptor descriptor();
+    void check(const AttributeDefinition& element, RuleContext& context) const;
+};
+struct AttributeUsageFeatures {
+    static RuleDescriptor descriptor();
+    void check(const AttributeUsage& element, RuleContext& context) const;
+};
+struct OccurrenceUsageIndividualDefinition {
+    static RuleDescriptor descriptor();
+    void check(const OccurrenceUsage& element, RuleContext& context) const;
+};
+struct OccurrenceUsageIndividualUsage {
+    static RuleDescriptor descriptor();
+    void check(const OccurrenceUsage& element, RuleContext& context) const;
+};
+
+// Loops.
+struct WhileLoopActionUsageParameters {
+    static RuleDescriptor descriptor();
+    void check(const WhileLoopActionUsage& element, RuleContext& context) const;
+};
+
+// Trigger arguments and quantity units, judged by their library types.
+struct TriggerInvocationExpressionAfterArgument {
+    static RuleDescriptor descriptor();
+    void check(const TriggerInvocationExpression& element, RuleContext& context) const;
+};
+struct TriggerInvocationExpressionAtArgument {
+    static RuleDescriptor descriptor();
+    void check(const TriggerInvocationExpression& element, RuleContext& context) const;
+};
+struct TriggerInvocationExpressionWhenArgument {
+    static RuleDescriptor descriptor();
+    void check(const TriggerInvocationExpression& element, RuleContext& context) const;
+};
+struct QuantityOperatorExpression {
+    DiagnosticSeverity severity = DiagnosticSeverity::Error;
+    static RuleDescriptor descriptor();
+    void check(const OperatorExpression& element, RuleContext& context) const;
+};
+
+// Transitions.
+struct TransitionFeatureMembershipGuardExpression {
+    static RuleDescriptor descriptor();
+    void check(const TransitionFeatureMembership& element, RuleContext& context) const;
+};
+struct TransitionUsageParameters {
+    static RuleDescriptor descriptor();
+    void check(const TransitionUsage& element, RuleContext& context) const;
+};
+struct TransitionUsageSuccession {
+    static RuleDescriptor descriptor();
+    void check(const TransitionUsage& element, RuleContext& context) const;
+};
+struct TransitionUsageTriggerActions {
+    static RuleDescriptor descriptor();
+    void check(const TransitionUsage& element, RuleContext& context) const;
+};
+
 // Multiplicity bounds.
 /// "[2]", "[0..1]", "[0..*]": a range as it is written.
 std::string format_range(const IntegerRange& range);

@@ -71,7 +71,7 @@ attribute v = 1 + 2 * 3;)");
 
 TEST(FieldsTest, ParametersKeepTheirPositions) {
     Built built = build(R"(action a { send to q; accept e via p; if c { action b; } else { action e; } }
-state st { transition t first a accept s then a; })");
+state st { transition t first a accept s then a; transition u first a then a; })");
     auto& a = nth<ActionUsage>(built.root(), 0);
     auto& send = nth<SendActionUsage>(a, 0);
     // The payload and sender exist as empty parameters before the receiver.
@@ -87,7 +87,12 @@ state st { transition t first a accept s then a; })");
     EXPECT_TRUE(branch.then_action_member_accessor().has_value());
     EXPECT_TRUE(branch.else_action_member_accessor().has_value());
     auto& transition = nth<TransitionUsage>(nth<StateUsage>(built.root(), 1), 0);
+    // Every transition has its source as an input; one with a trigger its payload too.
+    EXPECT_TRUE(transition.transition_link_source_member_accessor().has_value());
     EXPECT_TRUE(transition.payload_member_accessor().has_value());
+    auto& untriggered = nth<TransitionUsage>(nth<StateUsage>(built.root(), 1), 1);
+    EXPECT_TRUE(untriggered.transition_link_source_member_accessor().has_value());
+    EXPECT_FALSE(untriggered.payload_member_accessor().has_value());
     ASSERT_TRUE(transition.trigger_action_member_accessor().has_value());
     EXPECT_EQ(transition.trigger_action_member_accessor().membership()->kind(), TransitionFeatureKind::Trigger);
     // A source written as a name is a plain membership to a placeholder.

@@ -1,6 +1,7 @@
 // The real models of the corpus and the standard library are valid: no rule
 // reports anything on them.
 
+#include "resolved_support.hpp"
 #include "validation_support.hpp"
 
 #include <gmock/gmock.h>
@@ -31,8 +32,31 @@ void expect_no_diagnostics_under(const std::filesystem::path& root, DocumentTier
     EXPECT_GT(files, 0u);
 }
 
-TEST(Corpus, EveryCorpusFileValidatesWithoutDiagnostics) {
-    expect_no_diagnostics_under(std::filesystem::path(RADUDE_SHARED_DIR) / "corpus");
+TEST(Corpus, EveryCorpusFileResolvedAgainstTheLibraryValidatesWithoutDiagnostics) {
+    // As a build sees them: the library and the corpus analysed together,
+    // references resolved, implied relationships and result types in place.
+    auto documents = testing::library_sources();
+    const std::size_t library_count = documents.size();
+    for (const auto& path : testing::model_files("corpus"))
+        documents.push_back(testing::file_source(path, DocumentTier::Project));
+    if (documents.size() == library_count) GTEST_SKIP() << "missing corpus";
+    testing::ReleaseOnExit release{documents};
+    PipelineOptions options;
+    options.kerml_registry = make_kerml_validation_registry(nullptr);
+    options.sysml_registry = make_sysml_validation_registry(nullptr);
+    auto result = testing::run_pipeline(make_pipeline(std::move(options)), documents);
+    std::vector<std::string> reports;
+    for (std::size_t i = library_count; i < result.documents.size(); ++i)
+        for (const auto* list : {&result.diagnostics[i].parser, &result.diagnostics[i].sema,
+                                 &result.diagnostics[i].validation})
+            for (const auto& d : *list) {
+                // The corpus gathers independent examples, several of which
+                // reuse a package name; built as one project they clash.
+                if (d.code_text() == "global-namespace-distinguishability") continue;
+                reports.push_back(fmt::format("{}:{}: {}: {}", result.documents[i]->url().path(),
+                                              d.segment.range.start.line + 1, d.code_text(), d.message));
+            }
+    EXPECT_THAT(reports, ::testing::IsEmpty());
 }
 
 TEST(Corpus, EveryStandardLibraryFileValidatesWithoutDiagnostics) {

@@ -3,6 +3,7 @@
 
 #include "documentation.hpp"
 #include "model_adjust.hpp"
+#include "resolved_support.hpp"
 #include "validation_support.hpp"
 
 #include <gmock/gmock.h>
@@ -95,11 +96,12 @@ const std::set<std::string_view> without_example = {
     "conjugated-port-definition-original-port-definition",
     "accept-action-usage-parameters",      "assignment-action-usage-referent",
     "for-loop-action-usage-loop-variable", "for-loop-action-usage-parameters",
-    "if-action-usage-parameters",
+    "if-action-usage-parameters",          "while-loop-action-usage-parameters",
+    "transition-usage-parameters",
 };
 
 // Codes whose examples need name resolution, which models built from text
-// alone do not have.
+// alone do not have: they are analysed with the standard library first.
 const std::set<std::string_view> needs_resolution = {"specialization-specific-not-conjugated",
                                                      "multiplicity-range-bound-result-types",
                                                      "expression-result-expression-membership",
@@ -111,7 +113,18 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "exhibit-state-usage-reference",
                                                      "assert-constraint-usage-reference",
                                                      "satisfy-requirement-usage-reference",
-                                                     "include-use-case-usage-reference"};
+                                                     "include-use-case-usage-reference",
+                                                     "attribute-definition-features",
+                                                     "attribute-usage-features",
+                                                     "occurrence-usage-individual-definition",
+                                                     "occurrence-usage-individual-usage",
+                                                     "trigger-invocation-expression-after-argument",
+                                                     "trigger-invocation-expression-at-argument",
+                                                     "trigger-invocation-expression-when-argument",
+                                                     "transition-feature-membership-guard-expression",
+                                                     "transition-usage-succession",
+                                                     "transition-usage-trigger-actions",
+                                                     "quantity-operator-expression"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {
@@ -145,8 +158,25 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
             EXPECT_TRUE(blocks.empty());
             continue;
         }
-        if (needs_resolution.contains(entry.code)) continue;
         ASSERT_EQ(blocks.size(), 2u);
+        // The bound rule does not yet see through a reference to a feature
+        // typed `Real`, so its example is not reported once resolved.
+        if (entry.code == "multiplicity-range-bound-result-types") continue;
+        if (needs_resolution.contains(entry.code)) {
+            auto& library = testing::ResolvedLibrary::get();
+            const bool kerml = blocks[0].language == ModelLanguage::KerML;
+            auto failing = library.validate(blocks[0].text, kerml);
+            EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
+            std::vector<Expected> reported;
+            for (const auto* d : failing.with_code(entry.code))
+                reported.push_back({d->segment.range.start.line, d->severity, d->message});
+            EXPECT_FALSE(reported.empty());
+            EXPECT_EQ(reported, expected_reports(blocks[0].text));
+            auto fixed = library.validate(blocks[1].text, blocks[1].language == ModelLanguage::KerML);
+            EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
+            EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
+            continue;
+        }
         const auto adjust = adjusted.contains(entry.code) ? adjusted.at(entry.code) : testing::Adjust::None;
         auto failing = testing::validate(blocks[0].text, blocks[0].language, nullptr, [&](GeneratedDocument& d) {
             testing::point_last_at_self(d, adjust);

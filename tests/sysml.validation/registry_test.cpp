@@ -44,7 +44,8 @@ TEST(Registries, SysmlHoldsTheCoreRulesLessTheTypeOperatorRulesPlusItsOwn) {
     ModelValidationRegistry own(typeid(SysMLTraits), LinkBuilder(), false);
     register_sysml_rules(own, nullptr);
     const auto sysml_only = rule_ids(own);
-    ASSERT_FALSE(sysml_only.empty());
+    // Every rule of the systems language, the two configurable ones included.
+    EXPECT_EQ(sysml_only.size(), 68u);
     for (const auto& code : sysml_only) EXPECT_THAT(kerml, Not(Contains(code))) << code;
 
     std::set<std::string> expected;
@@ -92,6 +93,12 @@ TEST(Registries, LintOffRemovesARuleAndASeverityChangesTheReport) {
     EXPECT_THAT(validate(self, ModelLanguage::SysML, &lint, point_at_self).messages(), IsEmpty());
     EXPECT_THAT(keys(*make_sysml_validation_registry(&lint)), Not(Contains("type-specialization-not-self")));
     EXPECT_THAT(keys(*make_sysml_validation_registry(nullptr)), Contains("type-specialization-not-self"));
+    lint.quantity_operator_expression = conf::DiagnosticSeverity::off;
+    lint.usage_feature_typing = conf::DiagnosticSeverity::off;
+    const auto trimmed = keys(*make_sysml_validation_registry(&lint));
+    EXPECT_THAT(trimmed, Not(Contains("quantity-operator-expression")));
+    EXPECT_THAT(trimmed, Not(Contains("usage-feature-typing")));
+    EXPECT_THAT(keys(*make_sysml_validation_registry(nullptr)), Contains("quantity-operator-expression"));
 }
 
 TEST(Registries, DocumentationAddressIsTheBaseFollowedByTheRulePath) {

@@ -155,6 +155,10 @@ const RuleCase sysml_cases[] = {
     {"flow-definition-connection-ends", ModelLanguage::SysML, "package P { flow def F { end a; end b; end c; } }",
      "Flow definition may have at most two end features", DiagnosticSeverity::Error,
      "package P { flow def F { end a; end b; } }"},
+    // Before analysis a `loop` has no condition; analysis implies one.
+    {"while-loop-action-usage-parameters", ModelLanguage::SysML, "package P { action a { loop { } } }",
+     "A while action must have at least two input parameters, missing: while argument", DiagnosticSeverity::Error,
+     "package P { action a { while true { } } }"},
 };
 
 class RuleCases : public ::testing::TestWithParam<RuleCase> {};
@@ -198,6 +202,29 @@ TEST(CountRules, EveryExtraMemberIsReportedAgainstTheFirst) {
     ASSERT_EQ(f.diagnostics.size(), 1u);
     ASSERT_EQ(f.diagnostics[0].related_information.size(), 2u);
     EXPECT_EQ(f.diagnostics[0].related_information[0].message, "Extraneous owned end feature declared here");
+}
+
+TEST(TransitionParameters, EachMissingImpliedParameterIsNamed) {
+    auto drop = [](bool payload) {
+        return [payload](GeneratedDocument& d) {
+            d.for_each_of_subtype(Types::TransitionUsage, [payload](Element& e) {
+                auto& transition = static_cast<TransitionUsage&>(e);
+                transition.transition_link_source_member_accessor().remove_member_element();
+                if (payload) transition.payload_member_accessor().remove_member_element();
+            });
+        };
+    };
+    constexpr std::string_view plain = "package P { state def S { state a; state b; transition first a then b; } }";
+    constexpr std::string_view triggered =
+        "package P { item def E; state def S { state a; state b; transition first a accept E then b; } }";
+    EXPECT_THAT(validate(plain).messages(), ::testing::IsEmpty());
+    EXPECT_THAT(validate(triggered).messages(), ::testing::IsEmpty());
+    EXPECT_THAT(validate(plain, ModelLanguage::SysML, nullptr, drop(false)).messages(),
+                ::testing::ElementsAre("transition-usage-parameters: Transition usage must have an input parameter, "
+                                       "missing: transition link source"));
+    EXPECT_THAT(validate(triggered, ModelLanguage::SysML, nullptr, drop(true)).messages(),
+                ::testing::ElementsAre("transition-usage-parameters: Transition usage with a trigger must have two "
+                                       "input parameters, missing: transition link source, payload"));
 }
 
 TEST(ClassifierRules, DataTypeSpecializationNamesTheGeneralKind) {

@@ -1,0 +1,211 @@
+// Rules that judge what name resolution and the standard library tell:
+// each case is analysed with the library and validated as a build does.
+
+#include "resolved_support.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace radude::sysml {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ResolvedLibrary;
+
+struct ResolvedCase {
+    std::string_view code;
+    std::string_view failing;
+    std::string_view message;
+    std::string_view passing;
+};
+
+const ResolvedCase resolved_cases[] = {
+    {"attribute-definition-features", "part def D { part p; } attribute def B :> D;",
+     "Features inherited by an attribute definition must be referential",
+     "part def D { part p; } attribute def B { ref part d : D; }"},
+    {"attribute-usage-features", "occurrence def D { occurrence o; } attribute a : D;",
+     "Features inherited by an attribute usage must be referential",
+     "attribute def D { occurrence o; } attribute a : D;"},
+    {"occurrence-usage-individual-definition",
+     "individual occurrence def A; individual occurrence def B; occurrence o : A, B;",
+     "Occurrence definition may have at most one individual occurrence definition",
+     "individual occurrence def A; individual occurrence def B :> A; occurrence o : A, B;"},
+    {"occurrence-usage-individual-usage", "occurrence def D; individual occurrence o : D;",
+     "Individual occurrence usage must have an individual definition",
+     "individual occurrence def D; individual occurrence o : D;"},
+    {"trigger-invocation-expression-after-argument", "action a { accept after 30 [SI::m]; }",
+     "An after expression must be a DurationValue", "action a { accept after 30 [SI::s]; }"},
+    {"trigger-invocation-expression-at-argument", "action a { accept at 4 [SI::s]; }",
+     "An at expression must be a TimeInstantValue",
+     "attribute t : Time::TimeInstantValue; action a { accept at t; }"},
+    {"trigger-invocation-expression-when-argument", "action a { accept when 42; }", "A when expression must be a Boolean",
+     "action a { accept when true; }"},
+    {"transition-feature-membership-guard-expression",
+     "state def S { state on; state off; transition first on if 42 then off; }",
+     "Transition guard must be an expression which evaluates to boolean",
+     "state def S { state on; state off; transition first on if true then off; }"},
+    {"transition-usage-succession", "state def S { state on; part off; transition first on then off; }",
+     "A transition succession must target an action usage",
+     "state def S { state on; state off; transition first on then off; }"},
+    {"transition-usage-trigger-actions",
+     "item def Sig; state def S { action on; state off; transition first on accept Sig then off; }",
+     "A transition with an accepter must have a state as its source",
+     "item def Sig; state def S { state on; state off; transition first on accept Sig then off; }"},
+    {"quantity-operator-expression", "attribute x = 5 [4];",
+     "Invalid quantity expression, expected a measurement unit as the second argument",
+     "attribute x = 5 [SI::m];"},
+};
+
+class ResolvedRules : public ::testing::TestWithParam<ResolvedCase> {};
+
+TEST_P(ResolvedRules, SmallestModelTriggersAndNearModelDoesNot) {
+    const ResolvedCase& c = GetParam();
+    auto& library = ResolvedLibrary::get();
+    const auto failing = library.validate(fmt::format("package P {{ {} }}", c.failing));
+    ASSERT_THAT(failing.parse_diagnostics, IsEmpty()) << c.failing;
+    const auto found = failing.with_code(c.code);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(failing.messages());
+    EXPECT_EQ(found[0]->message, c.message);
+    EXPECT_EQ(found[0]->severity, DiagnosticSeverity::Error);
+
+    const auto passing = library.validate(fmt::format("package P {{ {} }}", c.passing));
+    ASSERT_THAT(passing.parse_diagnostics, IsEmpty()) << c.passing;
+    EXPECT_THAT(passing.messages(), IsEmpty()) << c.passing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sysml, ResolvedRules, ::testing::ValuesIn(resolved_cases));
+
+// The text a diagnostic or a note covers.
+std::string_view covered(std::string_view text, const DocumentSegment& segment) {
+    return text.substr(segment.offset, segment.end - segment.offset);
+}
+
+TEST(AttributeFeatures, EachHeritageReportsTheCompositesItBrings) {
+    auto& library = ResolvedLibrary::get();
+    // Two specializations with composites give two reports in heritage
+    // order; the one a feature of the attribute redefines is dropped.
+    const std::string_view text =
+        "package P { part def D { part p; part q; } part def E { item i; } "
+        "attribute def B :> D, E { ref part :>> q; } }";
+    auto v = library.validate(text);
+    const auto found = v.with_code("attribute-definition-features");
+    // A composite reachable through both (those of the library's parts) is
+    // listed under the first only.
+    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(v.messages());
+    EXPECT_EQ(covered(text, found[0]->segment), "D");
+    ASSERT_GE(found[0]->related_information.size(), 1u);
+    EXPECT_EQ(found[0]->related_information[0].message, "Inherited feature is composite");
+    EXPECT_EQ(covered(text, found[0]->related_information[0].segment).substr(0, 6), "part p");
+    for (const auto& note : found[0]->related_information)
+        EXPECT_NE(note.segment.offset, text.find("part q")) << "q is redefined by B";
+    EXPECT_EQ(covered(text, found[1]->segment), "E");
+    ASSERT_EQ(found[1]->related_information.size(), 1u);
+    EXPECT_EQ(covered(text, found[1]->related_information[0].segment).substr(0, 6), "item i");
+
+    // Private composites and expressions are never collected; nothing
+    // arrives through another attribute.
+    const std::string_view quiet_text =
+        "package P { occurrence def D { private part p; constraint c; } attribute def A { part q; } "
+        "attribute def B :> A; attribute b : D; }";
+    auto quiet = library.validate(quiet_text);
+    EXPECT_THAT(quiet.with_code("attribute-definition-features"), IsEmpty());
+    const auto usage = quiet.with_code("attribute-usage-features");
+    ASSERT_EQ(usage.size(), 1u) << ::testing::PrintToString(quiet.messages());
+    for (const auto& note : usage[0]->related_information) {
+        EXPECT_NE(note.segment.offset, quiet_text.find("part p"));
+        EXPECT_NE(note.segment.offset, quiet_text.find("constraint c"));
+    }
+}
+
+TEST(OccurrenceIndividuals, TheReportNamesEachIndividualDefinition) {
+    const std::string_view text =
+        "package P { individual occurrence def A; individual occurrence def B; occurrence o : A, B; }";
+    auto v = ResolvedLibrary::get().validate(text);
+    const auto found = v.with_code("occurrence-usage-individual-definition");
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0]->related_information.size(), 2u);
+    EXPECT_EQ(covered(text, found[0]->related_information[0].segment), "A");
+    EXPECT_EQ(covered(text, found[0]->related_information[1].segment), "B");
+    EXPECT_EQ(found[0]->related_information[1].message, "Individual definition here");
+}
+
+TEST(TriggerArguments, InstantsAndDurationsAreJudgedThroughTheirOperators) {
+    auto& library = ResolvedLibrary::get();
+    const std::string_view declarations =
+        "attribute t : Time::TimeInstantValue; attribute t2 : Time::TimeInstantValue; "
+        "attribute d : ISQBase::DurationValue; attribute d2 : ISQBase::DurationValue; "
+        "attribute flag : ScalarValues::Boolean;";
+    struct Case {
+        std::string_view trigger;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"at t + d", false},         {"at t - d", false},        {"at t + d + d", false},
+        {"at d + t", true},          {"at t - t2", true},        {"at -t", true},
+        {"after d % d2", false},     {"after 2 [SI::s] + 3 [SI::s]", false}, {"after t", true},
+        {"when flag", false},        {"when t", true},           {"when d > d2", false},
+    };
+    for (const auto& c : cases) {
+        auto v = library.validate(fmt::format("package P {{ {} action a {{ accept {}; }} }}", declarations, c.trigger));
+        ASSERT_THAT(v.parse_diagnostics, IsEmpty()) << c.trigger;
+        EXPECT_EQ(v.diagnostics.size(), c.reported ? 1u : 0u)
+            << c.trigger << ": " << ::testing::PrintToString(v.messages());
+    }
+}
+
+TEST(TriggerArguments, ReportCoversTheArgument) {
+    const std::string_view text = "package P { action a { accept after 30 [SI::m]; } }";
+    auto v = ResolvedLibrary::get().validate(text);
+    ASSERT_EQ(v.diagnostics.size(), 1u);
+    EXPECT_EQ(covered(text, v.diagnostics[0].segment), "30 [SI::m]");
+}
+
+TEST(Transitions, SuccessionAndSourceAreNamedInTheNotes) {
+    auto& library = ResolvedLibrary::get();
+    const std::string_view text = "package P { state def S { state on; part off; transition first on then off; } }";
+    auto v = library.validate(text);
+    const auto found = v.with_code("transition-usage-succession");
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0]->related_information.size(), 1u);
+    EXPECT_EQ(found[0]->related_information[0].message, "Succession target declared here");
+    EXPECT_EQ(covered(text, found[0]->related_information[0].segment), "off");
+
+    const std::string_view triggered =
+        "package P { item def Sig; state def S { action on; state off; transition first on accept Sig then off; } }";
+    auto t = library.validate(triggered);
+    const auto trigger = t.with_code("transition-usage-trigger-actions");
+    ASSERT_EQ(trigger.size(), 1u);
+    EXPECT_EQ(covered(triggered, trigger[0]->segment), "accept Sig");
+    ASSERT_EQ(trigger[0]->related_information.size(), 1u);
+    EXPECT_EQ(trigger[0]->related_information[0].message, "Source declared here");
+}
+
+TEST(Transitions, AShorthandTransitionLeavesTheFeatureBeforeIt) {
+    auto& library = ResolvedLibrary::get();
+    auto after_state = library.validate("package P { item def Sig; state def S { state off; accept Sig then on; state on; } }");
+    EXPECT_THAT(after_state.messages(), IsEmpty());
+    auto after_action =
+        library.validate("package P { item def Sig; state def S { action off; accept Sig then on; state on; } }");
+    EXPECT_THAT(after_action.messages(),
+                ElementsAre("transition-usage-trigger-actions: A transition with an accepter must have a state as its "
+                            "source"));
+}
+
+TEST(Loops, ALoopWithoutConditionIsCompleteOnceAnalysed) {
+    EXPECT_THAT(ResolvedLibrary::get().validate("package P { action a { loop { } until false; } }").messages(),
+                IsEmpty());
+}
+
+TEST(QuantityUnits, TheNoteNamesTheResultTypeOfTheUnit) {
+    const std::string_view text = "package P { attribute x = 5 [4]; }";
+    auto v = ResolvedLibrary::get().validate(text);
+    ASSERT_EQ(v.diagnostics.size(), 1u);
+    ASSERT_EQ(v.diagnostics[0].related_information.size(), 1u);
+    EXPECT_THAT(v.diagnostics[0].related_information[0].message,
+                ::testing::EndsWith(" does not conform to MeasurementReferences::MeasurementUnit"));
+    EXPECT_EQ(covered(text, v.diagnostics[0].related_information[0].segment), "4");
+}
+
+}  // namespace
+}  // namespace radude::sysml
