@@ -115,10 +115,11 @@ void check_attribute_features_referential(const Type& element, RuleContext& cont
             if (candidate.second == j)
                 args.related_information.push_back(note_at(*candidate.first, "Inherited feature is composite"));
         if (args.related_information.empty()) continue;
-        const auto& relationship = static_cast<const Relationship&>(*heritage.relationships()[j]);
-        DiagnosticArgs report = at_node(relationship);
+        const auto* relationship = as<Relationship>(heritage.relationships()[j]);
+        if (relationship == nullptr) continue;
+        DiagnosticArgs report = at_node(*relationship);
         report.related_information = std::move(args.related_information);
-        context.report(std::move(report), "{}", relationship.is_implied() ? implicit_message : explicit_message);
+        context.report(std::move(report), "{}", relationship->is_implied() ? implicit_message : explicit_message);
     }
 }
 

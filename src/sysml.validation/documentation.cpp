@@ -1833,7 +1833,7 @@ package P {
 )md"},
     {"while-loop-action-usage-parameters", R"md(This checks that a while loop action has its condition and its body action.
 
-A while loop repeats its body while its condition holds; a loop written without `while` runs until its `until` condition, its own condition being implied once the model is resolved. The notation always gives a loop a body, so this is impossible to trigger through textual syntax. It guards models built through the programming interface.
+A while loop repeats its body while its condition holds; a loop written with `loop` instead of `while` runs until its `until` condition, its own condition being implied once the model is resolved. The notation always gives a loop a body, so this is impossible to trigger through textual syntax in a resolved model. It guards models built through the programming interface.
 )md"},
     {"trigger-invocation-expression-after-argument", R"md(This checks that the argument of an `after` trigger is a duration.
 

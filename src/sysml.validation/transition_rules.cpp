@@ -63,23 +63,17 @@ RuleDescriptor TransitionFeatureMembershipGuardExpression::descriptor() {
 void TransitionFeatureMembershipGuardExpression::check(const TransitionFeatureMembership& element,
                                                        RuleContext& context) const {
     if (element.kind() != TransitionFeatureKind::Guard) return;
-    const Element* feature = element.member_element();
     // The systems-language calculations and constraints are expressions too,
     // but only the core expressions carry a recorded result typing.
-    const auto* expression = as<Expression>(feature);
-    if (expression != nullptr && is<Usage>(*expression)) expression = nullptr;
-    if (expression != nullptr) {
+    const auto* expression = as<Expression>(element.member_element());
+    if (expression != nullptr && !is<Usage>(*expression)) {
         const ResultTyping typing = result_typing_of(*expression);
-        // A classification test is a Boolean whatever type it tests.
-        if (typing.get() != nullptr && typing.tag() == kClassificationTest) return;
-        if (typing.get() != nullptr) {
-            if (is_placeholder(*typing.get()) || result_is_boolean(*expression, run_library(context))) return;
-        } else {
-            // Analysis leaves some resolved expressions untyped (a chain
-            // through features redefined in an enclosing action, for one);
-            // only a recorded result type is judged.
-            return;
-        }
+        // Analysis leaves some resolved expressions untyped (a chain through
+        // features redefined in an enclosing action, for one): only a
+        // recorded result type is judged. A classification test is a Boolean
+        // whatever type it tests.
+        if (typing.get() == nullptr || typing.tag() == kClassificationTest) return;
+        if (is_placeholder(*typing.get()) || result_is_boolean(*expression, run_library(context))) return;
     }
     context.report(at_node(element), "Transition guard must be an expression which evaluates to boolean");
 }
