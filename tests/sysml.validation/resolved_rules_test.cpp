@@ -154,6 +154,42 @@ TEST(TriggerArguments, InstantsAndDurationsAreJudgedThroughTheirOperators) {
     }
 }
 
+TEST(TransitionGuards, OnlyBooleanGuardsPass) {
+    auto& library = ResolvedLibrary::get();
+    struct Case {
+        std::string_view guard;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"42", true},          {"n", true},      {"true", false},
+        {"flag", false},       {"n > 2", false}, {"n istype ScalarValues::Natural", false},
+    };
+    for (const auto& c : cases) {
+        auto v = library.validate(fmt::format(
+            "package P {{ attribute flag : ScalarValues::Boolean; attribute n : ScalarValues::Integer; "
+            "state def S {{ state on; state off; transition first on if {} then off; }} }}",
+            c.guard));
+        ASSERT_THAT(v.parse_diagnostics, IsEmpty()) << c.guard;
+        EXPECT_EQ(v.with_code("transition-feature-membership-guard-expression").size(), c.reported ? 1u : 0u)
+            << c.guard << ": " << ::testing::PrintToString(v.messages());
+    }
+}
+
+TEST(QuantityUnits, TheLintSettingGivesTheSeverity) {
+    conf::Lint lint;
+    lint.quantity_operator_expression = conf::DiagnosticSeverity::warning;
+    PipelineOptions options;
+    options.sysml_registry = make_sysml_validation_registry(&lint);
+    auto documents = testing::library_sources();
+    documents.push_back(testing::make_source("/project/unit.sysml", "package P { attribute x = 5 [4]; }"));
+    testing::ReleaseOnExit release{documents};
+    auto result = testing::run_pipeline(make_pipeline(std::move(options)), documents);
+    const auto& reported = result.diagnostics.back().validation;
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].code_text(), "quantity-operator-expression");
+    EXPECT_EQ(reported[0].severity, DiagnosticSeverity::Warning);
+}
+
 TEST(TriggerArguments, ReportCoversTheArgument) {
     const std::string_view text = "package P { action a { accept after 30 [SI::m]; } }";
     auto v = ResolvedLibrary::get().validate(text);
