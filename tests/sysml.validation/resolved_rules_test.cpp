@@ -175,6 +175,14 @@ TEST(TransitionGuards, OnlyBooleanGuardsPass) {
     }
 }
 
+TEST(QuantityUnits, UnitsAndUnresolvedOperandsAreAccepted) {
+    auto& library = ResolvedLibrary::get();
+    for (std::string_view value : {"5 [SI::m]", "5 [SI::milli * SI::m]", "5 [SI::m / SI::s]", "5 [undefined]"}) {
+        auto v = library.validate(fmt::format("package P {{ attribute x = {}; }}", value));
+        EXPECT_THAT(v.with_code("quantity-operator-expression"), IsEmpty()) << value;
+    }
+}
+
 TEST(QuantityUnits, TheLintSettingGivesTheSeverity) {
     conf::Lint lint;
     lint.quantity_operator_expression = conf::DiagnosticSeverity::warning;
