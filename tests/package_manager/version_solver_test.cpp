@@ -1,0 +1,128 @@
+// The conflict-driven version solver over candidate indices: set algebra,
+// backtracking to older versions, the choice order and the explanation of
+// a failure.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "radude/package_manager/version_solver.hpp"
+
+using namespace pelmar_core::solve;
+
+namespace {
+
+DiscreteHashSet finite(std::set<VersionIndex> held) { return {false, std::move(held)}; }
+DiscreteHashSet cofinite(std::set<VersionIndex> held) { return {true, std::move(held)}; }
+
+// Packages with numbered versions (highest first by index order is not
+// assumed: `order` lists the indices from the preferred one down).
+struct FakeProvider : SolverProvider {
+    std::vector<std::string> names{"root"};
+    std::map<Package, std::size_t> version_count;
+    std::map<std::pair<Package, VersionIndex>, std::vector<std::pair<Package, DiscreteHashSet>>> deps;
+    std::vector<Package> asked;
+
+    Package add(const std::string& name, std::size_t versions) {
+        names.push_back(name);
+        version_count[names.size() - 1] = versions;
+        return names.size() - 1;
+    }
+    std::optional<VersionIndex> choose_version(Package package, const DiscreteHashSet& allowed) override {
+        asked.push_back(package);
+        if (!allowed.cofinite) return allowed.held.empty() ? std::nullopt : std::optional<VersionIndex>(*allowed.held.begin());
+        for (VersionIndex v = 0; v < version_count[package]; ++v)
+            if (allowed.contains(v)) return v;
+        return std::nullopt;
+    }
+    std::vector<std::pair<Package, DiscreteHashSet>> dependencies(Package package, VersionIndex version) override {
+        return deps[{package, version}];
+    }
+    std::string package_text(Package package) const override { return names[package]; }
+};
+
+}  // namespace
+
+TEST(VersionSolver, SetAlgebraAndTexts) {
+    EXPECT_FALSE(finite({}).contains(0));
+    EXPECT_TRUE(cofinite({}).contains(7));
+    EXPECT_EQ(finite({1, 2, 3}).intersection(cofinite({2})), finite({1, 3}));
+    EXPECT_EQ(cofinite({2}).intersection(finite({1, 2, 3})), finite({1, 3}));
+    EXPECT_EQ(cofinite({1}).intersection(cofinite({2})), cofinite({1, 2}));
+    EXPECT_EQ(finite({1, 2}).intersection(finite({3})), finite({}));
+    EXPECT_EQ(finite({1, 2}).complement(), cofinite({1, 2}));
+    const std::pair<DiscreteHashSet, const char*> texts[] = {
+        {finite({}), "no valid alternatives"},         {finite({3}), "alternative nr 3"},
+        {finite({4, 7, 9}), "one of alternatives 4, 7, and 9"}, {cofinite({}), "any alternative"},
+        {cofinite({3}), "any alternative except nr 3"}, {cofinite({1, 2}), "any alternative except numbers 1, and 2"},
+    };
+    for (auto& [set, text] : texts) EXPECT_EQ(set.text(), text);
+    // Terms: a negative term is satisfied by a package that is not chosen.
+    Term any{false, finite({})};
+    EXPECT_TRUE(any.is_any());
+    EXPECT_TRUE((Term{true, finite({1})}).subset_of(Term{false, finite({2})}));
+    EXPECT_TRUE((Term{true, finite({1})}).intersection(Term{false, finite({1})}).is_empty());
+}
+
+TEST(VersionSolver, BacktracksToAnOlderVersion) {
+    // A@0 needs C@1 (absent: C has one version, index 0); A@1 needs C@0.
+    // Choosing A@0 first must be undone.
+    FakeProvider p;
+    auto a = p.add("A", 2);
+    auto c = p.add("C", 1);
+    p.deps[{0, 0}] = {{a, cofinite({})}};
+    p.deps[{a, 0}] = {{c, finite({})}};
+    p.deps[{a, 1}] = {{c, finite({0})}};
+    auto solution = solve(p);
+    std::map<Package, VersionIndex> chosen(solution.begin(), solution.end());
+    EXPECT_EQ(chosen[a], 1u);
+    EXPECT_EQ(chosen[c], 0u);
+
+    // Three layers: the conflict is found two decisions after its cause.
+    FakeProvider q;
+    auto x = q.add("X", 2), y = q.add("Y", 1), z = q.add("Z", 2);
+    q.deps[{0, 0}] = {{x, cofinite({})}, {z, cofinite({})}};
+    q.deps[{x, 0}] = {{y, cofinite({})}};
+    q.deps[{y, 0}] = {{z, finite({1})}};
+    q.deps[{x, 1}] = {};
+    q.deps[{z, 0}] = {};
+    q.deps[{z, 1}] = {{x, finite({1})}};
+    solution = solve(q);
+    chosen = std::map<Package, VersionIndex>(solution.begin(), solution.end());
+    EXPECT_EQ(chosen[x], 1u);
+    EXPECT_EQ(chosen[z], 0u);
+    EXPECT_EQ(chosen.count(y), 0u);
+}
+
+TEST(VersionSolver, DecidesTheMostConstrainedPackageFirst) {
+    FakeProvider p;
+    auto wide = p.add("Wide", 3), narrow = p.add("Narrow", 3), open = p.add("Open", 2);
+    p.deps[{0, 0}] = {{wide, finite({0, 1, 2})}, {narrow, finite({2})}, {open, cofinite({})}};
+    solve(p);
+    EXPECT_EQ(p.asked, (std::vector<Package>{0, open, narrow, wide}));
+}
+
+TEST(VersionSolver, ExplainsAFailure) {
+    FakeProvider p;
+    auto lib = p.add("Lib", 3), mid = p.add("Mid", 1);
+    p.deps[{0, 0}] = {{lib, finite({2})}, {mid, cofinite({})}};
+    p.deps[{mid, 0}] = {{lib, finite({0, 1})}};
+    try {
+        solve(p);
+        FAIL();
+    } catch (const NoSolution& failure) {
+        EXPECT_EQ(explain(*failure.derivation, p),
+                  "Because Mid depends on Lib one of alternatives 0, and 1 and root alternative nr 0 depends on Lib alternative nr 2, "
+                  "Mid any alternative, root alternative nr 0 are incompatible.\n"
+                  "And because root alternative nr 0 depends on Mid, root alternative nr 0 is forbidden.");
+    }
+    // A root-level fact alone is reported as its sentence.
+    FakeProvider q;
+    auto gone = q.add("Gone", 0);
+    q.deps[{0, 0}] = {{gone, cofinite({})}};
+    try {
+        solve(q);
+        FAIL();
+    } catch (const NoSolution& failure) {
+        EXPECT_EQ(explain(*failure.derivation, q), "root alternative nr 0 depends on Gone");
+    }
+}
