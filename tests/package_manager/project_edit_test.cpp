@@ -98,7 +98,10 @@ TEST(IncludeFile, FailuresLeaveTheMetadataUnchanged) {
               "SymbolIndexError::UnknownFormat: unknown file format of `notes.txt`, only SysML v2 (.sysml) and KerML (.kerml) files are supported");
     EXPECT_EQ(include("../x.sysml", true), "SymbolIndexError::Project: path `../x.sysml` is unsafe: the path climbs above the project directory");
     EXPECT_EQ(include("bad.sysml", false).rfind("SymbolIndexError::Io: failed to read file\n  `bad.sysml`:\n  ", 0), 0u);
-    EXPECT_EQ(include("missing.sysml", false).rfind("SymbolIndexError::Project: failed to open file\n  `", 0), 0u);
+    // The project's open failure is shown alone, without a cause line repeating it.
+    auto missing = include("missing.sysml", false);
+    EXPECT_EQ(missing.rfind("SymbolIndexError::Project: failed to open file\n  `", 0), 0u);
+    EXPECT_EQ(missing.find("caused by"), std::string::npos);
     // A link leading out of the project is refused, not read.
     TempDir outside("include-outside");
     outside.write("secret.sysml", "package Secret;");

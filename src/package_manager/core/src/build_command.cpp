@@ -31,8 +31,11 @@ PmError build_error(const char* variant, std::string message, std::shared_ptr<Pm
     return PmError(std::string("KparBuildError::") + variant, std::move(message), std::move(cause));
 }
 
-// The project reader's error, shown unchanged with its own causes.
-PmError project_read(const PmError& e) { return build_error("ProjectRead", e.what(), e.cause()); }
+// The project reader's error, shown unchanged; of the project errors only an
+// impossible relative path reports a cause.
+PmError project_read(const PmError& e) {
+    return build_error("ProjectRead", e.what(), e.kind() == "LocalSrcError::ImpossibleRelativePath" ? e.cause() : nullptr);
+}
 
 PmError io_error(FsOp op, const std::string& path, std::error_code ec) { return build_error("Io", fs_io_error(op, path, ec).what()); }
 

@@ -154,10 +154,16 @@ public:
 
     std::optional<solve::VersionIndex> choose_version(solve::Package package, const solve::DiscreteHashSet& allowed) override {
         if (!allowed.cofinite) {
-            if (allowed.held.empty()) return std::nullopt;
-            return *allowed.held.begin();
+            std::optional<solve::VersionIndex> choice;
+            if (!allowed.held.empty()) choice = *allowed.held.begin();
+            log::debug("pelmar_core::solve::pubgrub",
+                       fmt::format("choosing version for request ({})", choice ? "Some(" + std::to_string(*choice) + ")" : "None"));
+            return choice;
         }
-        if (package == 0) return std::nullopt;
+        if (package == 0) {
+            log::debug("pelmar_core::solve::pubgrub", "unknown version for request");
+            return std::nullopt;
+        }
         auto& candidates = candidates_of(package);
         std::vector<std::size_t> order(candidates.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -460,6 +466,8 @@ private:
     }
 
     std::vector<Candidate> candidates_for(const std::string& iri) {
+        // Provided projects answer for their IRI, even with an empty list.
+        if (provided_.count(iri)) return local_candidates(iri);
         auto local = local_candidates(iri);
         if (!local.empty()) return local;
         auto indexed = index_candidates(iri);

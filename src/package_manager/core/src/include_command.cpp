@@ -33,8 +33,11 @@ std::vector<std::string_view> path_components(std::string_view path) {
     return out;
 }
 
-// The project's own error, passed on with its text and cause unchanged.
-PmError project_error(const PmError& e) { return PmError("SymbolIndexError::Project", e.what(), e.cause()); }
+// The project's own error, shown with its text; of the project errors only
+// an impossible relative path reports a cause.
+PmError project_error(const PmError& e) {
+    return PmError("SymbolIndexError::Project", e.what(), e.kind() == "LocalSrcError::ImpossibleRelativePath" ? e.cause() : nullptr);
+}
 
 }  // namespace
 
