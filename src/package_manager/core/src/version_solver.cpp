@@ -73,7 +73,7 @@ public:
     explicit Solver(SolverProvider& provider) : provider_(provider) {}
 
     std::vector<std::pair<Package, VersionIndex>> run(VersionIndex root_version) {
-        add({{{0, Term{false, DiscreteHashSet::singleton(root_version)}}}, Cause{Cause::Kind::NotRoot, 0, {}, root_version}});
+        add({{{0, Term{false, DiscreteHashSet::singleton(root_version)}}}, Cause::not_root(0, root_version)});
         Package next = 0;
         for (;;) {
             propagate(next);
@@ -83,16 +83,14 @@ public:
             next = package;
             auto version = provider_.choose_version(package, allowed);
             if (!version) {
-                add({{{package, Term{true, allowed}}}, Cause{Cause::Kind::NoVersions, package, allowed}});
+                add({{{package, Term{true, allowed}}}, Cause::no_versions(package, allowed)});
                 continue;
             }
             if (!allowed.contains(*version)) throw std::logic_error("BUG: the chosen version lies outside the allowed set");
             if (expanded_.insert({package, *version}).second) {
                 for (auto& [dependency, set] : provider_.dependencies(package, *version)) {
                     if (dependency == package) continue;
-                    Cause cause{Cause::Kind::Dependency, package, DiscreteHashSet::singleton(*version)};
-                    cause.dependency = dependency;
-                    cause.dependency_set = set;
+                    auto cause = Cause::dependency_of(package, DiscreteHashSet::singleton(*version), dependency, set);
                     add({{{package, Term{true, DiscreteHashSet::singleton(*version)}}, {dependency, Term{false, set}}}, cause});
                 }
             }
@@ -234,9 +232,7 @@ private:
             }
             // Resolve the incompatibility with the cause of the satisfier.
             Incompatibility prior;
-            prior.cause = Cause{Cause::Kind::Derived};
-            prior.cause.first = id;
-            prior.cause.second = assignment.cause;
+            prior.cause = Cause::derived(id, assignment.cause);
             std::optional<Term> pivot;
             for (auto source : {id, assignment.cause}) {
                 for (auto& [package, term] : incompatibilities[source].terms) {
@@ -414,10 +410,7 @@ std::string terms_text(const std::vector<std::pair<Package, Term>>& terms, const
     if (terms.size() == 2 && terms[0].second.positive != terms[1].second.positive) {
         auto& pos = terms[0].second.positive ? terms[0] : terms[1];
         auto& neg = terms[0].second.positive ? terms[1] : terms[0];
-        Cause cause{Cause::Kind::Dependency, pos.first, pos.second.set};
-        cause.dependency = neg.first;
-        cause.dependency_set = neg.second.set;
-        return external_text(cause, provider);
+        return external_text(Cause::dependency_of(pos.first, pos.second.set, neg.first, neg.second.set), provider);
     }
     std::string out;
     for (auto& [package, term] : terms) {

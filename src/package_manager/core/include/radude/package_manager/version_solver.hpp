@@ -57,7 +57,7 @@ struct Term {
 
 // Why an incompatibility holds.
 struct Cause {
-    enum class Kind { NotRoot, NoVersions, Dependency, Unavailable, Derived } kind;
+    enum class Kind { NotRoot, NoVersions, Dependency, Unavailable, Derived } kind = Kind::NotRoot;
     Package package = 0;
     DiscreteHashSet set;             // NoVersions, Unavailable, Dependency (depender's)
     VersionIndex version = 0;        // NotRoot
@@ -65,6 +65,37 @@ struct Cause {
     DiscreteHashSet dependency_set;  // Dependency
     std::string message;             // Unavailable
     std::size_t first = 0, second = 0;  // Derived: the two incompatibilities it was derived from
+
+    static Cause not_root(Package root, VersionIndex version) {
+        Cause c;
+        c.kind = Kind::NotRoot;
+        c.package = root;
+        c.version = version;
+        return c;
+    }
+    static Cause no_versions(Package package, DiscreteHashSet set) {
+        Cause c;
+        c.kind = Kind::NoVersions;
+        c.package = package;
+        c.set = std::move(set);
+        return c;
+    }
+    static Cause dependency_of(Package package, DiscreteHashSet set, Package dependency, DiscreteHashSet dependency_set) {
+        Cause c;
+        c.kind = Kind::Dependency;
+        c.package = package;
+        c.set = std::move(set);
+        c.dependency = dependency;
+        c.dependency_set = std::move(dependency_set);
+        return c;
+    }
+    static Cause derived(std::size_t first, std::size_t second) {
+        Cause c;
+        c.kind = Kind::Derived;
+        c.first = first;
+        c.second = second;
+        return c;
+    }
 };
 
 struct Incompatibility {
