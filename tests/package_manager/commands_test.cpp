@@ -58,7 +58,18 @@ TEST(LockCommand, LocksWorkspaceAgainstLocalProjects) {
     }
     // A directory usage may not leave the workspace root.
     dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [{"dir": "../../x", "publisher": "Acme", "name": "Lib"}]})");
-    EXPECT_THROW(commands::command_lock(commands::project_context((dir.path / "app").string()), {}), PmError);
+    try {
+        commands::command_lock(commands::project_context((dir.path / "app").string()), {});
+        FAIL();
+    } catch (const commands::SolveFailure& e) {
+        // Looking up the root's usages failed: a retrieval failure naming the usage.
+        EXPECT_EQ(e.kind, "retrieval");
+        EXPECT_EQ(std::string(e.what()).rfind("failed to retrieve project(s): directory usage `", 0), 0u) << e.what();
+        ASSERT_EQ(e.conflicts.size(), 1u);
+        EXPECT_EQ(e.conflicts[0].kind, commands::SolveConflict::Kind::NotFound);
+        EXPECT_EQ(e.conflicts[0].iri, "pkg:pelmar/acme/lib");
+        EXPECT_NE(e.conflicts[0].reason.find("leads outside the workspace root"), std::string::npos);
+    }
 }
 
 TEST(SyncCommand, InstallsKeepsAndPrunes) {

@@ -153,6 +153,49 @@ public:
     }
 
     std::optional<solve::VersionIndex> choose_version(solve::Package package, const solve::DiscreteHashSet& allowed) override {
+        try {
+            return choose(package, allowed);
+        } catch (const SolveFailure&) {
+            throw;
+        } catch (const PmError& e) {
+            if (is_request_failure(e)) throw;
+            throw SolveFailure(fmt::format("unable to select version of `{}`: {}", package_text(package), e.what()), chain_text(e), {},
+                               "choosing_version", e.cause());
+        }
+    }
+
+    std::vector<std::pair<solve::Package, solve::DiscreteHashSet>> dependencies(solve::Package package, solve::VersionIndex version) override {
+        try {
+            return dependencies_of(package, version);
+        } catch (const SolveFailure&) {
+            throw;
+        } catch (const PmError& e) {
+            // Request failures keep their own kind so that the caller can
+            // tell refused credentials and broken indexes apart.
+            if (is_request_failure(e)) throw;
+            auto reason = chain_text(e);
+            auto iri = e.fields.count("iri") ? e.fields.at("iri") : packages_[package].key;
+            auto message = package == 0 ? fmt::format("failed to retrieve project(s): {}", e.what())
+                                        : fmt::format("failed to retrieve usages of `{}`: {}", package_text(package), e.what());
+            throw SolveFailure(message, reason, {{SolveConflict::Kind::NotFound, iri, {}, false, {}, std::nullopt, reason}}, "retrieval",
+                               e.cause());
+        }
+    }
+
+private:
+    static bool is_request_failure(const PmError& e) {
+        for (const PmError* cause = &e; cause; cause = cause->cause().get())
+            if (cause->kind().rfind("HttpSourceError::", 0) == 0 || cause->kind().rfind("AuthError::", 0) == 0) return true;
+        return false;
+    }
+
+    static std::string chain_text(const PmError& e) {
+        auto text = format_error_chain(e);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+    std::optional<solve::VersionIndex> choose(solve::Package package, const solve::DiscreteHashSet& allowed) {
         if (!allowed.cofinite) {
             std::optional<solve::VersionIndex> choice;
             if (!allowed.held.empty()) choice = *allowed.held.begin();
@@ -177,7 +220,7 @@ public:
         return std::nullopt;
     }
 
-    std::vector<std::pair<solve::Package, solve::DiscreteHashSet>> dependencies(solve::Package package, solve::VersionIndex version) override {
+    std::vector<std::pair<solve::Package, solve::DiscreteHashSet>> dependencies_of(solve::Package package, solve::VersionIndex version) {
         std::vector<std::pair<solve::Package, model::InterchangeProjectUsageRaw>> usages;
         if (package == 0) {
             for (auto& root : root_usages_) usages.emplace_back(root.package, root.usage);
@@ -199,6 +242,7 @@ public:
         return out;
     }
 
+public:
     std::string package_text(solve::Package package) const override {
         if (package == 0) return "requested project(s)";
         auto base = packages_[package].base.string();
@@ -307,7 +351,17 @@ private:
     // Candidates are looked up once per package, in the order the sources answer.
     std::vector<Candidate>& candidates_of(solve::Package package) {
         auto& info = packages_[package];
-        if (!info.candidates) info.candidates = find_candidates(info);
+        if (!info.candidates) {
+            try {
+                info.candidates = find_candidates(info);
+            } catch (const SolveFailure&) {
+                throw;
+            } catch (const PmError& e) {
+                PmError named = e;  // which usage could not be looked up
+                named.with("iri", info.key);
+                throw named;
+            }
+        }
         return *info.candidates;
     }
 
