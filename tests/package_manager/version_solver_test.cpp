@@ -126,3 +126,62 @@ TEST(VersionSolver, ExplainsAFailure) {
         EXPECT_EQ(explain(*failure.derivation, q), "root alternative nr 0 depends on Gone");
     }
 }
+
+// Random small problems against an exhaustive search: every solution the
+// solver gives satisfies every dependency of every chosen package, and the
+// solver reports no solution only when none exists.
+TEST(VersionSolver, AgreesWithExhaustiveSearch) {
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    const std::size_t packages = 4, versions = 3;
+    int solved = 0, failed = 0;
+    for (int round = 0; round < 300; ++round) {
+        FakeProvider p;
+        for (std::size_t i = 1; i <= packages; ++i) p.add("P" + std::to_string(i), versions);
+        auto random_set = [&] {
+            if (next(4) == 0) return cofinite({});
+            DiscreteHashSet set;
+            for (VersionIndex v = 0; v < versions; ++v)
+                if (next(2)) set.held.insert(v);
+            return set;
+        };
+        for (std::size_t i = 0; i < 2; ++i) p.deps[{0, 0}].push_back({1 + next(packages), random_set()});
+        for (Package q = 1; q <= packages; ++q)
+            for (VersionIndex v = 0; v < versions; ++v)
+                for (std::uint32_t n = next(3); n > 0; --n) p.deps[{q, v}].push_back({1 + next(packages), random_set()});
+        auto valid = [&](const std::map<Package, VersionIndex>& chosen) {
+            for (auto& [q, v] : chosen)
+                for (auto& [d, set] : p.deps[{q, v}]) {
+                    if (d == q) continue;
+                    auto it = chosen.find(d);
+                    if (it == chosen.end() || !set.contains(it->second)) return false;
+                }
+            return true;
+        };
+        bool exists = false;
+        std::size_t combinations = 1;
+        for (std::size_t i = 0; i < packages; ++i) combinations *= versions + 1;
+        for (std::size_t code = 0; code < combinations && !exists; ++code) {
+            std::map<Package, VersionIndex> chosen{{0, 0}};
+            for (std::size_t i = 0, c = code; i < packages; ++i, c /= versions + 1)
+                if (c % (versions + 1) < versions) chosen[i + 1] = c % (versions + 1);
+            exists = valid(chosen);
+        }
+        try {
+            auto solution = solve(p);
+            std::map<Package, VersionIndex> chosen(solution.begin(), solution.end());
+            EXPECT_TRUE(valid(chosen)) << "round " << round;
+            ++solved;
+        } catch (const NoSolution& failure) {
+            EXPECT_FALSE(exists) << "round " << round;
+            EXPECT_FALSE(explain(*failure.derivation, p).empty());
+            ++failed;
+        }
+    }
+    // Both outcomes occur, so the comparison means something.
+    EXPECT_GT(solved, 0);
+    EXPECT_GT(failed, 0);
+}
