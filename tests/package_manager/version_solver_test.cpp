@@ -40,6 +40,31 @@ struct FakeProvider : SolverProvider {
     std::string package_text(Package package) const override { return names[package]; }
 };
 
+// Every "(n)" a sentence cites was given to an earlier line: a line that
+// ends in ". (n)" numbers itself.
+bool references_are_numbered(const std::string& text) {
+    std::set<std::string> numbered;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        auto line = text.substr(start, end - start);
+        start = end + 1;
+        std::string own;
+        if (auto mark = line.rfind(". ("); mark != std::string::npos && line.back() == ')') {
+            own = line.substr(mark + 3, line.size() - mark - 4);
+            line = line.substr(0, mark + 1);
+        }
+        for (auto open = line.find(" ("); open != std::string::npos; open = line.find(" (", open + 1)) {
+            auto close = line.find(')', open);
+            auto inside = line.substr(open + 2, close - open - 2);
+            if (!inside.empty() && inside.find_first_not_of("0123456789") == std::string::npos && !numbered.count(inside)) return false;
+        }
+        if (!own.empty()) numbered.insert(own);
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(VersionSolver, SetAlgebraAndTexts) {
@@ -136,9 +161,9 @@ TEST(VersionSolver, AgreesWithExhaustiveSearch) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % bound;
     };
-    const std::size_t packages = 4, versions = 3;
+    const std::size_t packages = 5, versions = 3;
     int solved = 0, failed = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 500; ++round) {
         FakeProvider p;
         for (std::size_t i = 1; i <= packages; ++i) p.add("P" + std::to_string(i), versions);
         auto random_set = [&] {
@@ -177,7 +202,9 @@ TEST(VersionSolver, AgreesWithExhaustiveSearch) {
             ++solved;
         } catch (const NoSolution& failure) {
             EXPECT_FALSE(exists) << "round " << round;
-            EXPECT_FALSE(explain(*failure.derivation, p).empty());
+            auto text = explain(*failure.derivation, p);
+            EXPECT_FALSE(text.empty());
+            EXPECT_TRUE(references_are_numbered(text)) << text;
             ++failed;
         }
     }
