@@ -228,8 +228,11 @@ private:
             auto& candidate = candidates_of(package).at(version);
             if (candidate.index) complete_from_index(candidate, packages_[package].key);
             auto base = candidate.directory.empty() ? packages_[package].base : fs::path(candidate.directory);
-            bool fetched = packages_[package].fetched || candidate.project.sources.empty() ||
-                           candidate.project.sources[0].kind == lock::Source::Kind::RemoteGit;
+            // Usages of a project fetched from elsewhere may not reach local files or ssh.
+            bool fetched = packages_[package].fetched;
+            for (auto& source : candidate.project.sources)
+                fetched |= source.kind == lock::Source::Kind::RemoteGit || source.kind == lock::Source::Kind::IndexKpar ||
+                           source.kind == lock::Source::Kind::RemoteKpar || source.kind == lock::Source::Kind::RemoteSrc;
             for (auto& usage : candidate.info.usage) {
                 if (auto unknown = std::get_if<model::UsageUnknown>(&usage))
                     throw PmError("ResolutionError::UnsupportedUsageType",
@@ -258,6 +261,15 @@ public:
             auto& candidate = candidates_of(package).at(version);
             if (candidate.member) continue;
             if (candidate.index) complete_from_index(candidate, packages_[package].key);
+            // One project reached under two of its identifiers is locked once.
+            auto same = std::find_if(result.projects.begin(), result.projects.end(), [&](const lock::Project& p) {
+                return p.name == candidate.project.name && p.version == candidate.project.version && p.sources == candidate.project.sources;
+            });
+            if (same != result.projects.end()) {
+                for (auto& id : candidate.project.identifiers)
+                    if (std::find(same->identifiers.begin(), same->identifiers.end(), id) == same->identifiers.end()) same->identifiers.push_back(id);
+                continue;
+            }
             result.projects.push_back(candidate.project);
         }
         result = std::move(result).canonicalize();
