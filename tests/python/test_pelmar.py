@@ -674,3 +674,21 @@ def test_build_writes_a_kpar_and_maps_failures(tmp_path):
         pelmar.do_build_py(str(out), str(project), None)
     with pytest.raises(TypeError):
         pelmar.do_build_py(str(out))
+
+
+def test_a_project_from_an_index_may_not_use_a_file_repository(workspace, served, tmp_path):
+    root, base, _ = served
+    version_dir = root / "index/acme/lib/1.0.0"
+    write_json(version_dir / ".project.json", {"name": "Lib", "publisher": "Acme", "version": "1.0.0",
+                                               "usage": [{"resource": "git+file://" + str(tmp_path / "repo")}]})
+    write_json(version_dir / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z"})
+    write_json(root / "index/acme/lib/versions.json", {"versions": [
+        {"version": "1.0.0", "usage": [], "kpar_size": 1, "kpar_digest": "sha256:" + "0" * 64}]})
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [{"resource": "pkg:pelmar/acme/lib"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index"], default_index=[f"{base}/index"], no_index=False, include_std=False,
+                                 use_config=False)
+    with pytest.raises(CLASSES["solve"]) as caught:
+        pelmar.do_lock_py(str(workspace / "app"), spec, None, [], False)
+    assert caught.value.kind == "retrieval"
+    assert "is refused in a fetched project" in str(caught.value)
+    assert caught.value.conflicts[0]["kind"] == "NotFound"
