@@ -1,6 +1,8 @@
 // Locking a workspace against local projects and syncing its environment.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "temp_dir.hpp"
 
 #include <filesystem>
@@ -56,7 +58,18 @@ TEST(LockCommand, LocksWorkspaceAgainstLocalProjects) {
     }
     // A directory usage may not leave the workspace root.
     dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [{"dir": "../../x", "publisher": "Acme", "name": "Lib"}]})");
-    EXPECT_THROW(commands::command_lock(commands::project_context((dir.path / "app").string()), {}), PmError);
+    try {
+        commands::command_lock(commands::project_context((dir.path / "app").string()), {});
+        FAIL();
+    } catch (const commands::SolveFailure& e) {
+        // Looking up the root's usages failed: a retrieval failure naming the usage.
+        EXPECT_EQ(e.kind, "retrieval");
+        EXPECT_EQ(std::string(e.what()).rfind("failed to retrieve project(s): directory usage `", 0), 0u) << e.what();
+        ASSERT_EQ(e.conflicts.size(), 1u);
+        EXPECT_EQ(e.conflicts[0].kind, commands::SolveConflict::Kind::NotFound);
+        EXPECT_EQ(e.conflicts[0].iri, "pkg:pelmar/acme/lib");
+        EXPECT_NE(e.conflicts[0].reason.find("leads outside the workspace root"), std::string::npos);
+    }
 }
 
 TEST(SyncCommand, InstallsKeepsAndPrunes) {
@@ -136,10 +149,11 @@ TEST(LockCommand, VersionsSatisfyEveryUsageOrTheConflictIsReported) {
         return commands::project_context((dir.path / "app").string());
     };
     stdlib::ProjectMap provided;
-    for (auto version : {"1.0.0", "1.5.0", "2.0.0"})
+    // Listed highest first, as an index lists them: the lowest admitted index is the highest admitted version.
+    for (auto version : {"2.0.0", "1.5.0", "1.0.0"})
         provided["urn:lib"].push_back(in_memory(std::string(R"({"name": "Lib", "version": ")") + version + R"("})"));
     provided["urn:mid"].push_back(in_memory(R"({"name": "Mid", "version": "1.0.0", "usage": [{"resource": "urn:lib", "versionConstraint": "^1"}]})"));
-    // The highest version would be 2.0.0, but Mid needs ^1.
+    // The highest version 2.0.0 is tried first; Mid needs ^1, so the solver backtracks to 1.5.0.
     EXPECT_EQ(lib_version(commands::command_lock(app(""), provided)), "1.5.0");
     EXPECT_EQ(lib_version(commands::command_lock(app(R"(, "versionConstraint": "<1.5")"), provided)), "1.0.0");
     try {
@@ -151,14 +165,27 @@ TEST(LockCommand, VersionsSatisfyEveryUsageOrTheConflictIsReported) {
         EXPECT_EQ(e.conflicts[0].kind, commands::SolveConflict::Kind::Constraint);
         EXPECT_EQ(e.conflicts[0].constraint, "^1");
         EXPECT_EQ(e.conflicts[0].required_by, "Mid");
-        EXPECT_EQ(e.conflicts[1].kind, commands::SolveConflict::Kind::NoVersions);
+        EXPECT_EQ(e.conflicts[1].kind, commands::SolveConflict::Kind::Constraint);
         EXPECT_EQ(e.conflicts[1].constraint, "^2");
-        EXPECT_EQ(e.conflicts[1].found, (std::vector<std::string>{"1.0.0", "1.5.0", "2.0.0"}));
+        EXPECT_EQ(e.conflicts[1].required_by, "App");
         EXPECT_EQ(e.report,
-                  "requested version constraint `^1` of `urn:lib` required by `Mid`\n"
-                  "requested version constraint `^2` of `urn:lib` required by `App`: no usable version satisfies all of these "
-                  "(found 1.0.0, 1.5.0, 2.0.0)");
+                  "Because IRI `urn:mid` depends on IRI `urn:lib` (^2) one of alternatives 1, and 2 and requested project(s) alternative nr 0 "
+                  "depends on IRI `urn:lib` (^2) alternative nr 0, IRI `urn:mid` any alternative, requested project(s) alternative nr 0 are "
+                  "incompatible.\nAnd because requested project(s) alternative nr 0 depends on IRI `urn:mid`, requested project(s) "
+                  "alternative nr 0 is forbidden.");
+        EXPECT_EQ(std::string(e.what()), "failed to satisfy usage constraints:\n" + e.report + "\n");
     }
+    // The newest tool needs a base that does not exist: the lock falls back to the older tool.
+    stdlib::ProjectMap tools;
+    tools["urn:tool"].push_back(in_memory(R"({"name": "Tool", "version": "2.0.0", "usage": [{"resource": "urn:base", "versionConstraint": "^2"}]})"));
+    tools["urn:tool"].push_back(in_memory(R"({"name": "Tool", "version": "1.0.0", "usage": [{"resource": "urn:base", "versionConstraint": "^1"}]})"));
+    tools["urn:base"].push_back(in_memory(R"({"name": "Base", "version": "1.0.0"})"));
+    dir.write("app/.project.json", R"({"name": "App", "version": "0.1.0", "usage": [{"resource": "urn:tool"}]})");
+    auto locked = commands::command_lock(commands::project_context((dir.path / "app").string()), tools);
+    std::map<std::string, std::string> versions;
+    for (auto& p : locked.projects) versions[p.name] = p.version;
+    EXPECT_EQ(versions, (std::map<std::string, std::string>{{"App", "0.1.0"}, {"Base", "1.0.0"}, {"Tool", "1.0.0"}}));
+
     // A project from a directory has one version: a usage that rejects it fails.
     dir.write(".workspace.json", R"({"projects": [{"path": "app", "iris": ["urn:app"]}]})");
     dir.write("vendor/lib/.project.json", R"({"name": "Lib", "publisher": "Acme", "version": "1.0.0"})");
@@ -172,7 +199,10 @@ TEST(LockCommand, VersionsSatisfyEveryUsageOrTheConflictIsReported) {
         FAIL();
     } catch (const commands::SolveFailure& e) {
         ASSERT_EQ(e.conflicts.size(), 1u);
-        EXPECT_EQ(e.conflicts[0].constraint, ">=2");
-        EXPECT_NE(e.report.find("`pkg:pelmar/acme/lib` is only available in version 1.0.0"), std::string::npos) << e.report;
+        EXPECT_EQ(e.conflicts[0].kind, commands::SolveConflict::Kind::NoVersions);
+        EXPECT_EQ(e.conflicts[0].required_by, "Needs");
+        EXPECT_EQ(std::string(e.what()),
+                  "requested version unavailable: project `pkg:pelmar/acme/lib`\nwas found, but the requested version constraint `>=2`\n"
+                  "was not satisfied by any of the found versions:\n1.0.0");
     }
 }

@@ -100,7 +100,9 @@ def test_versions_chosen_for_every_usage_and_conflicts(workspace):
     assert caught.value.kind == "no_solution"
     assert caught.value.conflicts == [
         {"kind": "Constraint", "iri": "urn:lib", "constraint": "^1", "required_by": "Mid"},
-        {"kind": "NoVersions", "iri": "urn:lib", "constraint": ">=2", "defaulted": False, "found": ["1.0.0", "2.0.0"], "required_by": "App"}]
+        {"kind": "Constraint", "iri": "urn:lib", "constraint": ">=2", "required_by": "App"}]
+    assert str(caught.value) == "failed to satisfy usage constraints:\n" + caught.value.report + "\n"
+    assert caught.value.report.endswith("requested project(s) alternative nr 0 is forbidden.")
 
 
 def test_sync_installs_under_readable_names(workspace):
@@ -609,3 +611,84 @@ def test_sync_failure_after_installing_reports_partial(workspace, served):
     assert list(caught.value.attributes) == ["partial", "wrote"]
     recorded = (workspace / ".pelmar/env.toml").read_text()
     assert '"urn:one"' in recorded and '"urn:two"' in recorded
+
+
+def test_include_records_checksum_and_symbols(tmp_path):
+    write_json(tmp_path / ".meta.json", {"index": {"Old": "src/a.sysml", "B": "src/b.kerml"}, "created": "2025-01-01T00:00:00Z"})
+    (tmp_path / "src").mkdir()
+    (tmp_path / "src/a.sysml").write_text("package A { part def Inner; }\npart def <S> Shape;")
+    assert pelmar.do_include_py(str(tmp_path), "src/a.sysml", True, True, None) is None
+    meta = json.loads((tmp_path / ".meta.json").read_text())
+    assert meta["index"] == {"B": "src/b.kerml", "A": "src/a.sysml", "S": "src/a.sysml", "Shape": "src/a.sysml"}
+    assert meta["checksum"]["src/a.sysml"]["algorithm"] == "SHA256" and len(meta["checksum"]["src/a.sysml"]["value"]) == 64
+    # A forced language overrides the extension; its name is checked before any file is read.
+    (tmp_path / "src/c.txt").write_text("package C;")
+    pelmar.do_include_py(str(tmp_path), "src/c.txt", False, True, "KERML")
+    assert json.loads((tmp_path / ".meta.json").read_text())["index"]["C"] == "src/c.txt"
+    with pytest.raises(TypeError, match=r"^invalid language identifier: sys$"):
+        pelmar.do_include_py(str(tmp_path), "missing.sysml", True, True, "sys")
+    before = (tmp_path / ".meta.json").read_text()
+    (tmp_path / "src/bad.sysml").write_text("part a b;")
+    with pytest.raises(RuntimeError, match=r"^failed to extract symbol names from `src/bad.sysml`: error at line 1, byte 8:\n"
+                                           r"`part a b`: unknown name `b`$"):
+        pelmar.do_include_py(str(tmp_path), "src/bad.sysml", True, True, None)
+    with pytest.raises(RuntimeError, match=r"^unknown file format of `src/c.txt`"):
+        pelmar.do_include_py(str(tmp_path), "src/c.txt", True, True, None)
+    assert (tmp_path / ".meta.json").read_text() == before
+    assert pelmar.do_include_py.__text_signature__ == "(path, src_path, compute_checksum, index_symbols, force_format)"
+    assert pelmar.do_build_py.__text_signature__ == "(output_path, project_path, compression)"
+
+
+def test_build_writes_a_kpar_and_maps_failures(tmp_path):
+    import zipfile
+    project = tmp_path / "proj"
+    write_json(project / ".project.json", {"name": "Lib", "publisher": "Acme", "version": "1.0.0"})
+    write_json(project / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z",
+                                        "checksum": {"lib.sysml": {"value": "", "algorithm": "NONE"}}})
+    (project / "lib.sysml").write_text("package Lib;")
+    out = tmp_path / "lib.kpar"
+    assert pelmar.do_build_py(str(out), str(project), "STORED") is None
+    with zipfile.ZipFile(out) as archive:
+        assert archive.namelist() == ["lib.sysml", ".project.json", ".meta.json"]
+        assert all(info.compress_type == zipfile.ZIP_STORED for info in archive.infolist())
+        meta = json.loads(archive.read(".meta.json"))
+    assert meta["index"] == {"Lib": "lib.sysml"} and meta["checksum"]["lib.sysml"]["algorithm"] == "SHA256"
+
+    with pytest.raises(NotImplementedError, match="^TODO$"):
+        pelmar.do_build_py(str(out), None, "bogus")
+    with pytest.raises(ValueError, match=r"^Compression method `stored` is invalid$"):
+        pelmar.do_build_py(str(out), str(project), "stored")
+    with pytest.raises(ValueError, match=r"^Compile pelmar with feature kpar-xz to use XZ compression$"):
+        pelmar.do_build_py(str(out), str(project), "XZ")
+    with pytest.raises(OSError, match=r"^failed to create file\n"):
+        pelmar.do_build_py(str(tmp_path / "no/such/dir.kpar"), str(project), None)
+    # A source that is a link leading out of the project is not archived.
+    (tmp_path / "secret.sysml").write_text("package Secret;")
+    (project / "lib.sysml").unlink()
+    (project / "lib.sysml").symlink_to(tmp_path / "secret.sysml")
+    with pytest.raises(RuntimeError, match=r"^path `lib.sysml` is unsafe"):
+        pelmar.do_build_py(str(out), str(project), None)
+    assert not out.exists()
+    (project / ".meta.json").unlink()
+    with pytest.raises(ValueError, match=r"^missing project metadata file `.meta.json`$"):
+        pelmar.do_build_py(str(out), str(project), None)
+    with pytest.raises(TypeError):
+        pelmar.do_build_py(str(out))
+
+
+def test_a_project_from_an_index_may_not_use_a_file_repository(workspace, served, tmp_path):
+    root, base, _ = served
+    version_dir = root / "index/acme/lib/1.0.0"
+    write_json(version_dir / ".project.json", {"name": "Lib", "publisher": "Acme", "version": "1.0.0",
+                                               "usage": [{"resource": "git+file://" + str(tmp_path / "repo")}]})
+    write_json(version_dir / ".meta.json", {"index": {}, "created": "2025-01-01T00:00:00Z"})
+    write_json(root / "index/acme/lib/versions.json", {"versions": [
+        {"version": "1.0.0", "usage": [], "kpar_size": 1, "kpar_digest": "sha256:" + "0" * 64}]})
+    write_json(workspace / "app/.project.json", {"name": "App", "version": "0.1.0", "usage": [{"resource": "pkg:pelmar/acme/lib"}]})
+    spec = types.SimpleNamespace(index=[f"{base}/index"], default_index=[f"{base}/index"], no_index=False, include_std=False,
+                                 use_config=False)
+    with pytest.raises(CLASSES["solve"]) as caught:
+        pelmar.do_lock_py(str(workspace / "app"), spec, None, [], False)
+    assert caught.value.kind == "retrieval"
+    assert "is refused in a fetched project" in str(caught.value)
+    assert caught.value.conflicts[0]["kind"] == "NotFound"

@@ -26,24 +26,8 @@ namespace pelmar_py {
 
 namespace {
 
-void put_file(const std::string& directory, const char* name, const std::string& text, const char* what) {
-    auto path = (fs::path(directory) / name).string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        auto cause = fs_io_error(FsOp::CreateFile, path, std::error_code(errno, std::generic_category()));
-        throw PmError("LocalSrcError::Io", cause.what(), std::make_shared<PmError>(cause));
-    }
-    out << text;
-    if (!out) throw PmError("LocalSrcError::Serialize", fmt::format("failed to serialize and write {} to `{}`", what, path));
-}
-
-void put_info(const std::string& directory, const model::InterchangeProjectInfoRaw& info) {
-    put_file(directory, ".project.json", model::to_pretty_json_text(info), "project info");
-}
-
-void put_meta(const std::string& directory, const model::InterchangeProjectMetadataRaw& meta) {
-    put_file(directory, ".meta.json", model::to_pretty_json_text(meta), "project metadata");
-}
+using project::put_info;
+using project::put_meta;
 
 // The identifier a usage is known by.
 std::string usage_identifier(const model::InterchangeProjectUsageRaw& usage) {

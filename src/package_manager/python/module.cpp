@@ -35,6 +35,12 @@ void add_functions(py::module_& m) {
     m.def("do_exclude_py", &do_exclude_py, py::arg("path"), py::arg("src_path"),
           "do_exclude_py(path, src_path)\n--\n\n`src_path` must be relative to and under the project root\n"
           "and use Unix separators. No normalization will be performed");
+    m.def("do_include_py", &do_include_py, py::arg("path"), py::arg("src_path"), py::arg("compute_checksum"), py::arg("index_symbols"),
+          py::arg("force_format"),
+          "do_include_py(path, src_path, compute_checksum, index_symbols, force_format)\n--\n\n`src_path` must be relative to and "
+          "under the project root\nand use Unix separators. No normalization will be performed");
+    m.def("do_build_py", &do_build_py, py::arg("output_path"), py::arg("project_path"), py::arg("compression"),
+          "do_build_py(output_path, project_path, compression)\n--\n\n");
     m.def("do_sources_env_py", &do_sources_env_py, py::arg("env_path"), py::arg("iri"), py::arg("version"), py::arg("no_own"),
           py::arg("dependencies"), "do_sources_env_py(env_path, iri, version, no_own, dependencies)\n--\n\n");
     m.attr("DEFAULT_ENV_NAME") = std::string(pelmar_core::env::default_env_name);

@@ -25,6 +25,7 @@
 #include "radude/package_manager/project.hpp"
 #include "radude/package_manager/relative_path.hpp"
 #include "radude/package_manager/semver.hpp"
+#include "radude/package_manager/version_solver.hpp"
 
 namespace pelmar_core::commands {
 
@@ -103,80 +104,243 @@ struct Candidate {
     std::string directory;  // where the project's files lie, when on disk
     model::InterchangeProjectInfoRaw info;
     const index_location::IndexLocation* index = nullptr;  // records still to be fetched from this index
+    Version version;
+    bool multiple_versions = false;  // from a source that may offer several versions (an index)
+    bool member = false;             // a workspace member, locked as editable already
 };
 
-// A version requirement on a project, and who declared it.
-struct Requirement {
-    std::string constraint;
-    std::string required_by;
-    bool operator==(const Requirement& o) const { return constraint == o.constraint && required_by == o.required_by; }
-};
-using Requirements = std::map<std::string, std::vector<Requirement>>;
-
-// A usage met after its project was already locked to a version that does
-// not satisfy it: the lock starts again with that requirement known up front.
-struct Reconsider {
-    std::string iri;
-    Requirement requirement;
-    std::string chosen;  // the version it rejected
+// One package of the solve: a usage key with the first usage met for it.
+struct PackageInfo {
+    std::string key;
+    model::InterchangeProjectUsageRaw usage;
+    fs::path base;           // where the declaring project lies
+    std::string declared_by;  // the declaring project's name
+    bool fetched = false;     // declared by a project fetched from elsewhere
+    std::optional<std::vector<Candidate>> candidates;
 };
 
-class Locker {
+// A usage the root requests, with the project that declares it.
+struct RootUsage {
+    solve::Package package;
+    model::InterchangeProjectUsageRaw usage;
+    std::string declared_by;
+};
+
+std::string constraint_text(const model::InterchangeProjectUsageRaw& usage) {
+    auto resource = std::get_if<model::UsageResource>(&usage);
+    return resource && resource->version_constraint ? *resource->version_constraint : "*";
+}
+
+// Answers the version solver: candidates from the provided projects, the
+// workspace, the environment, local paths, package indexes, archive URLs and
+// repositories; versions are candidate indices.
+class LockProvider final : public solve::SolverProvider {
 public:
-    Locker(const ProjectContext& context, const stdlib::ProjectMap& provided, const std::vector<index_location::IndexLocation>& indexes,
-           const Requirements& known)
-        : context_(context), provided_(provided), indexes_(indexes), known_(known), root_(context_root(context)) {}
+    LockProvider(const ProjectContext& context, const stdlib::ProjectMap& provided, const std::vector<index_location::IndexLocation>& indexes)
+        : context_(context), provided_(provided), indexes_(indexes), root_(context_root(context)) {
+        packages_.push_back({});  // the root
+    }
 
-    lock::Lock run() {
+    // The editable projects of the workspace (or the project alone) and the usages they request.
+    void add_editables() {
         if (context_.workspace) {
-            for (auto& member : context_.workspace->info.projects) {
-                auto dir = fs::path(root_) / member.path;
-                add_editable(dir, member.path, member.iris);
-            }
+            for (auto& member : context_.workspace->info.projects) add_editable(fs::path(root_) / member.path, member.path, member.iris);
         } else {
             add_editable(context_.project_root, ".", {});
         }
-        while (!queue_.empty()) {
-            auto pending = queue_.front();
-            queue_.pop_front();
-            if (locked_.count(pending.iri)) {
-                check_locked(pending);
+        for (auto& [info, name, base] : editable_infos_)
+            for (auto& usage : info.usage) root_usages_.push_back({package_of(usage, base, name, false), usage, name});
+    }
+
+    std::optional<solve::VersionIndex> choose_version(solve::Package package, const solve::DiscreteHashSet& allowed) override {
+        try {
+            return choose(package, allowed);
+        } catch (const SolveFailure&) {
+            throw;
+        } catch (const PmError& e) {
+            if (is_request_failure(e)) throw;
+            throw SolveFailure(fmt::format("unable to select version of `{}`: {}", package_text(package), e.what()), chain_text(e), {},
+                               "choosing_version", e.cause());
+        }
+    }
+
+    std::vector<std::pair<solve::Package, solve::DiscreteHashSet>> dependencies(solve::Package package, solve::VersionIndex version) override {
+        try {
+            return dependencies_of(package, version);
+        } catch (const SolveFailure&) {
+            throw;
+        } catch (const PmError& e) {
+            // Request failures keep their own kind so that the caller can
+            // tell refused credentials and broken indexes apart.
+            if (is_request_failure(e)) throw;
+            auto reason = chain_text(e);
+            auto iri = e.fields.count("iri") ? e.fields.at("iri") : packages_[package].key;
+            auto message = package == 0 ? fmt::format("failed to retrieve project(s): {}", e.what())
+                                        : fmt::format("failed to retrieve usages of `{}`: {}", package_text(package), e.what());
+            throw SolveFailure(message, reason, {{SolveConflict::Kind::NotFound, iri, {}, false, {}, std::nullopt, reason}}, "retrieval",
+                               e.cause());
+        }
+    }
+
+private:
+    static bool is_request_failure(const PmError& e) {
+        for (const PmError* cause = &e; cause; cause = cause->cause().get())
+            if (cause->kind().rfind("HttpSourceError::", 0) == 0 || cause->kind().rfind("AuthError::", 0) == 0) return true;
+        return false;
+    }
+
+    static std::string chain_text(const PmError& e) {
+        auto text = format_error_chain(e);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+    std::optional<solve::VersionIndex> choose(solve::Package package, const solve::DiscreteHashSet& allowed) {
+        if (!allowed.cofinite) {
+            std::optional<solve::VersionIndex> choice;
+            if (!allowed.held.empty()) choice = *allowed.held.begin();
+            log::debug("pelmar_core::solve::pubgrub",
+                       fmt::format("choosing version for request ({})", choice ? "Some(" + std::to_string(*choice) + ")" : "None"));
+            return choice;
+        }
+        if (package == 0) {
+            log::debug("pelmar_core::solve::pubgrub", "unknown version for request");
+            return std::nullopt;
+        }
+        auto& candidates = candidates_of(package);
+        std::vector<std::size_t> order(candidates.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return candidates[b].version < candidates[a].version; });
+        for (auto index : order)
+            if (allowed.contains(index)) {
+                log::debug("pelmar_core::solve::pubgrub", fmt::format("chose version for {}: {}", package_text(package), index));
+                return index;
+            }
+        log::debug("pelmar_core::solve::pubgrub", fmt::format("no allowed versions for {}", package_text(package)));
+        return std::nullopt;
+    }
+
+    std::vector<std::pair<solve::Package, solve::DiscreteHashSet>> dependencies_of(solve::Package package, solve::VersionIndex version) {
+        std::vector<std::pair<solve::Package, model::InterchangeProjectUsageRaw>> usages;
+        if (package == 0) {
+            for (auto& root : root_usages_) usages.emplace_back(root.package, root.usage);
+        } else {
+            auto& candidate = candidates_of(package).at(version);
+            if (candidate.index) complete_from_index(candidate, packages_[package].key);
+            auto base = candidate.directory.empty() ? packages_[package].base : fs::path(candidate.directory);
+            // Usages of a project fetched from elsewhere may not reach local files or ssh.
+            bool fetched = packages_[package].fetched;
+            for (auto& source : candidate.project.sources)
+                fetched |= source.kind == lock::Source::Kind::RemoteGit || source.kind == lock::Source::Kind::IndexKpar ||
+                           source.kind == lock::Source::Kind::RemoteKpar || source.kind == lock::Source::Kind::RemoteSrc;
+            for (auto& usage : candidate.info.usage) {
+                if (auto unknown = std::get_if<model::UsageUnknown>(&usage))
+                    throw PmError("ResolutionError::UnsupportedUsageType",
+                                  fmt::format("usage of `{}` is not supported: {}", candidate.project.name, model::unknown_usage_message(*unknown)));
+                usages.emplace_back(package_of(usage, base, candidate.project.name, fetched), usage);
+            }
+        }
+        std::vector<std::pair<solve::Package, solve::DiscreteHashSet>> out;
+        for (auto& [dependency, usage] : usages) out.emplace_back(dependency, allowed_set(dependency, usage));
+        return out;
+    }
+
+public:
+    std::string package_text(solve::Package package) const override {
+        if (package == 0) return "requested project(s)";
+        auto base = packages_[package].base.string();
+        return usage_display(packages_[package].usage, &base);
+    }
+
+    // The lock of a solution: the editable projects, then the chosen candidates.
+    lock::Lock lock_of(const std::vector<std::pair<solve::Package, solve::VersionIndex>>& decisions) {
+        lock::Lock result;
+        result.projects = editables_;
+        for (auto& [package, version] : decisions) {
+            if (package == 0) continue;
+            auto& candidate = candidates_of(package).at(version);
+            if (candidate.member) continue;
+            if (candidate.index) complete_from_index(candidate, packages_[package].key);
+            // One project reached under two of its identifiers is locked once.
+            auto same = std::find_if(result.projects.begin(), result.projects.end(), [&](const lock::Project& p) {
+                return p.name == candidate.project.name && p.version == candidate.project.version && p.sources == candidate.project.sources;
+            });
+            if (same != result.projects.end()) {
+                for (auto& id : candidate.project.identifiers)
+                    if (std::find(same->identifiers.begin(), same->identifiers.end(), id) == same->identifiers.end()) same->identifiers.push_back(id);
                 continue;
             }
-            fetched_ = pending.fetched;
-            resolve(pending.iri, pending.usage, pending.required_by, pending.base);
+            result.projects.push_back(candidate.project);
         }
-        lock::Lock result;
-        result.projects = std::move(projects_);
         result = std::move(result).canonicalize();
         result.validate();
         return result;
     }
 
-private:
-    struct Pending {
-        std::string iri;
-        model::InterchangeProjectUsageRaw usage;
-        std::string required_by;
-        fs::path base;
-        bool fetched = false;  // declared by a project fetched from elsewhere
-    };
+    // The conflict entries of a failure, in the order of its derivation.
+    std::vector<SolveConflict> conflicts(const solve::DerivationNode& node) {
+        std::vector<SolveConflict> out;
+        collect(node, out);
+        return out;
+    }
 
-    // A later usage of an already locked project must accept its version.
-    void check_locked(const Pending& pending) {
-        auto resource = std::get_if<model::UsageResource>(&pending.usage);
-        if (!resource || !resource->version_constraint) return;
-        auto chosen = chosen_.find(pending.iri);
-        if (chosen == chosen_.end()) return;
-        VersionReq req;
-        Version version;
-        try {
-            req = VersionReq::parse(*resource->version_constraint);
-            version = Version::parse(chosen->second);
-        } catch (const PmError&) {
-            return;  // reported where the project is chosen
+    // The failure's text: a dedicated message for one unusable version
+    // constraint, else the explanation of the derivation.
+    std::string failure_message(const solve::DerivationNode& root, const std::vector<SolveConflict>& found, std::string& report) {
+        report = solve::explain(root, *this);
+        if (found.size() == 1 && found[0].kind == SolveConflict::Kind::NoVersions) {
+            auto& c = found[0];
+            return fmt::format("{}: project `{}`\nwas found, but the {}\nwas not satisfied by any of the found versions:\n{}",
+                               c.defaulted ? "no usable version" : "requested version unavailable", c.iri,
+                               fmt::format("{} version constraint `{}`", c.defaulted ? "default" : "requested", c.constraint),
+                               fmt::join(c.found, ", "));
         }
-        if (!req.matches(version)) throw Reconsider{pending.iri, {req.text(), pending.required_by}, chosen->second};
+        return fmt::format("failed to satisfy usage constraints:\n{}\n", report);
+    }
+
+private:
+    solve::Package package_of(const model::InterchangeProjectUsageRaw& usage, const fs::path& base, const std::string& declared_by, bool fetched) {
+        std::string key = usage_iris_of(usage);
+        if (auto it = by_key_.find(key); it != by_key_.end()) return it->second;
+        auto package = packages_.size();
+        packages_.push_back({key, usage, base, declared_by, fetched, std::nullopt});
+        by_key_[key] = package;
+        return package;
+    }
+
+    static std::string usage_iris_of(const model::InterchangeProjectUsageRaw& usage) {
+        if (auto r = std::get_if<model::UsageResource>(&usage)) return r->resource;
+        if (auto d = std::get_if<model::UsageDirectory>(&usage)) return iri_normalize::publisher_name_iri(d->publisher, d->name);
+        if (auto k = std::get_if<model::UsageKparPath>(&usage)) return iri_normalize::publisher_name_iri(k->publisher, k->name);
+        throw PmError("ResolutionError::UnsupportedUsageType",
+                      fmt::format("usage is not supported: {}", model::unknown_usage_message(std::get<model::UsageUnknown>(usage))));
+    }
+
+    // The versions a usage admits among its package's candidates.
+    solve::DiscreteHashSet allowed_set(solve::Package package, const model::InterchangeProjectUsageRaw& usage) {
+        auto& candidates = candidates_of(package);
+        auto resource = std::get_if<model::UsageResource>(&usage);
+        if (!resource) return solve::DiscreteHashSet::full();
+        std::optional<VersionReq> req;
+        if (resource->version_constraint) {
+            try {
+                req = VersionReq::parse(*resource->version_constraint);
+            } catch (const PmError& e) {
+                throw PmError("ResolutionError::InvalidUsage", fmt::format("invalid version constraint `{}` for `{}`: {}",
+                                                                           *resource->version_constraint, resource->resource, e.what()));
+            }
+        } else if (default_in_force(candidates)) {
+            req = VersionReq::parse("*");
+        }
+        if (!req) return solve::DiscreteHashSet::full();
+        solve::DiscreteHashSet set;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (req->matches(candidates[i].version)) set.held.insert(i);
+        return set;
+    }
+
+    static bool default_in_force(const std::vector<Candidate>& candidates) {
+        return std::any_of(candidates.begin(), candidates.end(), [](auto& c) { return c.multiple_versions; });
     }
 
     void add_editable(const fs::path& dir, std::string path, std::vector<std::string> identifiers) {
@@ -191,121 +355,133 @@ private:
         p.identifiers = identifiers;
         p.usages = usage_iris(*files.info);
         p.sources = {lock::Source::editable(path)};
-        for (auto& id : identifiers) locked_.insert(id);
-        enqueue(*files.info, p.name, dir);
-        projects_.push_back(std::move(p));
+        for (auto& id : identifiers) members_[id] = editables_.size();
+        editables_.push_back(p);
+        editable_infos_.push_back({*files.info, p.name, dir});
     }
 
-    void enqueue(const model::InterchangeProjectInfoRaw& info, const std::string& required_by, const fs::path& base, bool fetched = false) {
-        auto iris = usage_iris(info);
-        std::size_t i = 0;
-        for (auto& usage : info.usage) {
-            if (auto unknown = std::get_if<model::UsageUnknown>(&usage))
-                throw PmError("ResolutionError::UnsupportedUsageType", fmt::format("usage of `{}` is not supported: {}", required_by,
-                                                                                   model::unknown_usage_message(*unknown)));
-            queue_.push_back({iris[i++], usage, required_by, base, fetched});
-        }
-    }
-
-    void lock_candidate(Candidate c, const std::string& iri, const fs::path& base, bool fetched = false) {
-        locked_.insert(iri);
-        chosen_[iri] = c.project.version;
-        for (auto& id : c.project.identifiers) locked_.insert(id);
-        enqueue(c.info, c.project.name, c.directory.empty() ? base : fs::path(c.directory), fetched || fetched_);
-        projects_.push_back(std::move(c.project));
-    }
-
-    void resolve(const std::string& iri, const model::InterchangeProjectUsageRaw& usage, const std::string& required_by, const fs::path& base) {
-        if (auto d = std::get_if<model::UsageDirectory>(&usage)) return lock_directory(iri, base / d->dir, required_by, base);
-        if (auto k = std::get_if<model::UsageKparPath>(&usage)) return lock_kpar(iri, base / k->kpar_path, required_by, base);
-        auto& resource = std::get<model::UsageResource>(usage);
-        std::optional<VersionReq> req;
-        if (resource.version_constraint) {
+    // Candidates are looked up once per package, in the order the sources answer.
+    std::vector<Candidate>& candidates_of(solve::Package package) {
+        auto& info = packages_[package];
+        if (!info.candidates) {
             try {
-                req = VersionReq::parse(*resource.version_constraint);
+                info.candidates = find_candidates(info);
+            } catch (const SolveFailure&) {
+                throw;
             } catch (const PmError& e) {
-                throw PmError("ResolutionError::InvalidUsage",
-                              fmt::format("invalid version constraint `{}` for `{}`: {}", *resource.version_constraint, iri, e.what()));
+                PmError named = e;  // which usage could not be looked up
+                named.with("iri", info.key);
+                throw named;
             }
         }
-        std::vector<Candidate> candidates = candidates_for(iri);
-        if (candidates.empty()) {
-            // A repository named by its URL: cloned, then locked by its URL.
-            auto made = git::GitProject::from_usage(usage, fetched_);
-            if (auto repository = std::get_if<git::GitProject>(&made)) {
-                auto& files = repository->get_project();
-                if (!files.info || !files.meta)
-                    throw PmError("ResolutionError::MissingInfoMeta", fmt::format("repository `{}` is missing `.project.json` and/or `.meta.json` files", iri));
-                Candidate c;
-                c.info = *files.info;
-                c.project.publisher = files.info->publisher;
-                c.project.name = files.info->name;
-                c.project.version = files.info->version;
-                c.project.exports = exports_of(files.meta);
-                c.project.identifiers = {iri};
-                c.project.usages = usage_iris(*files.info);
-                c.project.sources = {{lock::Source::Kind::RemoteGit, iri, {}, 0}};
-                candidates.push_back(std::move(c));
-                // Usages of a fetched project may not reach local files or ssh.
-                if (req && !req->matches(Version::parse(candidates.back().project.version))) candidates.clear();
-                else return lock_candidate(std::move(candidates.back()), iri, base, true);
-            } else if (std::get<std::string>(made).find("is refused in a fetched project") != std::string::npos) {
-                throw PmError("ResolutionError::Unresolvable", fmt::format("usage IRI `{}` is not resolvable: {}", iri, std::get<std::string>(made)));
+        return *info.candidates;
+    }
+
+    std::vector<Candidate> find_candidates(const PackageInfo& info) {
+        std::vector<Candidate> raw;
+        bool single_source = true;  // a directory or archive path: its one project must be valid
+        if (auto member = members_.find(info.key); member != members_.end()) {
+            auto& [member_info, name, dir] = editable_infos_[member->second];
+            Candidate c;
+            c.info = member_info;
+            c.directory = dir.string();
+            c.project = editables_[member->second];
+            c.member = true;
+            raw.push_back(std::move(c));
+        } else if (auto d = std::get_if<model::UsageDirectory>(&info.usage)) {
+            raw.push_back(directory_candidate(info.key, info.base / d->dir, info.declared_by));
+        } else if (auto k = std::get_if<model::UsageKparPath>(&info.usage)) {
+            raw.push_back(kpar_candidate(info.key, info.base / k->kpar_path, info.declared_by));
+        } else {
+            single_source = false;
+            raw = candidates_for(info.key);
+            if (raw.empty()) {
+                // A repository named by its URL: cloned, then locked by its URL.
+                auto made = git::GitProject::from_usage(info.usage, info.fetched);
+                if (auto repository = std::get_if<git::GitProject>(&made)) {
+                    auto& files = repository->get_project();
+                    if (!files.info || !files.meta)
+                        throw PmError("ResolutionError::MissingInfoMeta",
+                                      fmt::format("repository `{}` is missing `.project.json` and/or `.meta.json` files", info.key));
+                    Candidate c = candidate_from(*files.info, files.meta, info.key);
+                    c.project.sources = {{lock::Source::Kind::RemoteGit, info.key, {}, 0}};
+                    raw.push_back(std::move(c));
+                } else if (std::get<std::string>(made).find("is refused in a fetched project") != std::string::npos) {
+                    throw PmError("ResolutionError::Unresolvable",
+                                  fmt::format("usage IRI `{}` is not resolvable: {}", info.key, std::get<std::string>(made)));
+                }
             }
         }
-        std::optional<Candidate> best;
-        std::optional<Version> best_version;
-        std::vector<std::string> found;
-        for (auto& c : candidates) {
-            found.push_back(c.project.version);
-            Version v;
+        std::vector<Candidate> out;
+        for (auto& c : raw) {
             try {
-                v = Version::parse(c.project.version);
-            } catch (const PmError&) {
+                c.version = Version::parse(c.project.version);
+            } catch (const PmError& e) {
+                if (single_source)
+                    throw PmError("ResolutionError::InvalidResolvedVersion",
+                                  fmt::format("usage `{}` resolved to a project that has an invalid version", info.key), std::make_shared<PmError>(e));
+                log::debug("pelmar_core::solve::pubgrub",
+                           fmt::format("candidate project for `{}` has invalid version `{}`: {}", info.key, c.project.version, e.what()));
                 continue;
             }
-            if (req && !req->matches(v)) continue;
-            if (!satisfies_known(iri, v)) continue;
-            if (!best_version || *best_version < v) {
-                best_version = v;
-                best = c;
-            }
+            out.push_back(std::move(c));
         }
-        if (best && best->index) complete_from_index(*best, iri);
-        if (!best) throw no_versions(iri, req, required_by, found);
-        lock_candidate(std::move(*best), iri, base);
+        return out;
     }
 
-    bool satisfies_known(const std::string& iri, const Version& version) const {
-        auto it = known_.find(iri);
-        if (it == known_.end()) return true;
-        for (auto& requirement : it->second)
-            if (!VersionReq::parse(requirement.constraint).matches(version)) return false;
-        return true;
+    Candidate candidate_from(const model::InterchangeProjectInfoRaw& info, const std::optional<model::InterchangeProjectMetadataRaw>& meta,
+                             const std::string& iri) {
+        Candidate c;
+        c.info = info;
+        c.project.publisher = info.publisher;
+        c.project.name = info.name;
+        c.project.version = info.version;
+        c.project.exports = exports_of(meta);
+        c.project.identifiers = {iri};
+        c.project.usages = usage_iris(info);
+        return c;
     }
 
-    // No candidate satisfies the usage together with the requirements that
-    // earlier attempts met for the same project.
-    SolveFailure no_versions(const std::string& iri, const std::optional<VersionReq>& req, const std::string& required_by,
-                             const std::vector<std::string>& found) const {
-        std::vector<SolveConflict> conflicts;
-        std::string report;
-        if (auto it = known_.find(iri); it != known_.end()) {
-            for (auto& requirement : it->second) {
-                conflicts.push_back({SolveConflict::Kind::Constraint, iri, requirement.constraint, false, {}, requirement.required_by, {}});
-                report += fmt::format("requested version constraint `{}` of `{}` required by `{}`\n", requirement.constraint, iri,
-                                      requirement.required_by);
-            }
+    Candidate directory_candidate(const std::string& iri, const fs::path& dir, const std::string& required_by) {
+        auto rel = relative_inside(root_, dir);
+        if (!rel)
+            throw PmError("ResolutionError::PathUsage",
+                          fmt::format("directory usage `{}` of `{}` leads outside the workspace root", dir.string(), required_by));
+        project::LocalSrcProject source{dir.string(), *rel, std::nullopt};
+        auto files = project::get_project(source);
+        if (!files.info || !files.meta)
+            throw PmError("ResolutionError::MissingInfoMeta",
+                          fmt::format("project at `{}` is missing `.project.json` and/or `.meta.json` files", dir.string()));
+        Candidate c = candidate_from(*files.info, files.meta, iri);
+        c.directory = dir.string();
+        c.project.sources = {{lock::Source::Kind::LocalSrc, *rel, project::project_digest(*files.info, *files.meta), 0}};
+        return c;
+    }
+
+    Candidate kpar_candidate(const std::string& iri, const fs::path& file, const std::string& required_by) {
+        auto rel = relative_inside(root_, file);
+        if (!rel)
+            throw PmError("ResolutionError::PathUsage",
+                          fmt::format("KPAR path usage `{}` of `{}` leads outside the workspace root", file.string(), required_by));
+        std::string bytes;
+        try {
+            bytes = project::read_text_file(file.string());
+        } catch (const PmError& e) {
+            throw PmError("ResolutionError::Io", format_error_chain(e));
         }
-        std::string constraint = req ? req->text() : "*";
-        conflicts.push_back({SolveConflict::Kind::NoVersions, iri, constraint, !req, found, required_by, {}});
-        report += fmt::format("{} version constraint `{}` of `{}` required by `{}`: no usable version{}", req ? "requested" : "default",
-                              constraint, iri, required_by, conflicts.size() > 1 ? " satisfies all of these" : "");
-        if (!found.empty()) report += fmt::format(" (found {})", fmt::join(found, ", "));
-        return SolveFailure(fmt::format("failed to satisfy usage constraints:\n{}", report), report, std::move(conflicts));
+        kpar::LocalKparProject archive_project{file.string(), std::nullopt};
+        auto archive = archive_project.open_archive();
+        auto info = archive_project.read_info_entry(*archive);
+        auto meta = archive_project.read_meta_entry(*archive);
+        if (!info || !meta)
+            throw PmError("ResolutionError::MissingInfoMeta",
+                          fmt::format("KPAR `{}` is missing `.project.json` and/or `.meta.json` files", file.string()));
+        Candidate c = candidate_from(*info, meta, iri);
+        c.project.sources = {{lock::Source::Kind::LocalKpar, *rel, index_location::sha256_hex(bytes), bytes.size()}};
+        return c;
     }
 
-    // Fills a candidate chosen from an index with its records.
+    // Fills a candidate listed by an index with its records.
     void complete_from_index(Candidate& c, const std::string& iri) {
         auto version = c.project.version;
         model::InterchangeProjectInfoRaw info;
@@ -343,6 +519,7 @@ private:
                 std::string digest = entry.kpar_digest.rfind("sha256:", 0) == 0 ? entry.kpar_digest.substr(7) : entry.kpar_digest;
                 Candidate c;
                 c.index = &location;
+                c.multiple_versions = true;
                 c.project.name = iri;
                 c.project.version = entry.version;
                 c.project.identifiers = {iri};
@@ -355,6 +532,8 @@ private:
     }
 
     std::vector<Candidate> candidates_for(const std::string& iri) {
+        // Provided projects answer for their IRI, even with an empty list.
+        if (provided_.count(iri)) return local_candidates(iri);
         auto local = local_candidates(iri);
         if (!local.empty()) return local;
         auto indexed = index_candidates(iri);
@@ -388,14 +567,7 @@ private:
         auto info = archive_project.read_info_entry(*archive);
         auto meta = archive_project.read_meta_entry(*archive);
         if (!info || !meta) return out;
-        Candidate c;
-        c.info = *info;
-        c.project.publisher = info->publisher;
-        c.project.name = info->name;
-        c.project.version = info->version;
-        c.project.exports = exports_of(meta);
-        c.project.identifiers = {iri};
-        c.project.usages = usage_iris(*info);
+        Candidate c = candidate_from(*info, meta, iri);
         c.project.sources = {{lock::Source::Kind::RemoteKpar, iri, index_location::sha256_hex(bytes), bytes.size()}};
         out.push_back(std::move(c));
         return out;
@@ -404,17 +576,7 @@ private:
     std::vector<Candidate> local_candidates(const std::string& iri) {
         std::vector<Candidate> out;
         if (auto it = provided_.find(iri); it != provided_.end()) {
-            for (auto& p : it->second) {
-                Candidate c;
-                c.info = p.info;
-                c.project.publisher = p.info.publisher;
-                c.project.name = p.info.name;
-                c.project.version = p.info.version;
-                c.project.exports = exports_of(p.meta);
-                c.project.identifiers = {iri};
-                c.project.usages = usage_iris(p.info);
-                out.push_back(std::move(c));
-            }
+            for (auto& p : it->second) out.push_back(candidate_from(p.info, p.meta, iri));
             return out;
         }
         if (context_.environment) {
@@ -426,17 +588,10 @@ private:
                 if (!files.info || !files.meta) continue;
                 auto rel = relative_inside(root_, location.directory);
                 if (!rel) continue;
-                Candidate c;
-                c.info = *files.info;
+                Candidate c = candidate_from(*files.info, files.meta, iri);
                 c.directory = location.directory;
-                c.project.publisher = files.info->publisher;
-                c.project.name = files.info->name;
-                c.project.version = files.info->version;
-                c.project.exports = exports_of(files.meta);
-                c.project.identifiers = {iri};
                 for (auto& id : entry.identifiers)
                     if (id != iri) c.project.identifiers.push_back(id);
-                c.project.usages = usage_iris(*files.info);
                 c.project.sources = {{lock::Source::Kind::LocalSrc, *rel, project::project_digest(*files.info, *files.meta), 0}};
                 out.push_back(std::move(c));
             }
@@ -444,100 +599,149 @@ private:
         return out;
     }
 
-    void lock_directory(const std::string& iri, const fs::path& dir, const std::string& required_by, const fs::path& base) {
-        auto rel = relative_inside(root_, dir);
-        if (!rel)
-            throw PmError("ResolutionError::PathUsage",
-                          fmt::format("directory usage `{}` of `{}` leads outside the workspace root", dir.string(), required_by));
-        project::LocalSrcProject source{dir.string(), *rel, std::nullopt};
-        auto files = project::get_project(source);
-        if (!files.info || !files.meta)
-            throw PmError("ResolutionError::MissingInfoMeta", fmt::format("project at `{}` is missing `.project.json` and/or `.meta.json` files", dir.string()));
-        Candidate c;
-        c.info = *files.info;
-        c.directory = dir.string();
-        c.project.publisher = files.info->publisher;
-        c.project.name = files.info->name;
-        c.project.version = files.info->version;
-        c.project.exports = exports_of(files.meta);
-        c.project.identifiers = {iri};
-        c.project.usages = usage_iris(*files.info);
-        c.project.sources = {{lock::Source::Kind::LocalSrc, *rel, project::project_digest(*files.info, *files.meta), 0}};
-        lock_candidate(std::move(c), iri, base);
+    // ---- failure entries ----
+
+    std::vector<std::string> distinct_versions(solve::Package package, const solve::DiscreteHashSet* within) {
+        std::vector<Version> versions;
+        auto& candidates = candidates_of(package);
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (!within || within->contains(i)) versions.push_back(candidates[i].version);
+        std::sort(versions.begin(), versions.end());
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < versions.size(); ++i)
+            if (i == 0 || !(versions[i] == versions[i - 1])) out.push_back(versions[i].text());
+        return out;
     }
 
-    void lock_kpar(const std::string& iri, const fs::path& file, const std::string& required_by, const fs::path& base) {
-        auto rel = relative_inside(root_, file);
-        if (!rel)
-            throw PmError("ResolutionError::PathUsage",
-                          fmt::format("KPAR path usage `{}` of `{}` leads outside the workspace root", file.string(), required_by));
-        std::string bytes;
-        try {
-            bytes = project::read_text_file(file.string());
-        } catch (const PmError& e) {
-            throw PmError("ResolutionError::Io", format_error_chain(e));
+    std::string name_of(solve::Package package, const solve::DiscreteHashSet& set) {
+        if (package == 0) return {};
+        auto& candidates = candidates_of(package);
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (set.contains(i)) return candidates[i].project.name;
+        return packages_[package].declared_by;
+    }
+
+    // The usage behind a dependency of `depender` (at `set`) on `package` at `wanted`.
+    std::pair<model::InterchangeProjectUsageRaw, std::string> responsible_usage(solve::Package depender, const solve::DiscreteHashSet& set,
+                                                                                solve::Package package, const solve::DiscreteHashSet& wanted) {
+        std::vector<std::pair<model::InterchangeProjectUsageRaw, std::string>> searched;
+        if (depender == 0) {
+            for (auto& root : root_usages_) searched.emplace_back(root.usage, root.declared_by);
+        } else {
+            auto& candidates = candidates_of(depender);
+            for (std::size_t i = 0; i < candidates.size(); ++i)
+                if (set.contains(i))
+                    for (auto& usage : candidates[i].info.usage) searched.emplace_back(usage, candidates[i].project.name);
         }
-        kpar::LocalKparProject archive_project{file.string(), std::nullopt};
-        auto archive = archive_project.open_archive();
-        auto info = archive_project.read_info_entry(*archive);
-        auto meta = archive_project.read_meta_entry(*archive);
-        if (!info || !meta)
-            throw PmError("ResolutionError::MissingInfoMeta", fmt::format("KPAR `{}` is missing `.project.json` and/or `.meta.json` files", file.string()));
-        Candidate c;
-        c.info = *info;
-        c.project.publisher = info->publisher;
-        c.project.name = info->name;
-        c.project.version = info->version;
-        c.project.exports = exports_of(meta);
-        c.project.identifiers = {iri};
-        c.project.usages = usage_iris(*info);
-        c.project.sources = {{lock::Source::Kind::LocalKpar, *rel, index_location::sha256_hex(bytes), bytes.size()}};
-        lock_candidate(std::move(c), iri, base);
+        auto& key = packages_[package].key;
+        auto reproduces = [&](const model::InterchangeProjectUsageRaw& usage) {
+            auto resource = std::get_if<model::UsageResource>(&usage);
+            if (!resource || !resource->version_constraint) return false;
+            VersionReq req;
+            try {
+                req = VersionReq::parse(*resource->version_constraint);
+            } catch (const PmError&) {
+                return false;
+            }
+            auto& candidates = candidates_of(package);
+            for (std::size_t i = 0; i < candidates.size(); ++i)
+                if (req.matches(candidates[i].version) != wanted.contains(i)) return false;
+            return true;
+        };
+        const std::pair<model::InterchangeProjectUsageRaw, std::string>* first = nullptr;
+        for (auto& entry : searched) {
+            std::string entry_key;
+            try {
+                entry_key = usage_iris_of(entry.first);
+            } catch (const PmError&) {
+                continue;
+            }
+            if (entry_key != key) continue;
+            if (reproduces(entry.first)) return entry;
+            if (!first) first = &entry;
+        }
+        if (first) return *first;
+        return {packages_[package].usage, packages_[package].declared_by};
+    }
+
+    void push_unique(std::vector<SolveConflict>& out, SolveConflict conflict) {
+        for (auto& c : out)
+            if (c.kind == conflict.kind && c.iri == conflict.iri && c.constraint == conflict.constraint && c.defaulted == conflict.defaulted &&
+                c.found == conflict.found && c.required_by == conflict.required_by)
+                return;
+        out.push_back(std::move(conflict));
+    }
+
+    void collect(const solve::DerivationNode& node, std::vector<SolveConflict>& out) {
+        using solve::Cause;
+        switch (node.cause.kind) {
+        case Cause::Kind::Derived:
+            collect(*node.first, out);
+            collect(*node.second, out);
+            return;
+        case Cause::Kind::NotRoot:
+        case Cause::Kind::Unavailable: return;
+        case Cause::Kind::NoVersions: {
+            auto package = node.cause.package;
+            if (package == 0) return;
+            auto& info = packages_[package];
+            bool none = !node.cause.set.cofinite && node.cause.set.held.empty();
+            push_unique(out, {SolveConflict::Kind::NoVersions, info.key, constraint_text(info.usage),
+                              !std::holds_alternative<model::UsageResource>(info.usage) ? false
+                                  : !std::get<model::UsageResource>(info.usage).version_constraint && default_in_force(candidates_of(package)),
+                              distinct_versions(package, none ? nullptr : &node.cause.set), info.declared_by, {}});
+            return;
+        }
+        case Cause::Kind::Dependency: {
+            auto package = node.cause.dependency;
+            if (package == 0) return;
+            auto [usage, required_by] = responsible_usage(node.cause.package, node.cause.set, package, node.cause.dependency_set);
+            auto resource = std::get_if<model::UsageResource>(&usage);
+            bool defaulted = resource && !resource->version_constraint && default_in_force(candidates_of(package));
+            auto& wanted = node.cause.dependency_set;
+            if (!wanted.cofinite && wanted.held.empty()) {
+                push_unique(out, {SolveConflict::Kind::NoVersions, packages_[package].key, constraint_text(usage), defaulted,
+                                  distinct_versions(package, nullptr), required_by, {}});
+            } else if ((resource && resource->version_constraint) || defaulted) {
+                // A usage without constraint restricts nothing and is left out.
+                push_unique(out, {SolveConflict::Kind::Constraint, packages_[package].key, constraint_text(usage), false, {}, required_by, {}});
+            }
+            return;
+        }
+        }
     }
 
     const ProjectContext& context_;
     const stdlib::ProjectMap& provided_;
     const std::vector<index_location::IndexLocation>& indexes_;
-    const Requirements& known_;
     std::string root_;
-    std::map<std::string, std::string> chosen_;  // IRI -> locked version
-    std::vector<lock::Project> projects_;
-    std::set<std::string> locked_;
-    std::deque<Pending> queue_;
-    bool fetched_ = false;
+    std::vector<PackageInfo> packages_;
+    std::map<std::string, solve::Package> by_key_;
+    std::vector<RootUsage> root_usages_;
+    std::vector<lock::Project> editables_;
+    std::vector<std::tuple<model::InterchangeProjectInfoRaw, std::string, fs::path>> editable_infos_;
+    std::map<std::string, std::size_t> members_;  // identifier -> editable project
 };
 
 }  // namespace
 
 lock::Lock command_lock(const ProjectContext& context, const stdlib::ProjectMap& provided,
                         const std::vector<index_location::IndexLocation>& indexes) {
-    // Each attempt chooses the highest version that satisfies every
-    // requirement met so far; a usage that rejects an already chosen version
-    // adds its requirement and starts over. Requirements only accumulate, so
-    // a returned lock satisfies every usage in it.
-    Requirements known;
-    for (;;) {
-        try {
-            return Locker(context, provided, indexes, known).run();
-        } catch (const Reconsider& again) {
-            auto& list = known[again.iri];
-            if (std::find(list.begin(), list.end(), again.requirement) == list.end()) {
-                list.push_back(again.requirement);
-                continue;
-            }
-            // The project came from a source with one version only (a
-            // directory, an archive, a repository): nothing else to choose.
-            std::vector<SolveConflict> conflicts;
-            std::string report;
-            for (auto& requirement : list) {
-                conflicts.push_back({SolveConflict::Kind::Constraint, again.iri, requirement.constraint, false, {}, requirement.required_by, {}});
-                report += fmt::format("requested version constraint `{}` of `{}` required by `{}`\n", requirement.constraint, again.iri,
-                                      requirement.required_by);
-            }
-            report += fmt::format("no usable version: `{}` is only available in version {}", again.iri, again.chosen);
-            throw SolveFailure(fmt::format("failed to satisfy usage constraints:\n{}", report), report, std::move(conflicts));
-        }
+    // Versions are chosen by the conflict-driven solver: it backtracks to
+    // older versions when a later usage rules a choice out, and when nothing
+    // fits it reports the chain of facts that proves it.
+    LockProvider provider(context, provided, indexes);
+    provider.add_editables();
+    std::vector<std::pair<solve::Package, solve::VersionIndex>> decisions;
+    try {
+        decisions = solve::solve(provider);
+    } catch (const solve::NoSolution& failure) {
+        auto conflicts = provider.conflicts(*failure.derivation);
+        std::string report;
+        auto message = provider.failure_message(*failure.derivation, conflicts, report);
+        throw SolveFailure(message, report, std::move(conflicts));
     }
+    return provider.lock_of(decisions);
 }
 
 // ---- sync ----

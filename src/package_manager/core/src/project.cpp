@@ -83,6 +83,25 @@ std::string digest_file(const std::string& path) {
     return out;
 }
 
+namespace {
+void put_file(const std::string& directory, const char* name, const std::string& text, const char* what) {
+    auto path = (fs::path(directory) / name).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw io_error(fs_io_error(FsOp::CreateFile, path, std::error_code(errno, std::generic_category())));
+    out << text;
+    out.flush();
+    if (!out) throw PmError("LocalSrcError::Serialize", fmt::format("failed to serialize and write {} to `{}`", what, path));
+}
+}  // namespace
+
+void put_info(const std::string& directory, const model::InterchangeProjectInfoRaw& info) {
+    put_file(directory, ".project.json", model::to_pretty_json_text(info), "project info");
+}
+
+void put_meta(const std::string& directory, const model::InterchangeProjectMetadataRaw& meta) {
+    put_file(directory, ".meta.json", model::to_pretty_json_text(meta), "project metadata");
+}
+
 ProjectFiles get_project(const LocalSrcProject& project) {
     ProjectFiles files;
     files.info = read_file(project, ".project.json", [](std::string_view t) { return model::read_info(t); });

@@ -30,6 +30,12 @@ struct ProjectFiles {
 // "LocalSrcError::Deserialize" and "LocalSrcError::Io".
 ProjectFiles get_project(const LocalSrcProject& project);
 
+// Write `.project.json` / `.meta.json` as pretty JSON, replacing the file.
+// Errors: "LocalSrcError::Io" (cause `FsIoError::CreateFile`) and
+// "LocalSrcError::Serialize".
+void put_info(const std::string& directory, const model::InterchangeProjectInfoRaw& info);
+void put_meta(const std::string& directory, const model::InterchangeProjectMetadataRaw& meta);
+
 // The full path of a project source file, checked to stay inside the
 // project directory (lexically, and after resolving symbolic links when the
 // file exists). Error: "LocalSrcError::Path".
