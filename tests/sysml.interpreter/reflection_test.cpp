@@ -88,6 +88,8 @@ TEST(ReflectionRegistryTest, MapsHoldOnlyWhatTheirMetaclassDeclares) {
     EXPECT_EQ(tables[kind(Types::Usage)]->size(), 37u);
     EXPECT_EQ(tables[kind(Types::Definition)]->size(), 32u);
     EXPECT_EQ(find_reflection_getter(175, "name"), nullptr);
+    // Every map allocates from the reflection resource.
+    for (const PropertyMap* map : tables) EXPECT_EQ(map->get_allocator().resource(), &unsafe_refl_resource());
 }
 
 // A model built from text and a context with a library cache whose
