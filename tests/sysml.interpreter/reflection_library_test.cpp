@@ -255,6 +255,7 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
         attribute supplyTarget = (supply meta SysML::FlowUsage).targetInputFeature;
         attribute typedSource = (typed meta SysML::FlowUsage).sourceOutputFeature;
         attribute typedTarget = (typed meta SysML::FlowUsage).targetInputFeature;
+        attribute supplyPayload = (supply meta SysML::FlowUsage).payloadFeature;
 
         rendering def R;
         rendering r1 : R;
@@ -291,6 +292,8 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
     EXPECT_EQ(m.value_of("supplyTarget"), "<Metaclass of Q::supply::(anonymous FlowEnd)::fuelIn>");
     EXPECT_EQ(m.value_of("typedSource"), "<Metaclass of Q::Transfer::src::o>");
     EXPECT_EQ(m.value_of("typedTarget"), "<Metaclass of Q::Transfer::dst::i>");
+    // A flow usage is a flow of the metamodel only, and is read as one.
+    EXPECT_TRUE(m.value_of("supplyPayload").starts_with("<Metaclass of Q::supply::")) << m.value_of("supplyPayload");
     // Own view renderings come before inherited ones, and the first one
     // decides even when it renders nothing.
     EXPECT_EQ(m.value_of("inheritedRendering"), "<Metaclass of Q::r1>");
@@ -320,7 +323,7 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
     // usage metaclass hides it: `Usage::definition` redefines it.
     EXPECT_TRUE(m.value_of("featureType").starts_with("[<Metaclass of Q::Tank>, ")) << m.value_of("featureType");
     ASSERT_EQ(m.messages.size(), 1u) << ::testing::PrintToString(m.messages);
-    EXPECT_TRUE(m.messages[0].ends_with(":40: No Feature named 'type' found.")) << m.messages[0];
+    EXPECT_TRUE(m.messages[0].ends_with(":41: No Feature named 'type' found.")) << m.messages[0];
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ struct ReflectionBinding {
     std::string_view name;
     ReflectionGetter getter = nullptr;
     bool readable = true;
+    /// False when the elements of a kind that specialises the metaclass only
+    /// in the metamodel (its model class derives from another) cannot be read.
+    bool readable_by_every_kind = true;
 };
 
 /// The key of a feature owned by a standard-library metaclass: the kind
