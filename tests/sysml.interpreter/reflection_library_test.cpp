@@ -281,6 +281,8 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
         calc add : Add;
         attribute sum = Add(1, 2);
         attribute viaUsage = add(1, 2);
+        attribute calcFunction = (add meta KerML::Expression).'function';
+        attribute connectionAsPart = narrowed meta SysML::PartUsage;
         attribute featureType = (tank meta KerML::Feature).'type';
         attribute hiddenType = (tank meta SysML::PartUsage).'type';
     })");
@@ -312,7 +314,10 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
         ASSERT_NE(invocation, nullptr);
         EXPECT_EQ(to_string(function(context, *invocation)), "<Metaclass of Q::Add>") << name;
     }
-    // A calculation usage is an expression of the metamodel only.
+    // A calculation usage is an expression of the metamodel only; `meta`
+    // follows the metamodel's specialisations.
+    EXPECT_EQ(m.value_of("calcFunction"), "<Metaclass of Q::Add>");
+    EXPECT_EQ(m.value_of("connectionAsPart"), "<Metaclass of Q::narrowed>");
     const Feature* add = m.feature_named("add");
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(to_string(function(context, *add)), "<Metaclass of Q::Add>");
@@ -323,7 +328,7 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
     // usage metaclass hides it: `Usage::definition` redefines it.
     EXPECT_TRUE(m.value_of("featureType").starts_with("[<Metaclass of Q::Tank>, ")) << m.value_of("featureType");
     ASSERT_EQ(m.messages.size(), 1u) << ::testing::PrintToString(m.messages);
-    EXPECT_TRUE(m.messages[0].ends_with(":41: No Feature named 'type' found.")) << m.messages[0];
+    EXPECT_TRUE(m.messages[0].ends_with(":43: No Feature named 'type' found.")) << m.messages[0];
 }
 
 }  // namespace
