@@ -17,7 +17,9 @@ then reads the property:
 Results are converted by `reflect`. A reading that does not compile for
 the model class is passed over; when none does, the getter gives null and
 its binding is marked unreadable, so tests can list what the model cannot
-read yet.
+read yet. Elements of kinds that specialise the metaclass only in the
+metamodel (a flow usage is a flow) are read as their own model class; a
+binding is marked when one of those kinds has no reading.
 
 Usage: generate_reflection.py reflection.json metamodel.json output.cpp"""
 
@@ -135,7 +137,7 @@ def main():
                     tests.append((f"{concept}<::radude::sysml::{m}>", expr, guards[i] if i < len(guards) else None))
                 readable = " || ".join(t for t, _, _ in tests)
                 # Whether elements of kinds that specialise the metaclass only
-                # in the metamodel (read as namespaces) are read too.
+                # in the metamodel (each read as its own model class) are read too.
                 others = metamodel_only[m]
                 if others:
                     readable_elsewhere = " && ".join(
