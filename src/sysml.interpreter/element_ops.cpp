@@ -46,8 +46,10 @@ bool any_typing(const Feature& feature, F&& test) {
 
 unsigned kind_of(const Element& e) { return static_cast<unsigned>(e.type_id()); }
 
+// Library metaclasses specialise as the metamodel does: a calculation usage
+// is an expression, a connection usage a part usage.
 bool kind_conforms(unsigned kind, unsigned base) {
-    return kind == base || is_subtype_kind(static_cast<Types>(kind), static_cast<Types>(base));
+    return kind == base || is_metamodel_subtype_kind(static_cast<Types>(kind), static_cast<Types>(base));
 }
 
 bool scalar_is_instance(const ScalarView& item, const Type& type, const LibraryCache& lib, bool exact) {

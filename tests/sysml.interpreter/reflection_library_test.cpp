@@ -8,10 +8,16 @@
 #include "radude/sysml.interpreter/compiler.hpp"
 #include "radude/sysml.interpreter/library_cache.hpp"
 #include "radude/sysml.interpreter/machine.hpp"
+#include "radude/sysml.interpreter/reflection.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
+#include "radude/sysml.sema/evaluation.hpp"
 #include "radude/sysml.stdlib/cached.hpp"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace radude::sysml {
 namespace {
@@ -154,6 +160,14 @@ TEST(ReflectionLibraryTest, TheEvaluationCacheComesFromTheLibraryCache) {
     run_pipeline(make_pipeline(options), documents, 4, BuildState::Indexed);
     stdlib::Cached cached(*options.static_index);
     auto cache = vm::library_cache_from(cached);
+    // Analysis evaluates with the same handles, enumeration literals included.
+    auto analysis = evaluation_library(&cached);
+    EXPECT_EQ(analysis.boolean, cache.boolean);
+    EXPECT_EQ(analysis.metaclass(static_cast<unsigned>(Types::PartUsage)),
+              cache.metaclass(static_cast<unsigned>(Types::PartUsage)));
+    EXPECT_NE(analysis.enumeration_literal(vm::LibraryCache::Enumeration::FeatureDirectionKind, 2), nullptr);
+    EXPECT_EQ(analysis.enumeration_literal(vm::LibraryCache::Enumeration::FeatureDirectionKind, 2),
+              cache.enumeration_literal(vm::LibraryCache::Enumeration::FeatureDirectionKind, 2));
     auto name = [](const Element* e) { return e != nullptr && e->name() ? std::string(e->name()->view()) : "<none>"; };
     EXPECT_EQ(name(cache.boolean), "Boolean");
     EXPECT_EQ(name(cache.positive), "Positive");
@@ -171,6 +185,150 @@ TEST(ReflectionLibraryTest, TheEvaluationCacheComesFromTheLibraryCache) {
     EXPECT_EQ(name(cache.enumeration_literal(E::FeatureDirectionKind, 2)), "out");
     EXPECT_EQ(name(cache.enumeration_literal(E::StateSubactionKind, 0)), "entry");
     EXPECT_EQ(name(cache.enumeration_literal(E::PortionKind, 2)), "<none>");
+}
+
+}  // namespace
+}  // namespace radude::sysml
+
+namespace radude::sysml {
+namespace {
+
+using namespace testing;
+
+// Evaluates the value expressions of a package's attributes after a full
+// analysis with the standard library; diagnostics of name analysis are kept.
+struct LibraryModel {
+    std::vector<basic_shared_document_t> documents;
+    basic_shared_document_t project;
+    PipelineOptions options;
+    std::vector<std::string> messages;
+    std::unique_ptr<stdlib::Cached> cached;
+    vm::LibraryCache cache;
+
+    explicit LibraryModel(std::string_view text) : documents(library_sources()) {
+        if (documents.empty()) return;
+        project = make_source("/reflection/Q.sysml", text);
+        documents.push_back(project);
+        for (auto& message : all_messages(run_pipeline(make_pipeline(options), documents)))
+            if (message.find("/reflection/Q.sysml") != std::string::npos) messages.push_back(message);
+        cached = std::make_unique<stdlib::Cached>(*options.static_index);
+        cache = vm::library_cache_from(*cached);
+    }
+
+    const Feature* feature_named(std::string_view name) const {
+        auto& package = *as<Namespace>(model(project).root()->owned_relationship_list().elements()[0]);
+        for (Element* e : package.owned_relationship_list().elements()) {
+            auto* f = as<Feature>(e);
+            if (f != nullptr && f->name() && f->name()->view() == name) return f;
+        }
+        return nullptr;
+    }
+
+    const Expression* expression_of(std::string_view name) const {
+        const Feature* feature = feature_named(name);
+        return feature != nullptr ? feature->value_expression() : nullptr;
+    }
+
+    std::string value_of(std::string_view name) const {
+        const Expression* expression = expression_of(name);
+        if (expression == nullptr) return "<missing>";
+        vm::Context context(cache);
+        vm::Compiler compiler;
+        auto r = compiler.evaluate(*expression, vm::EvaluationOptions{&context}, std::pmr::get_default_resource());
+        for (auto& d : r.report.diagnostics)
+            if (d.severity == DiagnosticSeverity::Error) return "!" + d.message;
+        return r.value ? to_string(*r.value) : "<none>";
+    }
+};
+
+TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
+    LibraryModel m(R"(package Q {
+        item def Fuel;
+        part def Tank { out item fuelOut : Fuel; }
+        part def Engine { in item fuelIn : Fuel; }
+        part tank : Tank;
+        part engine : Engine;
+        flow supply of Fuel from tank.fuelOut to engine.fuelIn;
+        flow def Transfer { end part src { out item o; } end part dst { in item i; } }
+        flow typed : Transfer;
+        attribute supplySource = (supply meta SysML::FlowUsage).sourceOutputFeature;
+        attribute supplyTarget = (supply meta SysML::FlowUsage).targetInputFeature;
+        attribute typedSource = (typed meta SysML::FlowUsage).sourceOutputFeature;
+        attribute typedTarget = (typed meta SysML::FlowUsage).targetInputFeature;
+        attribute supplyPayload = (supply meta SysML::FlowUsage).payloadFeature;
+
+        rendering def R;
+        rendering r1 : R;
+        rendering r2 : R;
+        part notRendering;
+        view def VD { render r1; }
+        view inherited : VD;
+        view own : VD { render r2; }
+        view wrongFirst { render notRendering; render r1; }
+        attribute inheritedRendering = (inherited meta SysML::ViewUsage).viewRendering;
+        attribute ownRendering = (own meta SysML::ViewUsage).viewRendering;
+        attribute wrongFirstRendering = (wrongFirst meta SysML::ViewUsage).viewRendering;
+
+        part def Base { part p; }
+        part def Derived :> Base { part q; }
+        part def Other { part r; }
+        connection narrowed connect Base::p to Derived::q;
+        connection unrelated connect Base::p to Other::r;
+        attribute narrowedContext = (narrowed meta SysML::ConnectionUsage).defaultFeaturingType;
+        attribute unrelatedContext = (unrelated meta SysML::ConnectionUsage).defaultFeaturingType;
+
+        calc def Add { in x : ScalarValues::Real; in y : ScalarValues::Real; return r : ScalarValues::Real; }
+        calc add : Add;
+        attribute sum = Add(1, 2);
+        attribute viaUsage = add(1, 2);
+        attribute calcFunction = (add meta KerML::Expression).'function';
+        attribute connectionAsPart = narrowed meta SysML::PartUsage;
+        attribute featureType = (tank meta KerML::Feature).'type';
+        attribute hiddenType = (tank meta SysML::PartUsage).'type';
+    })");
+    if (m.documents.empty()) GTEST_SKIP() << "no standard library at " << RADUDE_SHARED_DIR;
+    ReleaseOnExit release{m.documents};
+    // A flow's ends come from its declaration, else from the ends it
+    // inherits; the result is the end's first owned feature.
+    EXPECT_EQ(m.value_of("supplySource"), "<Metaclass of Q::supply::(anonymous FlowEnd)::fuelOut>");
+    EXPECT_EQ(m.value_of("supplyTarget"), "<Metaclass of Q::supply::(anonymous FlowEnd)::fuelIn>");
+    EXPECT_EQ(m.value_of("typedSource"), "<Metaclass of Q::Transfer::src::o>");
+    EXPECT_EQ(m.value_of("typedTarget"), "<Metaclass of Q::Transfer::dst::i>");
+    // A flow usage is a flow of the metamodel only, and is read as one.
+    EXPECT_TRUE(m.value_of("supplyPayload").starts_with("<Metaclass of Q::supply::")) << m.value_of("supplyPayload");
+    // Own view renderings come before inherited ones, and the first one
+    // decides even when it renders nothing.
+    EXPECT_EQ(m.value_of("inheritedRendering"), "<Metaclass of Q::r1>");
+    EXPECT_EQ(m.value_of("ownRendering"), "<Metaclass of Q::r2>");
+    EXPECT_EQ(m.value_of("wrongFirstRendering"), "null");
+    // The narrower featuring type replaces the wider; unrelated ones leave none.
+    EXPECT_EQ(m.value_of("narrowedContext"), "<Metaclass of Q::Derived>");
+    EXPECT_EQ(m.value_of("unrelatedContext"), "null");
+    // The function of an expression: its function type, or for an
+    // invocation the invoked function, or the function typing an invoked feature.
+    auto function = vm::detail::find_reflection_getter(static_cast<unsigned>(Types::Expression), "function");
+    ASSERT_NE(function, nullptr);
+    vm::Context context(m.cache);
+    for (auto name : {"sum", "viaUsage"}) {
+        const Expression* invocation = m.expression_of(name);
+        ASSERT_NE(invocation, nullptr);
+        EXPECT_EQ(to_string(function(context, *invocation)), "<Metaclass of Q::Add>") << name;
+    }
+    // A calculation usage is an expression of the metamodel only; `meta`
+    // follows the metamodel's specialisations.
+    EXPECT_EQ(m.value_of("calcFunction"), "<Metaclass of Q::Add>");
+    EXPECT_EQ(m.value_of("connectionAsPart"), "<Metaclass of Q::narrowed>");
+    const Feature* add = m.feature_named("add");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(to_string(function(context, *add)), "<Metaclass of Q::Add>");
+    auto result = vm::detail::find_reflection_getter(static_cast<unsigned>(Types::Expression), "result");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(to_string(result(context, *add)), "<Metaclass of Q::Add::r>");
+    // `type` is found through the metaclass that declares it, while a SysML
+    // usage metaclass hides it: `Usage::definition` redefines it.
+    EXPECT_TRUE(m.value_of("featureType").starts_with("[<Metaclass of Q::Tank>, ")) << m.value_of("featureType");
+    ASSERT_EQ(m.messages.size(), 1u) << ::testing::PrintToString(m.messages);
+    EXPECT_TRUE(m.messages[0].ends_with(":43: No Feature named 'type' found.")) << m.messages[0];
 }
 
 }  // namespace

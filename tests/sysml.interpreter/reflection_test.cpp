@@ -56,6 +56,22 @@ TEST(ReflectionRegistryTest, EveryNameHasItsGetterAndEveryGetterIsReachable) {
                 << kind_name(static_cast<Types>(k)) << "::" << name;
     // Every property has a reading in the model.
     EXPECT_TRUE(unreadable.empty()) << ::testing::PrintToString(unreadable);
+    // Kinds that specialise a metaclass only in the metamodel (a calculation
+    // usage is an expression) are read as well.
+    std::vector<std::string> unread_specialisations;
+    for (const auto& b : bindings) {
+        if (b.readable_by_every_kind) continue;
+        for (unsigned k = 0; k < kind_count; ++k) {
+            auto kind = static_cast<Types>(k);
+            if (is_metamodel_subtype_kind(kind, static_cast<Types>(b.kind)) &&
+                !is_subtype_kind(kind, static_cast<Types>(b.kind))) {
+                unread_specialisations.push_back(std::string(kind_name(static_cast<Types>(b.kind))) +
+                                                 "::" + std::string(b.name) + " of " + std::string(kind_name(kind)));
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(unread_specialisations.empty()) << ::testing::PrintToString(unread_specialisations);
 }
 
 TEST(ReflectionRegistryTest, MapsHoldOnlyWhatTheirMetaclassDeclares) {
@@ -88,6 +104,8 @@ TEST(ReflectionRegistryTest, MapsHoldOnlyWhatTheirMetaclassDeclares) {
     EXPECT_EQ(tables[kind(Types::Usage)]->size(), 37u);
     EXPECT_EQ(tables[kind(Types::Definition)]->size(), 32u);
     EXPECT_EQ(find_reflection_getter(175, "name"), nullptr);
+    // Every map allocates from the reflection resource.
+    for (const PropertyMap* map : tables) EXPECT_EQ(map->get_allocator().resource(), &unsafe_refl_resource());
 }
 
 // A model built from text and a context with a library cache whose

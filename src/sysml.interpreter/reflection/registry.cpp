@@ -10,18 +10,33 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <string>
+#include <vector>
 
 namespace radude::sysml::vm::detail {
 namespace {
 
+// The inline buffer holds every map of the tables; a chunk taken later is
+// half as large again.
+constexpr std::size_t refl_buffer_size = 73216;
+
+struct StaticResource {
+    alignas(std::max_align_t) std::array<std::byte, refl_buffer_size> buffer;
+    std::pmr::monotonic_buffer_resource resource{buffer.data(), buffer.size(), std::pmr::get_default_resource()};
+};
+
 struct Registry {
-    std::array<PropertyMap, kind_count> maps;
+    std::vector<PropertyMap> maps;
     std::array<const PropertyMap*, kind_count> tables{};
     boost::unordered_flat_map<std::string, unsigned> kinds_by_name;
 
     Registry() {
-        for (std::size_t k = 0; k < kind_count; ++k) tables[k] = &maps[k];
+        // The resource is created first, so it outlives the maps at exit.
+        std::pmr::polymorphic_allocator<std::pair<const StringID, ReflectionGetter>> allocator(&unsafe_refl_resource());
+        maps.reserve(kind_count);
+        for (std::size_t k = 0; k < kind_count; ++k) tables[k] = &maps.emplace_back(allocator);
         for (const ReflectionBinding& binding : generated_reflection_bindings()) {
             // Interning makes a name shared by several maps one handle.
             maps[binding.kind].emplace(StringID(binding.name), binding.getter);
@@ -37,6 +52,11 @@ const Registry& registry() {
 }
 
 }  // namespace
+
+std::pmr::memory_resource& unsafe_refl_resource() {
+    static StaticResource instance;
+    return instance.resource;
+}
 
 std::optional<ReflectionKey> make_reflection_key(const Feature& feature) {
     const Element* owner = feature.owner();

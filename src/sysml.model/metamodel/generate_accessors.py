@@ -4,7 +4,9 @@ metamodel description: one inline function per property. The "shape" of an
 entry says what the accessor reads:
 
 - "view" (the default): a lazy membership view over the owner's memberships,
-  or its first item with "first";
+  or its first item with "first"; with "first": "decides" the first accepted
+  pair is the answer, none when its member is not of the classes in
+  "member" or the projection drops it;
 - "types": a lazy view of the types the owner's typings reach, of the
   classes in "types";
 - "first_type": the first of those types, optionally of exactly one of the
@@ -99,6 +101,24 @@ def member_accessor(a, lines):
         lines.append(f"    return unchecked_as<{result}>(member);")
 
 
+def first_pair_accessor(a, check, lines):
+    """The first accepted pair decides: its member must be of the classes in
+    "member" and survive the projection, else the result is none; later
+    pairs are never looked at."""
+    plain = dict(a)
+    plain.pop("projection", None)
+    plain.pop("result", None)
+    vt = view_type(plain)
+    result = a["result"]
+    lines.append(f"inline {result}* {a['name']}(const Namespace& owner) {{")
+    lines.append(check)
+    lines.append(f"    Element* member = {vt}(owner, {a['options']}, {a.get('skip', 0)}).first();")
+    lines.append(f"    if (member == nullptr || !{class_test('*member', a['member'], False)}) return nullptr;")
+    projection = "projections::" + a.get("projection", "Identity")
+    lines.append(f"    Element* projected = {projection}{{}}(*member);")
+    lines.append(f"    return projected != nullptr ? unchecked_as<{result}>(projected) : nullptr;")
+
+
 def accessor(a):
     lines = [f"/// {a['doc']} (`{a['key']}`)" if a.get("key") else f"/// {a['doc']}"]
     shape = a.get("shape", "view")
@@ -146,7 +166,9 @@ def accessor(a):
     vt = view_type(a)
     check = owner_check(a)
     view = f"{vt}(owner, {a['options']}, {a.get('skip', 0)})"
-    if a.get("first"):
+    if a.get("first") == "decides":
+        first_pair_accessor(a, check, lines)
+    elif a.get("first"):
         result = vt.rsplit(", ", 1)[1].rstrip(">")
         lines.append(f"inline {result}* {a['name']}(const Namespace& owner) {{")
         lines.append(check)

@@ -17,7 +17,9 @@ then reads the property:
 Results are converted by `reflect`. A reading that does not compile for
 the model class is passed over; when none does, the getter gives null and
 its binding is marked unreadable, so tests can list what the model cannot
-read yet.
+read yet. Elements of kinds that specialise the metaclass only in the
+metamodel (a flow usage is a flow) are read as their own model class; a
+binding is marked when one of those kinds has no reading.
 
 Usage: generate_reflection.py reflection.json metamodel.json output.cpp"""
 
@@ -42,6 +44,24 @@ def main():
     with open(metamodel_path) as f:
         metamodel = json.load(f)
     kinds = {c["name"]: c["kind"] for c in metamodel["classes"] if "kind" in c}
+    classes = {c["name"]: c for c in metamodel["classes"]}
+
+    def generals(name, metamodel_too):
+        seen, stack = set(), [name]
+        while stack:
+            c = classes.get(stack.pop())
+            if c is None:
+                continue
+            for g in c.get("bases", []) + (c.get("metamodel_generalizations", []) if metamodel_too else []):
+                if g not in seen:
+                    seen.add(g)
+                    stack.append(g)
+        return seen
+
+    # Per metaclass, the kinds that specialise it in the metamodel but whose
+    # model class does not derive from its class.
+    metamodel_only = {m: sorted(k for k in kinds if m in generals(k, True) and m not in generals(k, False))
+                      for m in kinds}
     accessors = {}
     accessor_owners = {}
     for a in metamodel.get("accessors", []):
@@ -77,6 +97,7 @@ def main():
                      f"Value {fn}(Context& context, const Element& element) {{",
                      f"    if (!context.check_reflection_target(element, {kinds[m]})) return {{}};"]
             readable = "true"
+            readable_elsewhere = "true"
             accessor = accessors.get((m, name)) if read is None else None
             if read == "custom":
                 lines.append(f"    return custom::{fn}(context, element);")
@@ -115,6 +136,14 @@ def main():
                                     f"    reflect(context, {expr});\n}}{shape};")
                     tests.append((f"{concept}<::radude::sysml::{m}>", expr, guards[i] if i < len(guards) else None))
                 readable = " || ".join(t for t, _, _ in tests)
+                # Whether elements of kinds that specialise the metaclass only
+                # in the metamodel (each read as its own model class) are read too.
+                others = metamodel_only[m]
+                if others:
+                    readable_elsewhere = " && ".join(
+                        "(" + " || ".join(t.replace(f"<::radude::sysml::{m}>", f"<::radude::sysml::{k}>")
+                                          for t, _, _ in tests) + ")"
+                        for k in others)
                 lines.append("    auto read = [&]<class T>(const T& typed) -> Value {")
                 for i, (test, expr, guard) in enumerate(tests):
                     keyword = "if" if i == 0 else "} else if"
@@ -130,14 +159,16 @@ def main():
                 lines.append("        }")
                 lines.append("    };")
                 # Kinds that specialise the metaclass only in the metamodel
-                # have another model class: they are read through what
-                # accepts any namespace, or any element.
+                # have another model class: they are read as that class, else
+                # through what accepts any namespace, or any element.
                 lines.append(f"    if (const auto* model = as<::radude::sysml::{m}>(&element)) return read(*model);")
+                for k in metamodel_only[m]:
+                    lines.append(f"    if (const auto* other = as<::radude::sysml::{k}>(&element)) return read(*other);")
                 lines.append("    if (const auto* ns = as<::radude::sysml::Namespace>(&element)) return read(*ns);")
                 lines.append("    return read(element);")
             lines.append("}")
             getters.append("\n".join(lines))
-            bindings.append(f"    {{{kinds[m]}, \"{name}\", &{fn}, {readable}}},")
+            bindings.append(f"    {{{kinds[m]}, \"{name}\", &{fn}, {readable}, {readable_elsewhere}}},")
 
     out = ["// Generated from reflection.json by generate_reflection.py. Do not edit.", "",
            '#include "reflection/conversions.hpp"',

@@ -171,10 +171,30 @@ std::vector<PartUsage*> viewpoint_stakeholders(const Namespace& viewpoint) {
     return out;
 }
 
+namespace {
+/// The flow's list of declared ends, when it counts: a flow usage's list
+/// counts only when it starts with an end feature membership.
+const GenericRelatedElements* declared_flow_ends(const Namespace& flow) noexcept {
+    if (const auto* connector = as<Connector>(&flow)) return &connector->declared_ends();
+    const auto* usage = as<ConnectorAsUsage>(&flow);
+    if (usage == nullptr) return nullptr;
+    const auto& ends = usage->declared_ends();
+    if (ends.size() == 0 || ends.relationship_types()[0] != Types::EndFeatureMembership) return nullptr;
+    return &ends;
+}
+
+Feature* first_owned_feature(const Feature& end) { return Visitable<FeatureMembership, Feature>(end, 0x3).first(); }
+}  // namespace
+
 Feature* flow_end_feature(const Namespace& flow, std::size_t index) {
+    // The end written in the flow's declaration comes first; an end missing
+    // there, or owning no feature, is taken by position among the flow's own
+    // and inherited end features.
+    if (const auto* ends = declared_flow_ends(flow); ends != nullptr && index < ends->size())
+        if (const auto* end = as<Feature>(ends->element_at(static_cast<std::uint32_t>(index))))
+            if (Feature* feature = first_owned_feature(*end)) return feature;
     Feature* end = Visitable<FeatureMembership, Feature, filters::IsEnd>(flow, 0x103).at(index);
-    if (end == nullptr) return nullptr;
-    return Visitable<FeatureMembership, Feature>(*end, 0x3).first();
+    return end != nullptr ? first_owned_feature(*end) : nullptr;
 }
 
 MultiplicityRange* declared_multiplicity(const Type& type) noexcept {

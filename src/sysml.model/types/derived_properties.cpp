@@ -204,4 +204,15 @@ std::optional<Expression*> parameter_row_argument(const RelatedEntry& row) noexc
     return parameter != nullptr ? value_expression_opt(*parameter) : std::nullopt;
 }
 
+bool is_individual(const Element& element) noexcept { return element.get_header(header::is_individual) != 0; }
+
+bool is_model_level_evaluable(const Element& element) noexcept {
+    return element.get_header(header::model_level_evaluable) != 0;
+}
+
+std::optional<PortionKind> portion_kind(const Element& element) noexcept {
+    const auto* usage = as<OccurrenceUsage>(&element);
+    return usage != nullptr ? usage->portion_kind() : std::nullopt;
+}
+
 }  // namespace radude::sysml

@@ -2,6 +2,8 @@
 
 #include "radude/sysml.model/feature_walks.hpp"
 
+#include "radude/sysml.model/accessor_searches.hpp"
+
 #include "radude/sysml.model/featuring_stream.hpp"
 #include "radude/sysml.model/heritage_stream.hpp"
 #include "radude/sysml.model/views.hpp"
@@ -171,21 +173,34 @@ Type* function_of_feature(const Feature& feature) {
     return first_typed(feature, [](const Type& t) { return is_function_kind(t.type_id()); });
 }
 
-Feature* expression_result(const Expression& expression) {
-    if (Feature* own = own_result_parameter(expression)) return own;
-    Type* function = first_typed(expression, [](const Type& t) { return is_function_like(t); });
+Feature* expression_result(const Element& expression) {
+    const auto* feature = as<Feature>(&expression);
+    if (feature == nullptr) return nullptr;
+    if (Feature* own = own_result_parameter(*feature)) return own;
+    // Constraints, requirements, concerns and viewpoints have no result of
+    // their own to lend: the search goes on to the next function type.
+    Type* function = first_typed(*feature, [](const Type& t) {
+        switch (t.type_id()) {
+        case Types::ConstraintDefinition:
+        case Types::RequirementDefinition:
+        case Types::ConcernDefinition:
+        case Types::ViewpointDefinition: return false;
+        default: return is_function_like(t);
+        }
+    });
     return function != nullptr ? function_result(*function) : nullptr;
 }
 
-Type* expression_function(const Expression& expression) {
-    if (is<InstantiationExpression>(expression)) {
-        const auto* instantiation = dynamic_cast<const InstantiationMixin*>(&expression);
-        Type* type = instantiation != nullptr ? instantiation->instantiated_type() : nullptr;
+Type* expression_function(const Element& expression) {
+    const auto* feature = as<Feature>(&expression);
+    if (feature == nullptr) return nullptr;
+    if (const auto* instantiation = as<InstantiationExpression>(&expression)) {
+        Type* type = instantiated_type(*instantiation);
         if (type == nullptr) return nullptr;
-        if (const auto* feature = as<Feature>(type)) return function_of_feature(*feature);
+        if (const auto* typed = as<Feature>(type)) return function_of_feature(*typed);
         return is_function_like(*type) ? type : nullptr;
     }
-    return first_typed(expression, [](const Type& t) { return is_function_like(t); });
+    return first_typed(*feature, [](const Type& t) { return is_function_like(t); });
 }
 
 }  // namespace radude::sysml

@@ -12,10 +12,15 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <string>
 
 namespace py = pybind11;
+
+#include "shared/attributes.hpp"
+#include "shared/lock_types.hpp"
 
 void register_crash_reporting(py::module_& internal);
 void bind_cli(py::module_& cli, const std::filesystem::path& package_dir);
@@ -58,14 +63,16 @@ std::filesystem::path module_directory() {
 
 void bind_version(py::module_& module) {
     const auto triple = radude::version_triple();
-    module.attr("__version__") = fmt::format("{}.{}.{}", triple[0], triple[1], triple[2]);
+    using radude::py::set_attr;
+    const std::string text = fmt::format("{}.{}.{}", triple[0], triple[1], triple[2]);
+    set_attr(module, "__version__", text.data(), text.size());
     auto version = module.def_submodule("version", "Structured access to Radude version");
-    version.attr("major") = triple[0];
-    version.attr("minor") = triple[1];
-    version.attr("patch") = triple[2];
-    version.attr("tag") = std::string(radude::version_tag());
-    version.attr("sha") = std::string(radude::version_sha());
-    version.attr("timestamp") = std::string(radude::build_timestamp());
+    set_attr(version, "major", std::uint64_t{triple[0]});
+    set_attr(version, "minor", std::uint64_t{triple[1]});
+    set_attr(version, "patch", std::uint64_t{triple[2]});
+    for (auto [name, value] : {std::pair{"tag", radude::version_tag()}, std::pair{"sha", radude::version_sha()},
+                               std::pair{"timestamp", radude::build_timestamp()}})
+        set_attr(version, name, value.data(), value.size());
     version.def(
         "date",
         []() {
@@ -98,7 +105,7 @@ PYBIND11_MODULE(core, module) {
 
     auto typing = py::module_::import("typing");
     module.attr("T") = typing.attr("TypeVar")("T");
-    module.attr("U") = typing.attr("TypeVar")("U", py::arg("covariant") = true);
+    radude::py::bind_lock_types(module);
 
     auto experimental = module.def_submodule(
         "experimental",

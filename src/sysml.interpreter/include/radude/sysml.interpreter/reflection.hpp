@@ -19,6 +19,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,8 +42,21 @@ struct PropertyNameHash {
     std::size_t operator()(const StringID& name) const noexcept { return name.hash(); }
 };
 
+/// Identity of the interned handle.
+struct PropertyNameEqual {
+    bool operator()(const StringID& a, const StringID& b) const noexcept { return a == b; }
+};
+
+/// The memory every property map allocates from: a monotonic resource that
+/// serves a static inline buffer before it takes chunks from the default
+/// resource, and hands nothing back before the process ends. It is not
+/// synchronised: only the one-time build of the maps uses it.
+std::pmr::memory_resource& unsafe_refl_resource();
+
 /// The properties one metaclass declares itself, by interned name.
-using PropertyMap = boost::unordered_flat_map<StringID, ReflectionGetter, PropertyNameHash>;
+using PropertyMap =
+    boost::unordered_flat_map<StringID, ReflectionGetter, PropertyNameHash, PropertyNameEqual,
+                              std::pmr::polymorphic_allocator<std::pair<const StringID, ReflectionGetter>>>;
 
 /// The kind of the metaclass that declares a property and the property name.
 struct ReflectionKey {
@@ -58,6 +72,9 @@ struct ReflectionBinding {
     std::string_view name;
     ReflectionGetter getter = nullptr;
     bool readable = true;
+    /// False when the elements of a kind that specialises the metaclass only
+    /// in the metamodel (its model class derives from another) cannot be read.
+    bool readable_by_every_kind = true;
 };
 
 /// The key of a feature owned by a standard-library metaclass: the kind

@@ -82,4 +82,12 @@ std::optional<Expression*> value_expression_opt(const Feature& feature) noexcept
 /// expression of its feature; none for any other row.
 std::optional<Expression*> parameter_row_argument(const RelatedEntry& row) noexcept;
 
+/// Flags kept in the element header, for the kinds whose model class does
+/// not declare them (a connection usage is an occurrence usage only in the
+/// metamodel, a constraint definition a function): a flag never set reads false.
+bool is_individual(const Element& element) noexcept;
+bool is_model_level_evaluable(const Element& element) noexcept;
+/// The portion kind of an occurrence usage; none for any other class.
+std::optional<PortionKind> portion_kind(const Element& element) noexcept;
+
 }  // namespace radude::sysml

@@ -70,11 +70,14 @@ bool is_function_kind(Types kind) noexcept;
 /// (implied ones included) that is a function.
 Type* function_of_feature(const Feature& feature);
 /// An expression's result: its own result parameter, else that of the first
-/// function it is typed by.
-Feature* expression_result(const Expression& expression);
+/// function it is typed by that is not a constraint, requirement, concern or
+/// viewpoint definition. Elements of the SysML expression kinds (a
+/// calculation usage, say) are read alike; other elements have none.
+Feature* expression_result(const Element& expression);
 /// The function an expression evaluates: for an instantiation expression the
 /// one its instantiated type is or is typed by, for others the first typing
-/// by a function, calculation or constraint definition.
-Type* expression_function(const Expression& expression);
+/// by a function, calculation or constraint definition; none for elements
+/// that are not features.
+Type* expression_function(const Element& expression);
 
 }  // namespace radude::sysml
