@@ -12,6 +12,7 @@
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.model/related_elements.hpp>
+#include <radude/sysml.model/type_operations.hpp>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
@@ -423,8 +424,8 @@ void append_occurrence_specializations(std::vector<GeneralType>& list, const Fea
             list.push_back(GeneralType{*portion == PortionKind::Snapshot ? Role::snapshot : Role::timeslice});
 }
 
-/// A feature owned through an end-feature membership of a connector or an
-/// association (or one of their usages and definitions).
+/// An end feature of a connector or an association (or one of their usages
+/// and definitions), owned through a feature membership.
 bool is_association_end(const Feature& feature) {
     static const KindSet association_kinds{T::Association,    T::AssociationStructure, T::Interaction,
                                            T::FlowDefinition, T::ConnectionDefinition, T::AllocationDefinition,
@@ -433,7 +434,12 @@ bool is_association_end(const Feature& feature) {
                                            T::ConnectionUsage, T::InterfaceUsage,      T::AllocationUsage,
                                            T::BindingConnectorAsUsage, T::SuccessionAsUsage, T::FlowUsage,
                                            T::SuccessionFlowUsage};
-    return owned_through(feature, T::EndFeatureMembership) && association_kinds.has(feature.owning_type());
+    // A SysML end of a definition is owned through a plain feature
+    // membership and carries the end flag; it is an end all the same.
+    const Element* parent = feature.parent();
+    const bool end = owned_through(feature, T::EndFeatureMembership) ||
+                     (feature.is_end() && parent != nullptr && is_subtype_kind(parent->type_id(), T::FeatureMembership));
+    return end && association_kinds.has(feature.owning_type());
 }
 
 /// The role the usage plays as an owned performance, subperformance or
@@ -777,8 +783,10 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
     // Inherited features are matched when the type is completed, and once
     // more at the end for what resolved later.
     if (marked != 0 || final) {
-        redefine_inherited_features(type);
+        redefine_inherited_features(type, &cache);
         redefine_flow_payload(type);
+        redefine_state_actions(type);
+        redefine_transition_features(type);
     }
     if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name()) {
         name_from_naming_source(*feature);
@@ -885,12 +893,28 @@ void remove_implied_relationships(GeneratedDocument& document) {
     std::vector<Type*> types;
     document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
     for (Type* type : types) {
+        // Features that analysis made go with the membership that owns them.
+        if (!type->is_alive()) continue;
         auto& list = type->heritage();
         for (std::uint32_t i = list.size(); i-- > 0;) {
             Relationship* r = list.relationship_at(i);
             if (r != nullptr && r->is_implied() && r->get_header(header::added_by_analysis) != 0)
-                detail::RelatedElements::erase_at({type, &list}, i, true);
+                detail::RelatedElements::erase_at({type, &list}, i, false);
         }
+        // Type featurings and owning memberships are implied only when
+        // analysis made them; what they own is released with them.
+        for (auto* other : {&type->type_relationships(), &type->owned_relationship_list()}) {
+            for (std::uint32_t i = other->size(); i-- > 0;) {
+                Relationship* r = other->relationship_at(i);
+                if (r != nullptr && r->is_implied()) detail::RelatedElements::erase_at({type, other}, i, false);
+            }
+        }
+        if (auto* feature = as<Feature>(type)) feature->update_parameter_direction();
+        // A usage's time variance is computed, never written.
+        if (auto* usage = as<Usage>(type)) set_may_time_vary(*usage, false);
+        if (auto* loop = as<ForLoopActionUsage>(type))
+            if (ReferenceUsage* variable = loop->loop_variable(); variable != nullptr && variable->parent() != nullptr)
+                variable->parent()->set_header(header::visibility, static_cast<unsigned>(VisibilityKind::Unset));
     }
 }
 

@@ -8,7 +8,11 @@
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/related_elements.hpp>
 
+#include <radude/sysml.model/generated/accessors.hpp>
+
 #include <boost/container/small_vector.hpp>
+
+#include <array>
 
 namespace radude::sysml {
 
@@ -19,6 +23,7 @@ struct RelatedFeatures {
     boost::container::small_vector<Feature*, 8> parameters;
     Feature* result = nullptr;
     Feature* objective = nullptr;
+    Feature* rendering = nullptr;
 };
 
 bool is_behaviour(const Type& type) {
@@ -47,6 +52,10 @@ bool collect(const Type& type, RelatedFeatures& record, bool ends, bool paramete
         if (feature == nullptr || is_placeholder(*feature)) continue;
         if (kinds[i] == Types::ObjectiveMembership) {
             if (record.objective == nullptr) record.objective = feature;
+            continue;
+        }
+        if (kinds[i] == Types::ViewRenderingMembership) {
+            if (record.rendering == nullptr) record.rendering = feature;
             continue;
         }
         if (ends && (kinds[i] == Types::EndFeatureMembership || feature->type_id() == Types::FlowEnd ||
@@ -93,14 +102,15 @@ bool add_implied_redefinition(Feature& feature, Feature& redefined) {
     return true;
 }
 
-void redefine_inherited_features(Type& type) {
+void redefine_inherited_features(Type& type, const stdlib::Cached* cache) {
     RelatedFeatures own;
     collect(type, own, true, true);
     bool ends_open = false;
     for (Feature* end : own.ends) ends_open |= is_open(*end);
     bool parameters_open = own.result != nullptr;
     for (Feature* parameter : own.parameters) parameters_open |= is_open(*parameter);
-    if (!ends_open && !parameters_open && own.objective == nullptr) return;
+    if (!ends_open && !parameters_open && own.objective == nullptr && own.rendering == nullptr) return;
+    bool rendering_redefined = false;
 
     boost::container::small_vector<Type*, 8> generals;
     const auto& list = type.heritage();
@@ -130,6 +140,16 @@ void redefine_inherited_features(Type& type) {
             add_implied_redefinition(*own.result, *inherited.result);
         if (own.objective != nullptr && inherited.objective != nullptr && own.objective != inherited.objective)
             add_implied_redefinition(*own.objective, *inherited.objective);
+        if (own.rendering != nullptr && inherited.rendering != nullptr && own.rendering != inherited.rendering) {
+            add_implied_redefinition(*own.rendering, *inherited.rendering);
+            rendering_redefined = true;
+        }
+    }
+    // A rendering with no general rendering to take the place of renders the
+    // library view's rendering.
+    if (own.rendering != nullptr && !rendering_redefined && cache != nullptr) {
+        Element* library = cache->implicit_supertype_for(own.rendering->type_id(), stdlib::ImplicitSpecializationKind::view_rendering);
+        if (library != nullptr) add_implied_redefinition(*own.rendering, cast<Feature>(*library));
     }
 }
 
@@ -155,6 +175,66 @@ void redefine_flow_payload(Type& flow) {
         if (general == nullptr || general == &flow || is_placeholder(*general)) continue;
         if (PayloadFeature* other = flow_payload(*general); other != nullptr && other != payload)
             add_implied_redefinition(*payload, *other);
+    }
+}
+
+}  // namespace radude::sysml
+
+namespace radude::sysml {
+
+namespace {
+
+bool is_state_kind(const Element* element) {
+    return element != nullptr && (element->type_id() == Types::StateUsage || element->type_id() == Types::StateDefinition ||
+                                  element->type_id() == Types::ExhibitStateUsage);
+}
+
+/// The entry, do and exit actions of a state, in that order.
+std::array<ActionUsage*, 3> state_actions(const Type& state) {
+    return {accessors::entry_action(state), accessors::do_action(state), accessors::exit_action(state)};
+}
+
+/// The trigger, guard and effect of a transition, in that order.
+std::array<Feature*, 3> transition_features(const TransitionUsage& transition) {
+    return {transition.trigger_action(), transition.guard_expression(), transition.effect_action()};
+}
+
+}  // namespace
+
+void redefine_state_actions(Type& state) {
+    if (!is_state_kind(&state)) return;
+    auto own = state_actions(state);
+    std::array<bool, 3> open{};
+    bool any_open = false;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        open[i] = own[i] != nullptr && is_open(*own[i]);
+        any_open |= open[i];
+    }
+    if (!any_open) return;
+    const auto& list = state.heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        auto* general = as<Type>(list.element_at(i));
+        if (!is_state_kind(general) || general == &state) continue;
+        auto inherited = state_actions(*general);
+        for (std::size_t k = 0; k < own.size(); ++k)
+            if (open[k] && inherited[k] != nullptr && inherited[k] != own[k])
+                add_implied_redefinition(*own[k], *inherited[k]);
+    }
+}
+
+void redefine_transition_features(Type& type) {
+    auto* transition = as<TransitionUsage>(&type);
+    if (transition == nullptr) return;
+    auto own = transition_features(*transition);
+    if (own[0] == nullptr && own[1] == nullptr && own[2] == nullptr) return;
+    const auto& list = transition->heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        auto* general = as<TransitionUsage>(list.element_at(i));
+        if (general == nullptr || general == transition) continue;
+        auto inherited = transition_features(*general);
+        for (std::size_t k = 0; k < own.size(); ++k)
+            if (own[k] != nullptr && inherited[k] != nullptr && inherited[k] != own[k])
+                add_implied_redefinition(*own[k], *inherited[k]);
     }
 }
 

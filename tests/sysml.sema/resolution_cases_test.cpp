@@ -7,6 +7,7 @@
 #include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.sema/implicit_specializations.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
+#include <radude/sysml.model/type_operations.hpp>
 
 #include <limits>
 
@@ -114,7 +115,7 @@ const Case cases[] = {
       "(Subsetting to Actions::ifThenElseActions)",
       "(Subsetting to Occurrences::Occurrence::timeSlices)"},
      {"(PerformActionUsage pe (FeatureTyping to D) (Subsetting to Parts::Part::performedActions)"}},
-    {"views satisfy their viewpoints; flow ends and transition payloads get nothing",
+    {"views satisfy their viewpoints; flow ends and transition payloads get no implicit supertypes",
      "package X { viewpoint vp; } view def V { satisfy X::vp; } part def W { satisfy X::vp; } "
      "part def M { message m1 of Sig; message m2 :> m1 of Sig; } "
      "part def F { part a { out attribute x; } part b { in attribute y; } flow from a.x to b.y; } "
@@ -124,12 +125,16 @@ const Case cases[] = {
       "(Subsetting to Views::View::viewpointSatisfactions))",
       "(SatisfyRequirementUsage (ReferenceSubsetting to X::vp) (Subsetting to Requirements::satisfiedRequirementChecks) "
       "(Subsetting to Items::Item::checkedConstraints))",
-      "(FlowEnd (ReferenceSubsetting to F::a) (FeatureMembership",
+      "(FlowEnd sourceOutput (ReferenceSubsetting to F::a) (Redefinition to Transfers::Transfer::source::sourceOutput) "
+      "(FeatureMembership (ReferenceUsage x (Redefinition to F::a::x))))",
+      "(FlowEnd targetInput (ReferenceSubsetting to F::b) (Redefinition to Transfers::Transfer::target::targetInput)",
       "(FlowUsage (Subsetting to Flows::flows) (Subsetting to Parts::Part::ownedActions)",
       "(FlowUsage m1 (Subsetting to Flows::messages) (Subsetting to Parts::Part::ownedActions)",
       "(PayloadFeature payload (FeatureTyping to Sig) (Redefinition to M::m1::payload))",
-      "(ReferenceUsage sg)", "(TransitionFeatureMembership (AcceptActionUsage (ParameterMembership"},
-     {"(ReferenceUsage sg (Subsetting"}},
+      "(ReferenceUsage sg (Subsetting (Feature (FeatureChaining",
+      "(TransitionFeatureMembership (AcceptActionUsage accepter (Redefinition to Actions::TransitionAction::accepter) "
+      "(ParameterMembership"},
+     {"(ReferenceUsage sg (Subsetting to"}},
     {"an explicit specialisation suppresses the implied one",
      "part def P; part def Q :> P; package X { part b; } part d :> X::b;",
      {},
@@ -218,6 +223,99 @@ const Case cases[] = {
      {},
      {"(FeatureTyping to ScalarValues::Real)", "(FeatureTyping to Parts::Part)"}},
 };
+
+/// Relationships that follow from an element's place: redefinitions of a
+/// general state's or transition's actions, flow and loop completion,
+/// featuring, variants, constructor results and cross features.
+const Case derived_cases[] = {
+    {"state entry, do and exit actions redefine the general state's",
+     "state def SA { entry action e1; do action d1; exit action x1; } "
+     "state def SB :> SA { entry action e2; do action d2; exit action x2; }",
+     {},
+     {"(PerformActionUsage e1 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to States::StateAction::entryAction))",
+      "(PerformActionUsage e2 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to SA::e1))",
+      "(PerformActionUsage d2 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to SA::d1))",
+      "(PerformActionUsage x2 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to SA::x1))"}},
+    {"a transition's trigger, guard and effect redefine the general transition's",
+     "attribute def Sig; action def Eff; state def S { state a; state b; "
+     "transition t0 first a accept s0 : Sig if true do action e0 : Eff then b; "
+     "transition t1 :> t0 first a accept s1 : Sig if false do action e1 : Eff then b; }",
+     {},
+     {"(ParameterMembership (ReferenceUsage s0 (Subsetting (Feature (FeatureChaining to S::t0::accepter) "
+      "(FeatureChaining to S::t0::accepter::s0)))))",
+      "(AcceptActionUsage accepter (Redefinition to Actions::TransitionAction::accepter)",
+      "(PerformActionUsage e0 (FeatureTyping to Eff) (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to Actions::TransitionAction::effect))",
+      "(AcceptActionUsage (Redefinition to S::t0::accepter) (ParameterMembership",
+      "(Redefinition to S::t0::(anonymous LiteralBoolean))",
+      "(PerformActionUsage e1 (FeatureTyping to Eff) (Redefinition to S::t0::e0))"}},
+    {"flow ends take the place of the transfer's source output and target input",
+     "part def F { part a { out attribute x; } part b { in attribute y; } flow from a.x to b.y; }",
+     {},
+     {"(Redefinition to Transfers::Transfer::source::sourceOutput)",
+      "(Redefinition to Transfers::Transfer::target::targetInput)"}},
+    {"a for loop's variable is the loop's variable over its sequence",
+     "action def L { attribute xs[*]; action body; for v in xs { perform body; } }",
+     {},
+     {"(ReferenceUsage v (Subsetting to Base::things) (Redefinition to Actions::ForLoopAction::var) "
+      "(Subsetting to L::(anonymous ForLoopActionUsage)::(anonymous ReferenceUsage)))"}},
+    {"variants specialise their variation; a value is featured like its feature",
+     "part def V; variation part def VD { variant part v1; } "
+     "part def Outer { variation part vp : V { variant part v2; } attribute n = 1; }",
+     {},
+     {"(VariantMembership (PartUsage v1 (Subsetting to Parts::parts) (FeatureTyping to VD)))",
+      "(VariantMembership (PartUsage v2 (Subsetting to Parts::parts) (Subsetting to Outer::vp) (TypeFeaturing to Outer)))",
+      "(AttributeUsage n (Subsetting to Base::dataValues) (FeatureValue (LiteralInteger (Subsetting to "
+      "Performances::literalIntegerEvaluations) (TypeFeaturing to Outer))))"}},
+    {"a constructor's result is typed by what it instantiates",
+     "part def NP; attribute x = new NP();",
+     {},
+     {"(FeatureTyping to NP)"}},
+    {"ends of an association with three ends cross through a cartesian feature",
+     "part def TA; part def TB; part def TC; "
+     "connection def C3 { end [1] part a : TA; end [1] part b : TB; end [1] part c : TC; }",
+     {},
+     {"(CrossSubsetting", "(Subsetting to Links::Link::participant)"}},
+    {"ends of a binary connection cross the other end",
+     "part def TA; part def TB; connection def C2 { end [1] part a : TA; end [1] part b : TB; }",
+     {},
+     {"(CrossSubsetting", "(TypeFeaturing to TA)", "(TypeFeaturing to TB)"}},
+    {"a lone end has no opposite end to cross",
+     "part def TA; connection def C1 { end [1] part a : TA; }",
+     {"Invalid cross-feature - no opposite owned end feature found."},
+     {}},
+};
+
+TEST_F(WithLibrary, DerivedRelationships) {
+    for (const auto& c : derived_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(analyse(c.text), c.diagnostics);
+        const auto text = dump();
+        for (const auto& fragment : c.dump_has) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
+        for (const auto& fragment : c.dump_lacks) EXPECT_EQ(text.find(fragment), std::string::npos) << fragment;
+    }
+}
+
+TEST_F(WithLibrary, UsagesOfOccurrencesMayVaryInTime) {
+    ASSERT_EQ(analyse("attribute def D { attribute inData; } part def P { attribute inPart; timeslice slice; } "
+                      "part p { action act; ref action refAct; } attribute free;"),
+              std::vector<std::string>{});
+    const std::pair<const char*, bool> expected[] = {{"inPart", true}, {"slice", false}, {"inData", false},
+                                                     {"act", false},   {"refAct", true},  {"free", false}};
+    for (const auto& [name, varies] : expected) {
+        SCOPED_TRACE(name);
+        const Usage* found = nullptr;
+        model(snippet_).for_each_of_subtype(Types::Usage, [&](Element& e) {
+            if (e.name() && e.name()->view() == name) found = static_cast<const Usage*>(&e);
+        });
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(may_time_vary(*found), varies);
+    }
+}
 
 TEST_F(WithLibrary, EnclosingOccurrenceContextClimbsThroughPerformances) {
     ASSERT_TRUE(analyse("part def P { action a { action b { action c; } } } action def A { action x; } "
