@@ -4,6 +4,7 @@
 
 #include "radude/sysml.sema/feature_names.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
+#include "radude/sysml.sema/successions.hpp"
 
 #include <radude/sysml.model/connector_ends.hpp>
 #include <radude/sysml.model/document.hpp>
@@ -773,6 +774,7 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
     std::size_t marked = 0;
     if (type.sema_state() != SemaState::PostTransformed) {
         if (!final && has_unresolved_general(type)) return 0;
+        complete_connection_ends(type);
         if (!has_own_implicit_supertypes(type)) {
             if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
             add_main_implicit_supertype(type, cache, report, index);
@@ -889,6 +891,19 @@ std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const 
     return added;
 }
 
+namespace {
+
+/// Removes the implied entries of a list other than the heritage: only
+/// analysis makes them. What they own is released with them.
+void remove_implied_entries(Type& owner, GenericRelatedElements& list) {
+    for (std::uint32_t i = list.size(); i-- > 0;) {
+        Relationship* r = list.relationship_at(i);
+        if (r != nullptr && r->is_implied()) detail::RelatedElements::erase_at({&owner, &list}, i, false);
+    }
+}
+
+}  // namespace
+
 void remove_implied_relationships(GeneratedDocument& document) {
     std::vector<Type*> types;
     document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
@@ -903,11 +918,22 @@ void remove_implied_relationships(GeneratedDocument& document) {
         }
         // Type featurings and owning memberships are implied only when
         // analysis made them; what they own is released with them.
-        for (auto* other : {&type->type_relationships(), &type->owned_relationship_list()}) {
-            for (std::uint32_t i = other->size(); i-- > 0;) {
-                Relationship* r = other->relationship_at(i);
-                if (r != nullptr && r->is_implied()) detail::RelatedElements::erase_at({type, other}, i, false);
-            }
+        remove_implied_entries(*type, type->type_relationships());
+        remove_implied_entries(*type, type->owned_relationship_list());
+        // Ends a succession was given, and a transition's source, first
+        // parameter and link.
+        if (auto* connector = as<Connector>(type)) remove_implied_entries(*type, connector->declared_ends());
+        if (auto* usage = as<ConnectorAsUsage>(type)) remove_implied_entries(*type, usage->declared_ends());
+        if (auto* transition = as<TransitionUsage>(type)) {
+            if (auto accessor = transition->transition_link_source_member_accessor();
+                accessor.membership() != nullptr && accessor.membership()->is_implied())
+                accessor.remove_member_element();
+            if (auto accessor = transition->transition_link_member_accessor();
+                accessor.membership() != nullptr && accessor.membership()->is_implied())
+                accessor.remove_member_element();
+            if (auto accessor = transition->source_member_accessor();
+                accessor.membership() != nullptr && accessor.membership()->is_implied())
+                accessor.remove_member_element();
         }
         if (auto* feature = as<Feature>(type)) feature->update_parameter_direction();
         // A usage's time variance is computed, never written.

@@ -5,6 +5,7 @@
 #include "radude/sysml.sema/cross_features.hpp"
 #include "radude/sysml.sema/featuring_types.hpp"
 #include "radude/sysml.sema/flow_ends.hpp"
+#include "radude/sysml.sema/successions.hpp"
 
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/type_operations.hpp>
@@ -56,6 +57,7 @@ void transform(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& re
     if (auto* transition = as<TransitionUsage>(&type)) add_transition_specializations(*transition, cache, report);
     if (auto* loop = as<ForLoopActionUsage>(&type)) complete_loop_variable(*loop, cache, report);
     if (is_flow_kind(kind)) complete_flow_ends(type, cache, report);
+    add_control_node_specializations(type, cache);
     if (kind != Types::MultiplicityRange) complete_cross_feature(*feature, report);
 }
 

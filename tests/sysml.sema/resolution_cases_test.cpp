@@ -284,6 +284,25 @@ const Case derived_cases[] = {
      "part def TA; part def TB; connection def C2 { end [1] part a : TA; end [1] part b : TB; }",
      {},
      {"(CrossSubsetting", "(TypeFeaturing to TA)", "(TypeFeaturing to TB)"}},
+    {"a transition without a source starts from the state before it, its succession too",
+     "attribute def Go; state def SD { state s1; accept Go then s2; state s2; }",
+     {},
+     {"(TransitionUsage (Subsetting to States::StateAction::stateTransitions) (Membership to SD::s1) "
+      "(ParameterMembership (ReferenceUsage (Subsetting to Base::things)))",
+      "(OwningMembership (SuccessionAsUsage (Subsetting to Occurrences::happensBeforeLinks) (TypeFeaturing to SD) "
+      "(EndFeatureMembership (ReferenceUsage (ReferenceSubsetting to SD::s1))) "
+      "(EndFeatureMembership (Feature (ReferenceSubsetting to SD::s2)",
+      "(FeatureMembership (ReferenceUsage transitionLink (Subsetting to Base::things) "
+      "(Redefinition to TransitionPerformances::TransitionPerformance::transitionLink)))"}},
+    {"successions leaving a decision or entering a merge specialise the node's link",
+     "action def DN { decide dd; succession g1 first dd then x1; action x1; merge mm; succession g2 first x1 then mm; "
+     "fork ff; succession g3 first ff then x1; }",
+     {},
+     {"(SuccessionAsUsage g1 (Subsetting to Occurrences::happensBeforeLinks) (Specialization (Feature "
+      "(FeatureChaining to DN::dd) (FeatureChaining to ControlPerformances::DecisionPerformance::outgoingHBLink)))",
+      "(SuccessionAsUsage g2 (Subsetting to Occurrences::happensBeforeLinks) (Specialization (Feature "
+      "(FeatureChaining to DN::mm) (FeatureChaining to ControlPerformances::MergePerformance::incomingHBLink)))",
+      "(SuccessionAsUsage g3 (Subsetting to Occurrences::happensBeforeLinks) (EndFeatureMembership"}},
     {"a lone end has no opposite end to cross",
      "part def TA; connection def C1 { end [1] part a : TA; }",
      {"Invalid cross-feature - no opposite owned end feature found."},
