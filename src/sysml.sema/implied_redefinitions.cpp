@@ -8,11 +8,14 @@
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/related_elements.hpp>
 
+#include <radude/sysml.model/accessor_searches.hpp>
+#include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/generated/accessors.hpp>
 
 #include <boost/container/small_vector.hpp>
 
 #include <array>
+#include <vector>
 
 namespace radude::sysml {
 
@@ -236,6 +239,73 @@ void redefine_transition_features(Type& type) {
             if (own[k] != nullptr && inherited[k] != nullptr && inherited[k] != own[k])
                 add_implied_redefinition(*own[k], *inherited[k]);
     }
+}
+
+}  // namespace radude::sysml
+
+namespace radude::sysml {
+
+namespace {
+
+/// Functions, expressions and what is built on them: their invocations
+/// redefine parameters by position like any other specialisation.
+bool is_expression_like(const Element& element) {
+    return is_metamodel_subtype_kind(element.type_id(), Types::Expression) ||
+           is_metamodel_subtype_kind(element.type_id(), Types::Function);
+}
+
+bool is_public(const Relationship& membership) {
+    const auto visibility = static_cast<VisibilityKind>(membership.get_header(header::visibility));
+    return visibility == VisibilityKind::Public || visibility == VisibilityKind::Unset;
+}
+
+/// The type to redefine the features of: a feature stands for its target.
+Type* invoked_type(Type* type) {
+    if (type == nullptr || is_placeholder(*type)) return nullptr;
+    if (auto* feature = as<Feature>(type)) return &feature->feature_target();
+    return type;
+}
+
+}  // namespace
+
+void redefine_ctor_args(const Type& type, Feature& feature) {
+    std::vector<Feature*> arguments;
+    const auto& owned = feature.owned_relationship_list();
+    auto owned_kinds = owned.relationship_types();
+    for (std::uint32_t i = 0; i < owned_kinds.size(); ++i)
+        if (owned_kinds[i] == Types::ParameterMembership)
+            if (auto* argument = as<Feature>(owned.element_at(i))) arguments.push_back(argument);
+    if (arguments.empty() || !is_open(*arguments.front())) return;
+    std::size_t next = 0;
+    const auto& members = type.owned_relationship_list();
+    auto kinds = members.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size() && next < arguments.size(); ++i) {
+        if (!is_subtype_kind(kinds[i], Types::FeatureMembership)) continue;
+        auto* member = as<Feature>(members.element_at(i));
+        if (member == nullptr || !is_public(*members.relationship_at(i))) continue;
+        Feature& argument = *arguments[next++];
+        auto created = detail::RelatedElements::create_owned_relationship(
+            {&argument, &argument.heritage()}, {member, std::nullopt, Types::Redefinition, detail::Ownership::Referenced});
+        created.relationship->set_is_implied(true);
+        created.relationship->set_sema_state(SemaState::Scoped);
+        // Recorded as added by analysis so that the semantic reset removes it.
+        created.relationship->set_header(header::added_by_analysis, 1);
+        register_redefinition(*created.relationship);
+    }
+}
+
+void redefine_invocation_arguments(Expression& expression) {
+    auto* invocation = as<InstantiationExpression>(&expression);
+    if (invocation == nullptr) return;
+    Type* invoked = invoked_type(instantiated_type(*invocation));
+    if (invoked == nullptr) return;
+    if (expression.type_id() == Types::ConstructorExpression) {
+        if (Feature* result = own_result_parameter(expression)) redefine_ctor_args(*invoked, *result);
+        return;
+    }
+    // An invocation of a function redefines its parameters through the
+    // expression's typing by the function.
+    if (!is_expression_like(*invoked)) redefine_ctor_args(*invoked, expression);
 }
 
 }  // namespace radude::sysml

@@ -5,6 +5,7 @@
 #include "radude/sysml.sema/cross_features.hpp"
 #include "radude/sysml.sema/featuring_types.hpp"
 #include "radude/sysml.sema/flow_ends.hpp"
+#include "radude/sysml.sema/implied_redefinitions.hpp"
 #include "radude/sysml.sema/successions.hpp"
 
 #include <radude/sysml.model/document.hpp>
@@ -46,6 +47,7 @@ void transform(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& re
         add_value_featuring(*expression);
         copy_parameter_heritage_to_body(*expression);
         if (auto* constructor = as<ConstructorExpression>(&type)) type_constructor_result(*constructor);
+        redefine_invocation_arguments(*expression);
         return;
     }
     add_owner_featuring(*feature);

@@ -303,6 +303,15 @@ const Case derived_cases[] = {
       "(SuccessionAsUsage g2 (Subsetting to Occurrences::happensBeforeLinks) (Specialization (Feature "
       "(FeatureChaining to DN::mm) (FeatureChaining to ControlPerformances::MergePerformance::incomingHBLink)))",
       "(SuccessionAsUsage g3 (Subsetting to Occurrences::happensBeforeLinks) (EndFeatureMembership"}},
+    {"arguments of an invocation of a definition redefine its public features in order",
+     "attribute def Pt { attribute px; private attribute hidden; attribute py; } "
+     "attribute p = Pt(1, 2); part def Np { attribute nx; } part q = new Np(3);",
+     {},
+     {"(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Pt::px) (FeatureValue",
+      "(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Pt::py) (FeatureValue",
+      "(ReturnParameterMembership (Feature (Subsetting to Base::things) (FeatureTyping to Np) "
+      "(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Np::nx)"},
+     {"(Redefinition to Pt::hidden)"}},
     {"a lone end has no opposite end to cross",
      "part def TA; connection def C1 { end [1] part a : TA; }",
      {"Invalid cross-feature - no opposite owned end feature found."},

@@ -30,4 +30,13 @@ void redefine_state_actions(Type& state);
 /// each general transition; nothing for other kinds.
 void redefine_transition_features(Type& transition);
 
+/// The arguments of an invocation or constructor (the feature's owned
+/// parameters) redefine the public features of the type, in order; nothing
+/// when the first argument redefines something already.
+void redefine_ctor_args(const Type& type, Feature& feature);
+/// The arguments of an invocation of something other than a function, and
+/// those of a constructor's result, redefine the invoked type's public
+/// features in order.
+void redefine_invocation_arguments(Expression& expression);
+
 }  // namespace radude::sysml
