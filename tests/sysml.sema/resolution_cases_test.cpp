@@ -6,6 +6,7 @@
 
 #include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.sema/implicit_specializations.hpp>
+#include <radude/sysml.sema/sema_reset.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.model/type_operations.hpp>
 
@@ -275,15 +276,28 @@ const Case derived_cases[] = {
      "part def NP; attribute x = new NP();",
      {},
      {"(FeatureTyping to NP)"}},
-    {"ends of an association with three ends cross through a cartesian feature",
+    {"ends of a connection definition with three ends are participants and cross through a cartesian feature",
      "part def TA; part def TB; part def TC; "
      "connection def C3 { end [1] part a : TA; end [1] part b : TB; end [1] part c : TC; }",
      {},
-     {"(CrossSubsetting", "(Subsetting to Links::Link::participant)"}},
-    {"ends of a binary connection cross the other end",
+     {"(FeatureTyping to TA) (Subsetting to Parts::parts) (Subsetting to Links::Link::participant) "
+      "(CrossSubsetting (Feature (FeatureChaining to C3::a::(anonymous Feature)) "
+      "(FeatureChaining to C3::a::(anonymous ReferenceUsage))))",
+      "(Subsetting to Base::things) (FeatureTyping to TA) (TypeFeaturing to C3::a::(anonymous Feature))",
+      "(OwningMembership (Feature (FeatureTyping to C3::c) (TypeFeaturing to C3::b))) "
+      "(FeatureMembership (Feature (FeatureTyping to C3::a::(anonymous Feature)) (TypeFeaturing to C3)))",
+      "(OwningMembership (Feature (FeatureTyping to C3::b) (TypeFeaturing to C3::a))) "
+      "(FeatureMembership (Feature (FeatureTyping to C3::c::(anonymous Feature)) (TypeFeaturing to C3)))"}},
+    {"ends of a binary connection cross the other end; a bound of a cross feature is featured like its end",
      "part def TA; part def TB; connection def C2 { end [1] part a : TA; end [1] part b : TB; }",
      {},
-     {"(CrossSubsetting", "(TypeFeaturing to TA)", "(TypeFeaturing to TB)"}},
+     {"(Subsetting to Base::things) (FeatureTyping to TA) (TypeFeaturing to TB))) (FeatureTyping to TA) "
+      "(Subsetting to Parts::parts) (Subsetting to Links::Link::participant) (CrossSubsetting (Feature "
+      "(FeatureChaining to C2::b) (FeatureChaining to C2::a::(anonymous ReferenceUsage))))",
+      "(Subsetting to Base::things) (FeatureTyping to TB) (TypeFeaturing to TA))) (FeatureTyping to TB) "
+      "(Subsetting to Parts::parts) (Subsetting to Links::Link::participant) (CrossSubsetting (Feature "
+      "(FeatureChaining to C2::a) (FeatureChaining to C2::b::(anonymous ReferenceUsage))))",
+      "(LiteralInteger (Subsetting to Performances::literalIntegerEvaluations) (TypeFeaturing to C2))"}},
     {"a transition without a source starts from the state before it, its succession too",
      "attribute def Go; state def SD { state s1; accept Go then s2; state s2; }",
      {},
@@ -325,6 +339,40 @@ TEST_F(WithLibrary, DerivedRelationships) {
         const auto text = dump();
         for (const auto& fragment : c.dump_has) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
         for (const auto& fragment : c.dump_lacks) EXPECT_EQ(text.find(fragment), std::string::npos) << fragment;
+    }
+}
+
+TEST_F(WithLibrary, SemaResetRemovesWhatTheDerivedRelationshipsAdd) {
+    // Added memberships, features, ends, slots, directions, visibilities and
+    // time variance all go, leaving what the builder made.
+    SexpOptions options;
+    options.indent = 0;
+    options.print_references = true;
+    for (const auto& c : derived_cases) {
+        SCOPED_TRACE(c.name);
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
+        snippet_ = make_source("/reset" + std::to_string(++counter_) + ".sysml", c.text);
+        // What the dump does not show: directions, time variance and the
+        // visibility of each feature's membership.
+        auto flags = [&] {
+            std::vector<unsigned> out;
+            model(snippet_).for_each_of_subtype(Types::Feature, [&](Element& e) {
+                const auto& feature = static_cast<const Feature&>(e);
+                out.push_back(feature.direction() ? static_cast<unsigned>(*feature.direction()) : 9u);
+                out.push_back(feature.get_header(header::declared_variable));
+                out.push_back(e.parent() != nullptr && is<Membership>(*e.parent()) ? e.parent()->get_header(header::visibility)
+                                                                                  : 9u);
+            });
+            return out;
+        };
+        run_pipeline(pipeline_, {snippet_}, 4, BuildState::Indexed);
+        const std::string built = write_sexp(*model(snippet_).root(), options);
+        const auto built_flags = flags();
+        run_pipeline(pipeline_, {snippet_});
+        ASSERT_NE(write_sexp(*model(snippet_).root(), options), built);
+        sema_reset(model(snippet_));
+        EXPECT_EQ(write_sexp(*model(snippet_).root(), options), built);
+        EXPECT_EQ(flags(), built_flags);
     }
 }
 
