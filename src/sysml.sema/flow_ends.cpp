@@ -109,6 +109,22 @@ void complete_loop_variable(ForLoopActionUsage& loop, const stdlib::Cached& cach
 
 void complete_flow_ends(Type& flow, const stdlib::Cached& cache, const SemaDiagnostic& report) {
     auto ends = declared_ends_accessor(flow);
+    // In a feature, the first end's own feature that redefines nothing
+    // stands for that feature.
+    if (auto* owner = as<Feature>(flow.owner_link())) {
+        Feature* first = nullptr;
+        if (!ends.empty()) {
+            first = as<Feature>(ends.elements()[0]);
+        } else {
+            const auto& list = flow.owned_relationship_list();
+            for (std::uint32_t i = 0; i < list.size() && first == nullptr; ++i)
+                if (is_subtype_kind(list.relationship_types()[i], Types::FeatureMembership))
+                    if (auto* member = as<Feature>(list.element_at(i)); member != nullptr && member->is_end()) first = member;
+        }
+        Feature* feature = first != nullptr ? first_owned_feature(*first) : nullptr;
+        if (feature != nullptr && !has_heritage_of(*feature, {Types::Redefinition}) && feature != owner)
+            add_implied_redefinition(*feature, *owner);
+    }
     std::uint32_t index = 0;
     for (Element* element : ends.elements()) {
         auto* end = as<Feature>(element);

@@ -309,3 +309,44 @@ void redefine_invocation_arguments(Expression& expression) {
 }
 
 }  // namespace radude::sysml
+
+namespace radude::sysml {
+
+namespace {
+
+/// The operator expression's operator is a classification test (`istype`,
+/// `hastype`, `@`, `@@`).
+bool is_classification_test(const Element* element) {
+    const auto* expression = as<OperatorExpression>(element);
+    if (expression == nullptr) return false;
+    const auto op = static_cast<unsigned>(expression->explicit_operator());
+    return op >= static_cast<unsigned>(Operator::IsType) && op <= static_cast<unsigned>(Operator::AtAt);
+}
+
+/// The type operand of a classification test: its first feature owned
+/// through a plain feature membership.
+Feature* type_operand(const Type& expression) {
+    const auto& list = expression.owned_relationship_list();
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == Types::FeatureMembership)
+            if (auto* feature = as<Feature>(list.element_at(i))) return feature;
+    return nullptr;
+}
+
+}  // namespace
+
+void redefine_classification_operands(Expression& expression) {
+    if (!is_classification_test(&expression)) return;
+    Feature* operand = type_operand(expression);
+    if (operand == nullptr) return;
+    const auto& list = expression.heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        Element* general = list.element_at(i);
+        if (general == &expression || !is_classification_test(general)) continue;
+        if (Feature* other = type_operand(*static_cast<Type*>(general)); other != nullptr && other != operand)
+            add_implied_redefinition(*operand, *other);
+    }
+}
+
+}  // namespace radude::sysml

@@ -48,6 +48,7 @@ void transform(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& re
         copy_parameter_heritage_to_body(*expression);
         if (auto* constructor = as<ConstructorExpression>(&type)) type_constructor_result(*constructor);
         redefine_invocation_arguments(*expression);
+        redefine_classification_operands(*expression);
         return;
     }
     add_owner_featuring(*feature);

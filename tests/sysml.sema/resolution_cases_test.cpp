@@ -376,6 +376,19 @@ TEST_F(WithLibrary, SemaResetRemovesWhatTheDerivedRelationshipsAdd) {
     }
 }
 
+TEST_F(WithLibrary, FlowEndFeaturesPointOutOfTheSourceAndIntoTheTarget) {
+    ASSERT_EQ(analyse("part def F { part a { attribute x; } part b { attribute y; } flow from a.x to b.y; }"),
+              std::vector<std::string>{});
+    std::vector<std::optional<FeatureDirectionKind>> directions;
+    model(snippet_).for_each_of_subtype(Types::FlowEnd, [&](Element& e) {
+        const auto& list = static_cast<const Feature&>(e).owned_relationship_list();
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+            if (const auto* feature = as<Feature>(list.element_at(i))) directions.push_back(feature->direction());
+    });
+    const std::vector<std::optional<FeatureDirectionKind>> expected{FeatureDirectionKind::Out, FeatureDirectionKind::In};
+    EXPECT_EQ(directions, expected);
+}
+
 TEST_F(WithLibrary, UsagesOfOccurrencesMayVaryInTime) {
     ASSERT_EQ(analyse("attribute def D { attribute inData; } part def P { attribute inPart; timeslice slice; } "
                       "part p { action act; ref action refAct; } attribute free;"),

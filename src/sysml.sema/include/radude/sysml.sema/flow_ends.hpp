@@ -28,7 +28,8 @@ void add_transition_specializations(TransitionUsage& transition, const stdlib::C
 /// loop's variable and subsetting the sequence parameter.
 void complete_loop_variable(ForLoopActionUsage& loop, const stdlib::Cached& cache, const SemaDiagnostic& report);
 
-/// The flow ends of a flow (or flow usage): the first end's feature points
+/// The flow ends of a flow (or flow usage): in a feature, the first end's
+/// feature that redefines nothing redefines that feature; the first end's feature points
 /// out, the others' in; an end without a subsetting of its own subsets the
 /// feature owning what its feature redefines; the first two ends redefine
 /// the transfer's source output and target input.

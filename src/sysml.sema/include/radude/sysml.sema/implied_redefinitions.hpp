@@ -39,4 +39,8 @@ void redefine_ctor_args(const Type& type, Feature& feature);
 /// features in order.
 void redefine_invocation_arguments(Expression& expression);
 
+/// The type operand of a classification test (`istype`, `hastype`, `@`,
+/// `@@`) redefines that of each general classification test.
+void redefine_classification_operands(Expression& expression);
+
 }  // namespace radude::sysml
