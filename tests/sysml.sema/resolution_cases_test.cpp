@@ -326,6 +326,13 @@ const Case derived_cases[] = {
       "(ReturnParameterMembership (Feature (Subsetting to Base::things) (FeatureTyping to Np) "
       "(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Np::nx)"},
      {"(Redefinition to Pt::hidden)"}},
+    {"a body expression takes over the heritage of the parameter it is the argument of",
+     "private import ControlFunctions::*; attribute xs : ScalarValues::Integer[*]; "
+     "attribute s = xs->select {in v : ScalarValues::Integer; v > 0};",
+     {},
+     {"(FeatureMembership (Expression (Subsetting to Performances::evaluations) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Subsetting to Base::things) "
+      "(Subsetting to ControlFunctions::select::selector)"}},
     {"a lone end has no opposite end to cross",
      "part def TA; connection def C1 { end [1] part a : TA; }",
      {"Invalid cross-feature - no opposite owned end feature found."},
