@@ -333,6 +333,11 @@ const Case derived_cases[] = {
      {"(FeatureMembership (Expression (Subsetting to Performances::evaluations) (Subsetting to "
       "Performances::Performance::enclosedPerformances) (Subsetting to Base::things) "
       "(Subsetting to ControlFunctions::select::selector)"}},
+    {"a view's rendering redefines the general view's, else the library view's",
+     "view def VW { render rendering r1; } view def VX :> VW { render rendering r2; }",
+     {},
+     {"(ViewRenderingMembership (RenderingUsage r1 (Redefinition to Views::View::viewRendering)))",
+      "(ViewRenderingMembership (RenderingUsage r2 (Redefinition to VW::r1)))"}},
     {"a lone end has no opposite end to cross",
      "part def TA; connection def C1 { end [1] part a : TA; }",
      {"Invalid cross-feature - no opposite owned end feature found."},
