@@ -4,6 +4,7 @@
 
 #include "radude/sysml.sema/feature_names.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
+#include "radude/sysml.sema/successions.hpp"
 
 #include <radude/sysml.model/connector_ends.hpp>
 #include <radude/sysml.model/document.hpp>
@@ -12,6 +13,7 @@
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.model/related_elements.hpp>
+#include <radude/sysml.model/type_operations.hpp>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
@@ -423,8 +425,8 @@ void append_occurrence_specializations(std::vector<GeneralType>& list, const Fea
             list.push_back(GeneralType{*portion == PortionKind::Snapshot ? Role::snapshot : Role::timeslice});
 }
 
-/// A feature owned through an end-feature membership of a connector or an
-/// association (or one of their usages and definitions).
+/// An end feature of a connector or an association (or one of their usages
+/// and definitions), owned through a feature membership.
 bool is_association_end(const Feature& feature) {
     static const KindSet association_kinds{T::Association,    T::AssociationStructure, T::Interaction,
                                            T::FlowDefinition, T::ConnectionDefinition, T::AllocationDefinition,
@@ -433,7 +435,12 @@ bool is_association_end(const Feature& feature) {
                                            T::ConnectionUsage, T::InterfaceUsage,      T::AllocationUsage,
                                            T::BindingConnectorAsUsage, T::SuccessionAsUsage, T::FlowUsage,
                                            T::SuccessionFlowUsage};
-    return owned_through(feature, T::EndFeatureMembership) && association_kinds.has(feature.owning_type());
+    // A SysML end of a definition is owned through a plain feature
+    // membership and carries the end flag; it is an end all the same.
+    const Element* parent = feature.parent();
+    const bool end = owned_through(feature, T::EndFeatureMembership) ||
+                     (feature.is_end() && parent != nullptr && is_subtype_kind(parent->type_id(), T::FeatureMembership));
+    return end && association_kinds.has(feature.owning_type());
 }
 
 /// The role the usage plays as an owned performance, subperformance or
@@ -769,6 +776,7 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
     std::size_t marked = 0;
     if (type.sema_state() != SemaState::PostTransformed) {
         if (!final && has_unresolved_general(type)) return 0;
+        complete_connection_ends(type);
         if (!has_own_implicit_supertypes(type)) {
             if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
             add_main_implicit_supertype(type, cache, report, index);
@@ -779,8 +787,10 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
     // Inherited features are matched when the type is completed, and once
     // more at the end for what resolved later.
     if (marked != 0 || final) {
-        redefine_inherited_features(type);
+        redefine_inherited_features(type, &cache);
         redefine_flow_payload(type);
+        redefine_state_actions(type);
+        redefine_transition_features(type);
     }
     if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name()) {
         name_from_naming_source(*feature);
@@ -883,16 +893,56 @@ std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const 
     return added;
 }
 
+namespace {
+
+/// Removes the implied entries of a list other than the heritage: only
+/// analysis makes them. What they own is released with them.
+void remove_implied_entries(Type& owner, GenericRelatedElements& list) {
+    for (std::uint32_t i = list.size(); i-- > 0;) {
+        Relationship* r = list.relationship_at(i);
+        if (r != nullptr && r->is_implied()) detail::RelatedElements::erase_at({&owner, &list}, i, false);
+    }
+}
+
+}  // namespace
+
 void remove_implied_relationships(GeneratedDocument& document) {
     std::vector<Type*> types;
     document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
     for (Type* type : types) {
+        // Features that analysis made go with the membership that owns them.
+        if (!type->is_alive()) continue;
         auto& list = type->heritage();
         for (std::uint32_t i = list.size(); i-- > 0;) {
             Relationship* r = list.relationship_at(i);
             if (r != nullptr && r->is_implied() && r->get_header(header::added_by_analysis) != 0)
-                detail::RelatedElements::erase_at({type, &list}, i, true);
+                detail::RelatedElements::erase_at({type, &list}, i, false);
         }
+        // Type featurings and owning memberships are implied only when
+        // analysis made them; what they own is released with them.
+        remove_implied_entries(*type, type->type_relationships());
+        remove_implied_entries(*type, type->owned_relationship_list());
+        // Ends a succession was given, and a transition's source, first
+        // parameter and link.
+        if (auto* connector = as<Connector>(type)) remove_implied_entries(*type, connector->declared_ends());
+        if (auto* usage = as<ConnectorAsUsage>(type)) remove_implied_entries(*type, usage->declared_ends());
+        if (auto* transition = as<TransitionUsage>(type)) {
+            if (auto accessor = transition->transition_link_source_member_accessor();
+                accessor.membership() != nullptr && accessor.membership()->is_implied())
+                accessor.remove_member_element();
+            if (auto accessor = transition->transition_link_member_accessor();
+                accessor.membership() != nullptr && accessor.membership()->is_implied())
+                accessor.remove_member_element();
+            if (auto accessor = transition->source_member_accessor();
+                accessor.membership() != nullptr && accessor.membership()->is_implied())
+                accessor.remove_member_element();
+        }
+        if (auto* feature = as<Feature>(type)) feature->update_parameter_direction();
+        // A usage's time variance is computed, never written.
+        if (auto* usage = as<Usage>(type)) set_may_time_vary(*usage, false);
+        if (auto* loop = as<ForLoopActionUsage>(type))
+            if (ReferenceUsage* variable = loop->loop_variable(); variable != nullptr && variable->parent() != nullptr)
+                variable->parent()->set_header(header::visibility, static_cast<unsigned>(VisibilityKind::Unset));
     }
 }
 

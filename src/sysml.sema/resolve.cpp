@@ -6,6 +6,7 @@
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
 #include "radude/sysml.sema/multiplicity_bounds.hpp"
+#include "radude/sysml.sema/post_transformations.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
 
 #include <radude/sysml.model/placeholders.hpp>
@@ -83,24 +84,33 @@ void collect_unnamed_pending(std::vector<Feature*>& candidates, boost::unordered
     });
 }
 
+/// An analysis diagnostic of the document at `position`, as an error.
+SemaDiagnostic document_reporter(SemaReporter reporter, std::uint32_t position) {
+    return [reporter, position](const Element& element, std::string_view code, std::string message,
+                                std::vector<DiagnosticRelatedInformation> related) {
+        if (reporter.function == nullptr) return;
+        DiagnosticArgs args;
+        args.segment = DocumentSegment::from_node(element);
+        args.code = code;
+        args.severity = DiagnosticSeverity::Error;
+        args.source = StringID("radude");
+        args.related_information = std::move(related);
+        reporter.report(position, std::move(args), "{}", message);
+    };
+}
+
 std::size_t add_implicit_supertypes_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
                                        SemaReporter reporter, bool final, const StaticIndex* index) {
     std::size_t added = 0;
-    for (std::uint32_t d = 0; d < documents.size(); ++d) {
-        auto report = [&](const Element& element, std::string_view code, std::string message,
-                          std::vector<DiagnosticRelatedInformation> related) {
-            if (reporter.function == nullptr) return;
-            DiagnosticArgs args;
-            args.segment = DocumentSegment::from_node(element);
-            args.code = code;
-            args.severity = DiagnosticSeverity::Error;
-            args.source = StringID("radude");
-            args.related_information = std::move(related);
-            reporter.report(d, std::move(args), "{}", message);
-        };
-        added += add_document_implicit_supertypes(*documents[d], cache, report, final, index);
-    }
+    for (std::uint32_t d = 0; d < documents.size(); ++d)
+        added += add_document_implicit_supertypes(*documents[d], cache, document_reporter(reporter, d), final, index);
     return added;
+}
+
+void add_post_transformations_of(std::span<GeneratedDocument* const> documents, const stdlib::Cached& cache,
+                                 SemaReporter reporter) {
+    for (std::uint32_t d = 0; d < documents.size(); ++d)
+        add_document_post_transformations(*documents[d], cache, document_reporter(reporter, d));
 }
 
 /// The reference sits in a relationship that other lookups search through.
@@ -208,6 +218,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         for (auto it = untyped.rbegin(); it != untyped.rend(); ++it) typed |= type_expression(**it, cache, true);
         std::erase_if(untyped, [](Expression* expression) { return expression->result_typing() != 0; });
     }
+    if (cache != nullptr) add_post_transformations_of(documents, *cache, reporter);
     ModelBoundsEvaluator evaluator(library);
     for (GeneratedDocument* document : documents) evaluate_document_bounds(*document, evaluator);
     return statistics;

@@ -6,7 +6,9 @@
 
 #include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.sema/implicit_specializations.hpp>
+#include <radude/sysml.sema/sema_reset.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
+#include <radude/sysml.model/type_operations.hpp>
 
 #include <limits>
 
@@ -114,7 +116,7 @@ const Case cases[] = {
       "(Subsetting to Actions::ifThenElseActions)",
       "(Subsetting to Occurrences::Occurrence::timeSlices)"},
      {"(PerformActionUsage pe (FeatureTyping to D) (Subsetting to Parts::Part::performedActions)"}},
-    {"views satisfy their viewpoints; flow ends and transition payloads get nothing",
+    {"views satisfy their viewpoints; flow ends and transition payloads get no implicit supertypes",
      "package X { viewpoint vp; } view def V { satisfy X::vp; } part def W { satisfy X::vp; } "
      "part def M { message m1 of Sig; message m2 :> m1 of Sig; } "
      "part def F { part a { out attribute x; } part b { in attribute y; } flow from a.x to b.y; } "
@@ -124,12 +126,16 @@ const Case cases[] = {
       "(Subsetting to Views::View::viewpointSatisfactions))",
       "(SatisfyRequirementUsage (ReferenceSubsetting to X::vp) (Subsetting to Requirements::satisfiedRequirementChecks) "
       "(Subsetting to Items::Item::checkedConstraints))",
-      "(FlowEnd (ReferenceSubsetting to F::a) (FeatureMembership",
+      "(FlowEnd sourceOutput (ReferenceSubsetting to F::a) (Redefinition to Transfers::Transfer::source::sourceOutput) "
+      "(FeatureMembership (ReferenceUsage x (Redefinition to F::a::x))))",
+      "(FlowEnd targetInput (ReferenceSubsetting to F::b) (Redefinition to Transfers::Transfer::target::targetInput)",
       "(FlowUsage (Subsetting to Flows::flows) (Subsetting to Parts::Part::ownedActions)",
       "(FlowUsage m1 (Subsetting to Flows::messages) (Subsetting to Parts::Part::ownedActions)",
       "(PayloadFeature payload (FeatureTyping to Sig) (Redefinition to M::m1::payload))",
-      "(ReferenceUsage sg)", "(TransitionFeatureMembership (AcceptActionUsage (ParameterMembership"},
-     {"(ReferenceUsage sg (Subsetting"}},
+      "(ReferenceUsage sg (Subsetting (Feature (FeatureChaining",
+      "(TransitionFeatureMembership (AcceptActionUsage accepter (Redefinition to Actions::TransitionAction::accepter) "
+      "(ParameterMembership"},
+     {"(ReferenceUsage sg (Subsetting to"}},
     {"an explicit specialisation suppresses the implied one",
      "part def P; part def Q :> P; package X { part b; } part d :> X::b;",
      {},
@@ -218,6 +224,199 @@ const Case cases[] = {
      {},
      {"(FeatureTyping to ScalarValues::Real)", "(FeatureTyping to Parts::Part)"}},
 };
+
+/// Relationships that follow from an element's place: redefinitions of a
+/// general state's or transition's actions, flow and loop completion,
+/// featuring, variants, constructor results and cross features.
+const Case derived_cases[] = {
+    {"state entry, do and exit actions redefine the general state's",
+     "state def SA { entry action e1; do action d1; exit action x1; } "
+     "state def SB :> SA { entry action e2; do action d2; exit action x2; }",
+     {},
+     {"(PerformActionUsage e1 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to States::StateAction::entryAction))",
+      "(PerformActionUsage e2 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to SA::e1))",
+      "(PerformActionUsage d2 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to SA::d1))",
+      "(PerformActionUsage x2 (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to SA::x1))"}},
+    {"a transition's trigger, guard and effect redefine the general transition's",
+     "attribute def Sig; action def Eff; state def S { state a; state b; "
+     "transition t0 first a accept s0 : Sig if true do action e0 : Eff then b; "
+     "transition t1 :> t0 first a accept s1 : Sig if false do action e1 : Eff then b; }",
+     {},
+     {"(ParameterMembership (ReferenceUsage s0 (Subsetting (Feature (FeatureChaining to S::t0::accepter) "
+      "(FeatureChaining to S::t0::accepter::s0)))))",
+      "(AcceptActionUsage accepter (Redefinition to Actions::TransitionAction::accepter)",
+      "(PerformActionUsage e0 (FeatureTyping to Eff) (Subsetting to Actions::actions) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Redefinition to Actions::TransitionAction::effect))",
+      "(AcceptActionUsage (Redefinition to S::t0::accepter) (ParameterMembership",
+      "(Redefinition to S::t0::(anonymous LiteralBoolean))",
+      "(PerformActionUsage e1 (FeatureTyping to Eff) (Redefinition to S::t0::e0))"}},
+    {"flow ends take the place of the transfer's source output and target input",
+     "part def F { part a { out attribute x; } part b { in attribute y; } flow from a.x to b.y; }",
+     {},
+     {"(Redefinition to Transfers::Transfer::source::sourceOutput)",
+      "(Redefinition to Transfers::Transfer::target::targetInput)"}},
+    {"a for loop's variable is the loop's variable over its sequence",
+     "action def L { attribute xs[*]; action body; for v in xs { perform body; } }",
+     {},
+     {"(ReferenceUsage v (Subsetting to Base::things) (Redefinition to Actions::ForLoopAction::var) "
+      "(Subsetting to L::(anonymous ForLoopActionUsage)::(anonymous ReferenceUsage)))"}},
+    {"variants specialise their variation; a value is featured like its feature",
+     "part def V; variation part def VD { variant part v1; } "
+     "part def Outer { variation part vp : V { variant part v2; } attribute n = 1; }",
+     {},
+     {"(VariantMembership (PartUsage v1 (Subsetting to Parts::parts) (FeatureTyping to VD)))",
+      "(VariantMembership (PartUsage v2 (Subsetting to Parts::parts) (Subsetting to Outer::vp) (TypeFeaturing to Outer)))",
+      "(AttributeUsage n (Subsetting to Base::dataValues) (FeatureValue (LiteralInteger (Subsetting to "
+      "Performances::literalIntegerEvaluations) (TypeFeaturing to Outer))))"}},
+    {"a constructor's result is typed by what it instantiates",
+     "part def NP; attribute x = new NP();",
+     {},
+     {"(FeatureTyping to NP)"}},
+    {"ends of a connection definition with three ends are participants and cross through a cartesian feature",
+     "part def TA; part def TB; part def TC; "
+     "connection def C3 { end [1] part a : TA; end [1] part b : TB; end [1] part c : TC; }",
+     {},
+     {"(FeatureTyping to TA) (Subsetting to Parts::parts) (Subsetting to Links::Link::participant) "
+      "(CrossSubsetting (Feature (FeatureChaining to C3::a::(anonymous Feature)) "
+      "(FeatureChaining to C3::a::(anonymous ReferenceUsage))))",
+      "(Subsetting to Base::things) (FeatureTyping to TA) (TypeFeaturing to C3::a::(anonymous Feature))",
+      "(OwningMembership (Feature (FeatureTyping to C3::c) (TypeFeaturing to C3::b))) "
+      "(FeatureMembership (Feature (FeatureTyping to C3::a::(anonymous Feature)) (TypeFeaturing to C3)))",
+      "(OwningMembership (Feature (FeatureTyping to C3::b) (TypeFeaturing to C3::a))) "
+      "(FeatureMembership (Feature (FeatureTyping to C3::c::(anonymous Feature)) (TypeFeaturing to C3)))"}},
+    {"ends of a binary connection cross the other end; a bound of a cross feature is featured like its end",
+     "part def TA; part def TB; connection def C2 { end [1] part a : TA; end [1] part b : TB; }",
+     {},
+     {"(Subsetting to Base::things) (FeatureTyping to TA) (TypeFeaturing to TB))) (FeatureTyping to TA) "
+      "(Subsetting to Parts::parts) (Subsetting to Links::Link::participant) (CrossSubsetting (Feature "
+      "(FeatureChaining to C2::b) (FeatureChaining to C2::a::(anonymous ReferenceUsage))))",
+      "(Subsetting to Base::things) (FeatureTyping to TB) (TypeFeaturing to TA))) (FeatureTyping to TB) "
+      "(Subsetting to Parts::parts) (Subsetting to Links::Link::participant) (CrossSubsetting (Feature "
+      "(FeatureChaining to C2::a) (FeatureChaining to C2::b::(anonymous ReferenceUsage))))",
+      "(LiteralInteger (Subsetting to Performances::literalIntegerEvaluations) (TypeFeaturing to C2))"}},
+    {"a transition without a source starts from the state before it, its succession too",
+     "attribute def Go; state def SD { state s1; accept Go then s2; state s2; }",
+     {},
+     {"(TransitionUsage (Subsetting to States::StateAction::stateTransitions) (Membership to SD::s1) "
+      "(ParameterMembership (ReferenceUsage (Subsetting to Base::things)))",
+      "(OwningMembership (SuccessionAsUsage (Subsetting to Occurrences::happensBeforeLinks) (TypeFeaturing to SD) "
+      "(EndFeatureMembership (ReferenceUsage (ReferenceSubsetting to SD::s1))) "
+      "(EndFeatureMembership (Feature (ReferenceSubsetting to SD::s2)",
+      "(FeatureMembership (ReferenceUsage transitionLink (Subsetting to Base::things) "
+      "(Redefinition to TransitionPerformances::TransitionPerformance::transitionLink)))"}},
+    {"successions leaving a decision or entering a merge specialise the node's link",
+     "action def DN { decide dd; succession g1 first dd then x1; action x1; merge mm; succession g2 first x1 then mm; "
+     "fork ff; succession g3 first ff then x1; }",
+     {},
+     {"(SuccessionAsUsage g1 (Subsetting to Occurrences::happensBeforeLinks) (Specialization (Feature "
+      "(FeatureChaining to DN::dd) (FeatureChaining to ControlPerformances::DecisionPerformance::outgoingHBLink)))",
+      "(SuccessionAsUsage g2 (Subsetting to Occurrences::happensBeforeLinks) (Specialization (Feature "
+      "(FeatureChaining to DN::mm) (FeatureChaining to ControlPerformances::MergePerformance::incomingHBLink)))",
+      "(SuccessionAsUsage g3 (Subsetting to Occurrences::happensBeforeLinks) (EndFeatureMembership"}},
+    {"arguments of an invocation of a definition redefine its public features in order",
+     "attribute def Pt { attribute px; private attribute hidden; attribute py; } "
+     "attribute p = Pt(1, 2); part def Np { attribute nx; } part q = new Np(3);",
+     {},
+     {"(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Pt::px) (FeatureValue",
+      "(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Pt::py) (FeatureValue",
+      "(ReturnParameterMembership (Feature (Subsetting to Base::things) (FeatureTyping to Np) "
+      "(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Np::nx)"},
+     {"(Redefinition to Pt::hidden)"}},
+    {"a body expression takes over the heritage of the parameter it is the argument of",
+     "private import ControlFunctions::*; attribute xs : ScalarValues::Integer[*]; "
+     "attribute s = xs->select {in v : ScalarValues::Integer; v > 0};",
+     {},
+     {"(FeatureMembership (Expression (Subsetting to Performances::evaluations) (Subsetting to "
+      "Performances::Performance::enclosedPerformances) (Subsetting to Base::things) "
+      "(Subsetting to ControlFunctions::select::selector)"}},
+    {"a view's rendering redefines the general view's, else the library view's",
+     "view def VW { render rendering r1; } view def VX :> VW { render rendering r2; }",
+     {},
+     {"(ViewRenderingMembership (RenderingUsage r1 (Redefinition to Views::View::viewRendering)))",
+      "(ViewRenderingMembership (RenderingUsage r2 (Redefinition to VW::r1)))"}},
+    {"a lone end has no opposite end to cross",
+     "part def TA; connection def C1 { end [1] part a : TA; }",
+     {"Invalid cross-feature - no opposite owned end feature found."},
+     {}},
+};
+
+TEST_F(WithLibrary, DerivedRelationships) {
+    for (const auto& c : derived_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(analyse(c.text), c.diagnostics);
+        const auto text = dump();
+        for (const auto& fragment : c.dump_has) EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\n" << text;
+        for (const auto& fragment : c.dump_lacks) EXPECT_EQ(text.find(fragment), std::string::npos) << fragment;
+    }
+}
+
+TEST_F(WithLibrary, SemaResetRemovesWhatTheDerivedRelationshipsAdd) {
+    // Added memberships, features, ends, slots, directions, visibilities and
+    // time variance all go, leaving what the builder made.
+    SexpOptions options;
+    options.indent = 0;
+    options.print_references = true;
+    for (const auto& c : derived_cases) {
+        SCOPED_TRACE(c.name);
+        if (snippet_.document.get() != nullptr) release_all({snippet_});
+        snippet_ = make_source("/reset" + std::to_string(++counter_) + ".sysml", c.text);
+        // What the dump does not show: directions, time variance and the
+        // visibility of each feature's membership.
+        auto flags = [&] {
+            std::vector<unsigned> out;
+            model(snippet_).for_each_of_subtype(Types::Feature, [&](Element& e) {
+                const auto& feature = static_cast<const Feature&>(e);
+                out.push_back(feature.direction() ? static_cast<unsigned>(*feature.direction()) : 9u);
+                out.push_back(feature.get_header(header::declared_variable));
+                out.push_back(e.parent() != nullptr && is<Membership>(*e.parent()) ? e.parent()->get_header(header::visibility)
+                                                                                  : 9u);
+            });
+            return out;
+        };
+        run_pipeline(pipeline_, {snippet_}, 4, BuildState::Indexed);
+        const std::string built = write_sexp(*model(snippet_).root(), options);
+        const auto built_flags = flags();
+        run_pipeline(pipeline_, {snippet_});
+        ASSERT_NE(write_sexp(*model(snippet_).root(), options), built);
+        sema_reset(model(snippet_));
+        EXPECT_EQ(write_sexp(*model(snippet_).root(), options), built);
+        EXPECT_EQ(flags(), built_flags);
+    }
+}
+
+TEST_F(WithLibrary, FlowEndFeaturesPointOutOfTheSourceAndIntoTheTarget) {
+    ASSERT_EQ(analyse("part def F { part a { attribute x; } part b { attribute y; } flow from a.x to b.y; }"),
+              std::vector<std::string>{});
+    std::vector<std::optional<FeatureDirectionKind>> directions;
+    model(snippet_).for_each_of_subtype(Types::FlowEnd, [&](Element& e) {
+        const auto& list = static_cast<const Feature&>(e).owned_relationship_list();
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+            if (const auto* feature = as<Feature>(list.element_at(i))) directions.push_back(feature->direction());
+    });
+    const std::vector<std::optional<FeatureDirectionKind>> expected{FeatureDirectionKind::Out, FeatureDirectionKind::In};
+    EXPECT_EQ(directions, expected);
+}
+
+TEST_F(WithLibrary, UsagesOfOccurrencesMayVaryInTime) {
+    ASSERT_EQ(analyse("attribute def D { attribute inData; } part def P { attribute inPart; timeslice slice; } "
+                      "part p { action act; ref action refAct; } attribute free;"),
+              std::vector<std::string>{});
+    const std::pair<const char*, bool> expected[] = {{"inPart", true}, {"slice", false}, {"inData", false},
+                                                     {"act", false},   {"refAct", true},  {"free", false}};
+    for (const auto& [name, varies] : expected) {
+        SCOPED_TRACE(name);
+        const Usage* found = nullptr;
+        model(snippet_).for_each_of_subtype(Types::Usage, [&](Element& e) {
+            if (e.name() && e.name()->view() == name) found = static_cast<const Usage*>(&e);
+        });
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(may_time_vary(*found), varies);
+    }
+}
 
 TEST_F(WithLibrary, EnclosingOccurrenceContextClimbsThroughPerformances) {
     ASSERT_TRUE(analyse("part def P { action a { action b { action c; } } } action def A { action x; } "
