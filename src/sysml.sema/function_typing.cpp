@@ -6,6 +6,8 @@
 
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/feature_walks.hpp>
+#include <radude/sysml.model/heritage_stream.hpp>
+#include <radude/sysml.model/placeholders.hpp>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -21,19 +23,22 @@ namespace {
 
 using namespace std::string_view_literals;
 
-enum class RuleKind : std::uint8_t { Argument, ByPackage, Operator, Numeric };
+enum class RuleKind : std::uint8_t { Argument, Body, ByPackage, Operator, Numeric };
 
 /// One rule: the argument position, operator or numeric variant it reads,
 /// and the packages a function must be declared in for the rule to apply
-/// (empty: any package).
+/// (empty: any package). An argument rule with `element` reads the element
+/// feature of the argument's collection type instead of its typing.
 struct Rule {
     RuleKind kind = RuleKind::Argument;
     std::uint8_t parameter = 0;
     std::span<const std::string_view> packages;
+    bool element = false;
 };
 
 constexpr std::span<const std::string_view> kAny{};
 constexpr std::string_view kBase[] = {"BaseFunctions"};
+constexpr std::string_view kCollection[] = {"CollectionFunctions"};
 constexpr std::string_view kNumericNoVector[] = {
     "ComplexFunctions", "NumericalFunctions", "RationalFunctions", "RealFunctions"};
 constexpr std::string_view kProduct[] = {
@@ -83,6 +88,7 @@ const boost::unordered_flat_map<std::string_view, Rule>& rules() {
         add({"head", "tail", "last"}, {RuleKind::ByPackage, 1, kAny});
         add({"+"}, {RuleKind::ByPackage, 2, kAny});
         add({"-"}, {RuleKind::ByPackage, 3, kAny});
+        add({"array#"}, {RuleKind::Argument, 0, kCollection, true});
         add({"abs"}, {RuleKind::Numeric, 0, kNumericNoVector});
         operator_rule("*", Operator::Multiply, kProduct);
         operator_rule("/", Operator::Divide, kProduct);
@@ -93,6 +99,7 @@ const boost::unordered_flat_map<std::string_view, Rule>& rules() {
         for (auto name : {"collect"sv, "minimize"sv, "maximize"sv}) operator_rule(name, Operator::Collect, kControl);
         for (auto name : {"select"sv, "selectOne"sv}) operator_rule(name, Operator::Select, kControl);
         add({"reject"}, {RuleKind::Argument, 0, kControl});
+        add({"reduce"}, {RuleKind::Body, 1, kControl});
         operator_rule("%", Operator::Modulo, kOrdered);
         add({"max", "min"}, {RuleKind::Argument, 0, kOrdered});
         operator_rule("..", Operator::Range, kRange);
@@ -118,8 +125,7 @@ const boost::unordered_flat_map<std::string_view, Rule>& rules() {
 }
 
 /// The rule a by-package entry stands for in the function's package; none
-/// for packages without one. Element-feature rules are not applied: they
-/// fall back to the declared result.
+/// for packages without one.
 std::optional<Rule> by_package(std::uint8_t table, std::string_view package) {
     static constexpr std::array<std::string_view, 8> arithmetic{
         "ComplexFunctions", "DataFunctions", "IntegerFunctions", "NaturalFunctions",
@@ -132,9 +138,11 @@ std::optional<Rule> by_package(std::uint8_t table, std::string_view package) {
     switch (table) {
     case 0:
         if (in({"BaseFunctions", "SequenceFunctions"})) return Rule{RuleKind::Operator, op(Operator::Index), kAny};
+        if (package == "CollectionFunctions") return Rule{RuleKind::Argument, 0, kAny, true};
         return std::nullopt;
     case 1:
         if (package == "SequenceFunctions") return Rule{RuleKind::Argument, 0, kAny};
+        if (package == "CollectionFunctions") return Rule{RuleKind::Argument, 0, kAny, true};
         return std::nullopt;
     case 2:
     case 3: {
@@ -181,6 +189,72 @@ std::string_view declared(const Element* element) {
     return name ? name->view() : std::string_view{};
 }
 
+bool is_function_like(Types kind) {
+    return is_subtype_kind(kind, Types::Function) || is_subtype_kind(kind, Types::Expression);
+}
+
+/// The element a feature reference expression names: the member of its
+/// first membership (an owned body or a referenced feature).
+const Element* referent(const Expression& reference) {
+    for (Element* r : reference.owned_relationship_list().relationships())
+        if (const auto* membership = as<Membership>(r)) return membership->member_element();
+    return nullptr;
+}
+
+/// The function a body written in place names: the body is a plain
+/// expression owned by the reference and explicitly typed, first of all, by
+/// a function or function-like usage.
+const Type* named_body_function(const Expression& body, const Element* referenced) {
+    if (referenced == nullptr || referenced->type_id() != Types::Expression || referenced->parent() == nullptr ||
+        referenced->parent()->parent() != &body)
+        return nullptr;
+    const auto& heritage = static_cast<const Expression*>(referenced)->heritage();
+    auto kinds = heritage.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != Types::FeatureTyping && kinds[i] != Types::ConjugatedPortTyping) continue;
+        if (heritage.relationship_at(i)->is_implied()) return nullptr;
+        const auto* type = as<Type>(heritage.element_at(i));
+        if (type == nullptr || is_placeholder(*type) || !is_function_like(type->type_id())) return nullptr;
+        return type;
+    }
+    return nullptr;
+}
+
+/// The element feature of a collection type: the feature of the type, or of
+/// a type it reaches, that is or redefines the library's collection
+/// elements; the library feature itself when the type has none.
+ResultTyping element_feature_typing(const Type& type, const stdlib::Cached& cache) {
+    const auto* elements = as<Feature>(cache.named(stdlib::Named::collection_elements));
+    if (elements == nullptr) return {};
+    auto redefines_elements = [&](const Feature& feature) {
+        if (&feature == elements) return true;
+        auto stream = heritage_stream(feature);
+        while (auto supertype = stream.next()) {
+            if (supertype->relationship_kind != Types::Redefinition) {
+                stream.prune();
+                continue;
+            }
+            if (supertype->target == elements) return true;
+        }
+        return false;
+    };
+    auto owned_element_feature = [&](const Type& owner) -> const Feature* {
+        const auto& children = owner.owned_relationship_list();
+        auto kinds = children.relationship_types();
+        for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+            if (!is_subtype_kind(kinds[i], Types::FeatureMembership)) continue;
+            const auto* feature = as<Feature>(children.element_at(i));
+            if (feature != nullptr && redefines_elements(*feature)) return feature;
+        }
+        return nullptr;
+    };
+    if (const Feature* own = owned_element_feature(type)) return ResultTyping::make(own);
+    auto stream = heritage_stream(type);
+    while (auto supertype = stream.next())
+        if (const Feature* inherited = owned_element_feature(*supertype->target)) return ResultTyping::make(inherited);
+    return ResultTyping::make(elements);
+}
+
 ResultTyping declared_result(const Type& function) {
     if (const auto* expression = as<Expression>(&function)) return declared_result_typing(*expression);
     if (Feature* result = function_result(function)) return ResultTyping::make(result);
@@ -191,35 +265,61 @@ ResultTyping declared_result(const Type& function) {
 
 ResultTyping library_function_result_typing(const Expression& invocation, const Type& function,
                                             const stdlib::Cached& cache) {
-    ResultTyping typing;
     const auto arguments = arguments_of(invocation);
-    const std::string_view name = declared(&function);
-    const auto found = rules().find(name);
-    const std::string_view package = declared(as<Namespace>(owning_namespace_of(function)));
-    // Until every argument is typed, the declared result stands.
-    if (function.document_ref().document_tier() == DocumentTier::StandardLibrary && found != rules().end() &&
-        arguments_ready(arguments)) {
+    const Type* current = &function;
+    // A `reduce` whose body names a library function is typed by that
+    // function's rule, applied to the collection's type as both operands.
+    std::vector<std::uint8_t> selection;
+    for (int level = 0; level < 2; ++level) {
+        const Type& f = *current;
+        const std::string_view name = declared(&f);
+        const auto found = rules().find(name);
+        if (f.document_ref().document_tier() != DocumentTier::StandardLibrary || found == rules().end()) break;
+        const std::string_view package = declared(as<Namespace>(owning_namespace_of(f)));
         std::optional<Rule> rule = found->second;
         if (rule->kind == RuleKind::ByPackage) rule = by_package(rule->parameter, package);
-        bool in_package = rule.has_value() && rule->packages.size() == 0;
-        if (rule)
-            for (auto p : rule->packages) in_package = in_package || (p == package);
-        if (in_package) {
-            switch (rule->kind) {
-            case RuleKind::Argument:
-                if (rule->parameter < arguments.size()) {
-                    const ResultTyping argument{arguments[rule->parameter]->result_typing()};
-                    if (argument.get() != nullptr) typing = argument;
-                }
-                break;
-            case RuleKind::Operator: typing = operator_rule(invocation, static_cast<Operator>(rule->parameter), cache); break;
-            case RuleKind::Numeric: typing = numeric(rule->parameter, arguments, cache); break;
-            case RuleKind::ByPackage: break;
+        if (!rule) break;
+        bool in_package = rule->packages.empty();
+        for (auto p : rule->packages) in_package = in_package || (p == package);
+        if (!in_package) break;
+        // Until the arguments the rule reads are typed, the declared result
+        // stands. A reduction reads its collection only (the operator rule
+        // checks its selection itself).
+        const bool ready = rule->kind == RuleKind::Body || !selection.empty()
+                               ? arguments_ready({arguments.begin(), arguments.begin() + (arguments.empty() ? 0 : 1)})
+                               : arguments_ready(arguments);
+        if (!ready) break;
+        ResultTyping typing;
+        switch (rule->kind) {
+        case RuleKind::Argument:
+            if (rule->parameter < arguments.size()) {
+                const ResultTyping argument{arguments[rule->parameter]->result_typing()};
+                if (argument.get() != nullptr)
+                    typing = rule->element ? element_feature_typing(*argument.get(), cache) : argument;
             }
+            break;
+        case RuleKind::Body: {
+            const Expression* body = rule->parameter < arguments.size() ? arguments[rule->parameter] : nullptr;
+            if (body == nullptr || body->type_id() != Types::FeatureReferenceExpression) break;
+            const Element* referenced = referent(*body);
+            if (const Type* body_function = named_body_function(*body, referenced)) {
+                current = body_function;
+                selection = {0, 0};
+                continue;
+            }
+            if (const auto* expression = as<Expression>(referenced)) typing = ResultTyping{expression->result_typing()};
+            break;
         }
+        case RuleKind::Operator:
+            typing = operator_rule(invocation, static_cast<Operator>(rule->parameter), cache, selection);
+            break;
+        case RuleKind::Numeric: typing = numeric(rule->parameter, arguments, cache); break;
+        case RuleKind::ByPackage: break;
+        }
+        if (typing.get() != nullptr) return typing;
+        break;
     }
-    if (typing.get() != nullptr) return typing;
-    return declared_result(function);
+    return declared_result(*current);
 }
 
 }  // namespace radude::sysml

@@ -2,10 +2,13 @@
 
 #include "radude/sysml.sema/resolve.hpp"
 
+#include "radude/sysml.sema/expression_post.hpp"
+
 #include "radude/sysml.sema/evaluation.hpp"
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
 #include "radude/sysml.sema/multiplicity_bounds.hpp"
+#include "radude/sysml.sema/navigation.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
 
 #include <radude/sysml.model/placeholders.hpp>
@@ -130,6 +133,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
             linker.set_evaluation_library(nullptr);
             linker.set_implicit_pending(false);
             linker.set_unnamed_pending(nullptr);
+            linker.set_filters_final(false);
         }
     } done{linker};
     ResolveStatistics statistics;
@@ -155,6 +159,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     std::vector<Pending> postponed;
     while (!pending.empty()) {
         ++statistics.rounds;
+        linker.set_filters_final(round == Round::Final);
         bool progress = false;
         collect_unnamed_pending(unnamed_candidates, unnamed);
         std::erase_if(untyped, [&](Expression* expression) {
@@ -208,6 +213,14 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         for (auto it = untyped.rbegin(); it != untyped.rend(); ++it) typed |= type_expression(**it, cache, true);
         std::erase_if(untyped, [](Expression* expression) { return expression->result_typing() != 0; });
     }
+    if (cache != nullptr)
+        for (GeneratedDocument* document : documents) {
+            std::vector<Type*> successions;
+            document->for_each_of_subtype(Types::SuccessionAsUsage,
+                                          [&](Element& e) { successions.push_back(static_cast<Type*>(&e)); });
+            for (Type* succession : successions) add_succession_node_chains(*succession, *cache);
+        }
+    post_transform_expressions(documents);
     ModelBoundsEvaluator evaluator(library);
     for (GeneratedDocument* document : documents) evaluate_document_bounds(*document, evaluator);
     return statistics;

@@ -260,6 +260,7 @@ bool ScopeQuery::passes_filter(const Namespace* filter, const Membership& member
         }
         if (required == nullptr) continue;
         if (is_placeholder(*required)) {
+            if (filters_final_ && filter_evaluator_ != nullptr) continue;
             incomplete_ = true;
             if (filter_evaluator_ != nullptr) return true;
             continue;

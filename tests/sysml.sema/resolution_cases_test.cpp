@@ -302,13 +302,25 @@ TEST_F(WithLibrary, ExpressionsAreTypedByTheLibraryScalarTypes) {
         {"NumericalFunctions::sum(ints)", "ints"},
         {"DataFunctions::'+'(nat, pos)", "ScalarValues::Positive"},
         {"IntegerFunctions::'-'(nat, pos)", "ScalarValues::Integer"},
+        // A reduction by a library operator function reads the collection's
+        // type as both operands.
+        {"ints->ControlFunctions::reduce IntegerFunctions::'+'", "ScalarValues::Integer"},
+        {"nats->ControlFunctions::reduce NaturalFunctions::'+'", "ScalarValues::Natural"},
+        {"nats->ControlFunctions::reduce RealFunctions::'/'", "ScalarValues::Rational"},
+        // Collection functions give the element feature of the collection's
+        // type; sequence functions are typed like their argument.
+        {"CollectionFunctions::head(coll)", "Coll::elements"},
+        {"CollectionFunctions::last(oc)", "Collections::OrderedCollection::elements"},
+        {"SequenceFunctions::head(ints)", "ints"},
         // A function without a rule is typed by its declared result.
         {"SequenceFunctions::size(ints)", "SequenceFunctions::size::result"},
     };
     std::string text =
         "private import ScalarValues::*; part def T; attribute nat : Natural; attribute pos : Positive; "
         "attribute int : Integer; attribute rat : Rational; attribute re : Real; attribute str : String; "
-        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; attribute ints : Integer[*]; ";
+        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; attribute ints : Integer[*]; "
+        "attribute nats : Natural[*]; attribute oc : Collections::OrderedCollection; "
+        "attribute def Coll :> Collections::OrderedCollection { attribute :>> elements : Real; } attribute coll : Coll; ";
     for (std::size_t i = 0; i < std::size(cases); ++i)
         text += "attribute e" + std::to_string(i) + " = " + cases[i].first + "; ";
     ASSERT_EQ(analyse(text), std::vector<std::string>{});

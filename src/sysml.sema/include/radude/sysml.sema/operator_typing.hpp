@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace radude::sysml {
@@ -41,12 +42,16 @@ ResultTyping literal_result_typing(const Expression& expression, const stdlib::C
 ResultTyping operator_result_typing(const Expression& expression, const stdlib::Cached& cache);
 /// The typing the operator's rule gives the expression's arguments (an
 /// operator expression's own operator, or the operator a library function
-/// stands for).
-ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache);
+/// stands for). For arithmetic, a `selection` of argument positions picks
+/// the operands (positions past the arguments are untyped operands): [0, 0]
+/// types a binary operator over the first argument's type twice.
+ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache,
+                           std::span<const std::uint8_t> selection = {});
 
 /// The typing an expression declares: its return parameter, else that of
-/// its result expression.
-ResultTyping declared_result_typing(const Expression& expression);
+/// its result expression, else (with `through_function`) the result
+/// parameter of the first function that types it.
+ResultTyping declared_result_typing(const Expression& expression, bool through_function = true);
 /// The value expressions of the expression's arguments, in order.
 std::vector<const Expression*> arguments_of(const Expression& expression);
 /// An argument's typing (its declared one until it has its own);

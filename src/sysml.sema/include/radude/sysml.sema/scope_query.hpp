@@ -57,6 +57,13 @@ public:
     /// its analysis state) makes a search through it incomplete.
     void set_implicit_pending(bool pending) noexcept { implicit_pending_ = pending; }
 
+    /// Until set, a candidate behind a metadata test (`@T`) whose type is
+    /// still unresolved passes and makes the search incomplete. Once set
+    /// (nothing more will resolve), the condition is evaluated as it
+    /// stands, so that a condition naming something its own filter hides is
+    /// reported.
+    void set_filters_final(bool final) noexcept { filters_final_ = final; }
+
     /// Namespaces that own a feature still waiting for the name of the
     /// feature it redefines: a search through them may still change.
     void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
@@ -105,6 +112,7 @@ private:
     boost::unordered_flat_map<const Element*, Visibility> visited_;
     bool incomplete_ = false;
     bool implicit_pending_ = false;
+    bool filters_final_ = false;
     bool hiding_enabled_ = true;
     const boost::unordered_flat_set<const Element*>* unnamed_pending_ = nullptr;
     FilterEvaluator* filter_evaluator_ = nullptr;
