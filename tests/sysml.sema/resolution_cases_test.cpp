@@ -267,6 +267,22 @@ TEST_F(WithLibrary, FilterProblemsAreReportedAtTheReference) {
     EXPECT_NE(dump().find("(PartUsage c4 (Subsetting to Q4::a4)"), std::string::npos) << dump();
 }
 
+TEST_F(WithLibrary, AFilterNamingWhatItFiltersIsReported) {
+    // `M5` is found only through the import its own condition filters: the
+    // condition cannot be told while `M5` is being resolved.
+    const std::string text =
+        "package P5 { metadata def M5; part a5 { @M5; } } package U5 { private import P5::*[@M5]; part c5 :> a5; }";
+    analyse(text);
+    ASSERT_EQ(last_sema_.size(), 1u);
+    const Diagnostic& diagnostic = last_sema_.front();
+    EXPECT_EQ(diagnostic.message, "Filter expression potentially references a name that is filtered by the expression");
+    EXPECT_EQ(diagnostic.code_text(), "filter-reference");
+    EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::Warning);
+    EXPECT_EQ(diagnostic.segment.range.start.character, text.find("[@M5]") + 2);
+    EXPECT_FALSE(diagnostic.related_information.empty());
+    EXPECT_NE(dump().find("(PartUsage c5 (Subsetting to P5::a5)"), std::string::npos) << dump();
+}
+
 TEST_F(WithLibrary, ExpressionsAreTypedByTheLibraryScalarTypes) {
     // Each expression is the value of an attribute; the expected type is the
     // library type's path, "" for none, with " (test)" for a classification
