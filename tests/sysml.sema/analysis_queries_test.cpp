@@ -11,6 +11,7 @@
 #include <radude/sysml.sema/implicit_specializations.hpp>
 #include <radude/sysml.sema/implied_redefinitions.hpp>
 #include <radude/sysml.sema/navigation.hpp>
+#include <radude/sysml.sema/typing_queries.hpp>
 
 namespace radude::sysml {
 namespace {
@@ -226,6 +227,40 @@ TEST_F(AnalysedLibrary, ModelLevelEvaluability) {
     const ResultTyping typing{named<Expression>("e2")->result_typing()};
     ASSERT_NE(typing.get(), nullptr);
     EXPECT_EQ(format_element_path(*typing.get()), "P::F::r");
+}
+
+TEST_F(AnalysedLibrary, CandidateSearchesAndPerKindTypings) {
+    ASSERT_EQ(analyse("private import ScalarValues::*; attribute def Both :> Boolean, Integer; "
+                      "attribute def Neither; attribute nat : Natural; attribute re : Real; "
+                      "calc def C { in x : Real; return r : Real; } calc def D :> C; "
+                      "attribute v = NumericalFunctions::abs(nat); attribute w = NumericalFunctions::abs(re);"),
+              std::vector<std::string>{});
+    const Type* candidates[] = {as<Type>(cache_->named(stdlib::Named::scalar_value)), cache_->boolean(),
+                                cache_->string(), cache_->real(), cache_->integer()};
+    // Two candidates reached through different paths: the later one.
+    EXPECT_EQ(most_specific_candidate(*named<Type>("Both"), candidates), 4u);
+    // A candidate itself: its own index, without a walk.
+    EXPECT_EQ(most_specific_candidate(*cache_->real(), candidates), 3u);
+    EXPECT_EQ(most_specific_candidate(*named<Type>("Neither"), candidates), std::nullopt);
+
+    // Integer arguments give Positive, anything else the default (or the
+    // argument's own type without one).
+    const Type* from[] = {cache_->integer()};
+    const Type* to[] = {cache_->positive()};
+    const auto& v = *named("v")->value_expression();
+    const auto& w = *named("w")->value_expression();
+    EXPECT_EQ(result_typing_by_first_argument(v, *cache_, {nullptr, from, to}).get(), cache_->positive());
+    EXPECT_EQ(result_typing_by_first_argument(w, *cache_, {cache_->string(), from, to}).get(), cache_->string());
+    EXPECT_EQ(result_typing_by_first_argument(w, *cache_, {nullptr, from, to}).get(), named("re"));
+
+    // A definition's result: its own return parameter, else an inherited one.
+    EXPECT_EQ(format_element_path(*result_typing_of(*named<Type>("C"), false).get()), "C::r");
+    EXPECT_EQ(format_element_path(*result_typing_of(*named<Type>("D"), false).get()), "C::r");
+    // Any other type is its own typing.
+    EXPECT_EQ(result_typing_of(*named<Type>("Neither"), false).get(), named<Type>("Neither"));
+    const auto typing = first_typing_entry(named("nat")->heritage());
+    ASSERT_TRUE(typing.has_value());
+    EXPECT_EQ(typing->element, cache_->natural());
 }
 
 }  // namespace
