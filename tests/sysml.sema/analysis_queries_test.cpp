@@ -11,6 +11,7 @@
 #include <radude/sysml.sema/implicit_specializations.hpp>
 #include <radude/sysml.sema/implied_redefinitions.hpp>
 #include <radude/sysml.sema/navigation.hpp>
+#include <radude/sysml.sema/operator_typing.hpp>
 #include <radude/sysml.sema/typing_queries.hpp>
 
 namespace radude::sysml {
@@ -261,6 +262,21 @@ TEST_F(AnalysedLibrary, CandidateSearchesAndPerKindTypings) {
     const auto typing = first_typing_entry(named("nat")->heritage());
     ASSERT_TRUE(typing.has_value());
     EXPECT_EQ(typing->element, cache_->natural());
+}
+
+TEST(LibraryFunctionRules, OneWordPerFunctionName) {
+    const auto& table = generics::generics_table();
+    EXPECT_EQ(table.size(), 65u);
+    auto word = [&](std::string_view name) {
+        const auto& w = table.at(name);
+        return std::array<int, 4>{w.a, w.b, w.form, w.group};
+    };
+    EXPECT_EQ(word("reduce"), (std::array<int, 4>{1, 0, 1, 5}));
+    EXPECT_EQ(word("array#"), (std::array<int, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(word("addNewAt"), (std::array<int, 4>{1, 0xff, 0, 11}));
+    EXPECT_EQ(word("select"), (std::array<int, 4>{0x26, 0, 4, 5}));
+    EXPECT_EQ(word("-"), (std::array<int, 4>{3, 0, 2, 0xff}));
+    EXPECT_FALSE(table.contains("size"));
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.stdlib/cached.hpp>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <cstdint>
+#include <string_view>
 #include <optional>
 #include <span>
 #include <vector>
@@ -65,6 +68,26 @@ bool arguments_ready(const std::vector<const Expression*>& arguments);
 /// argument at or beyond `last` ends the search without an answer.
 ResultTyping infer_from_argument(const std::vector<const Expression*>& arguments, std::size_t first,
                                  std::size_t last, bool transparent);
+
+namespace generics {
+
+/// A library function's result rule: operand A (an argument position, an
+/// operator, a numeric variant or a by-package sub-table), operand B (for an
+/// argument rule, 0xFF: the argument's typing unchanged, 0: the element
+/// feature of its collection type), the form (0 argument, 1 the function a
+/// reduction body names, 2 by package, 4 operator, 5 numeric variant) and
+/// the group of packages the function must be declared in (0xFF: any).
+struct TreeItem {
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    std::uint8_t form = 0;
+    std::uint8_t group = 0;
+};
+
+/// The rule words by library function name, built on first use.
+const boost::unordered_flat_map<std::string_view, TreeItem>& generics_table();
+
+}  // namespace generics
 
 /// The typing of an invocation of `function`: for the standard library's
 /// functions whose result follows from their arguments (`sum` of Integers,
