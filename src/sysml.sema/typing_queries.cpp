@@ -66,6 +66,8 @@ ResultTyping result_typing_of(const Type& type, bool transparent) {
     if (is_function_like_kind(type.type_id())) return function_like_result(type);
     const auto* expression = as<Expression>(&type);
     if (expression == nullptr) return plain(&type);
+    // Until its own typing is set, an expression is typed by its declaration.
+    if (expression->result_typing() == 0) return declared_result_typing(*expression);
     return typing_of(*expression, transparent);
 }
 
