@@ -129,6 +129,13 @@ TEST_F(AnalysedLibrary, ImplicitSupertypeInsertion) {
     EXPECT_FALSE(implicit_supertype_or_report(c, GeneralType{Role::subpart}, reports.sink()).has_value());
     EXPECT_EQ(reports.messages, std::vector<std::string>{"Classifier.subpart has no implicit supertype assigned."});
 
+    // The library feature chosen for a role does not specialise itself
+    // (its other roles still apply).
+    auto& things = *as<Feature>(cache_->implicit_supertype_for(Types::Feature, Role::base));
+    const auto things_generals = generals(things);
+    EXPECT_EQ(std::count(things_generals.begin(), things_generals.end(), "Subsetting Base::things"), 0);
+    EXPECT_FALSE(things_generals.empty());
+
     // An implied redefinition is made once.
     EXPECT_TRUE(add_implied_redefinition(f, g));
     EXPECT_FALSE(add_implied_redefinition(f, g));
