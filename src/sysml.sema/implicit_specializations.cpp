@@ -15,6 +15,7 @@
 #include <radude/sysml.model/related_elements.hpp>
 #include <radude/sysml.model/type_operations.hpp>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include <bitset>
@@ -330,51 +331,121 @@ std::vector<DiagnosticRelatedInformation> top_level_declarations(const StaticInd
 
 }  // namespace
 
+std::optional<stdlib::ImplicitSupertype> implicit_supertype_or_report(const Element& element, GeneralType request,
+                                                                     const SemaDiagnostic& report) {
+    if (auto supertype = stdlib::implicit_supertype_for(element.type_id(), request.kind)) return supertype;
+    report(element, "internal-error",
+           fmt::format("{}.{} has no implicit supertype assigned.", kind_name(element.type_id()),
+                       stdlib::to_string(request.kind)),
+           {});
+    return std::nullopt;
+}
+
+void mark_implied_by_sema(Relationship& relationship) {
+    relationship.set_is_implied(true);
+    relationship.set_sema_state(SemaState::Scoped);
+    if (relationship.type_id() == T::Redefinition) register_redefinition(relationship);
+    relationship.set_header(header::added_by_analysis, 1);
+}
+
+void reserve_heritage(Type& type, std::uint32_t extra) {
+    auto& list = type.heritage();
+    detail::RelatedElements::reserve(type, list, list.size() + extra);
+}
+
+void add_implicit_specialization(Type& type, Element& general, GeneralType request, const SemaDiagnostic& report) {
+    const Types relationship = request.relationship != T::Element ? request.relationship
+                                                                  : default_implicit_relationship(type.type_id());
+    if (relationship == T::Element) return;
+    // Specialization asks nothing of the general type; the kinds before
+    // Subsetting create a Subclassification of a classifier, Subsetting and
+    // the kinds after it a Subsetting or Redefinition of a feature.
+    Types created_kind = relationship;
+    const char* required = nullptr;
+    if (relationship != T::Specialization) {
+        if (relationship < T::Subsetting) {
+            created_kind = T::Subclassification;
+            if (!is<Classifier>(general)) required = "Classifier";
+        } else {
+            created_kind = relationship == T::Subsetting ? T::Subsetting : T::Redefinition;
+            if (!is<Feature>(general)) required = "Feature";
+        }
+    }
+    if (required != nullptr) {
+        const auto supertype = stdlib::implicit_supertype_for(type.type_id(), request.kind);
+        const auto path = supertype ? stdlib::implicit_supertype_path(*supertype) : std::span<const std::string_view>{};
+        report(type, "implicit-supertype",
+               fmt::format("Invalid implicit supertype {}.{}, expected {} but got {} ('{}').", kind_name(type.type_id()),
+                           stdlib::to_string(request.kind), required, kind_name(general.type_id()),
+                           fmt::join(path, "'::'")),
+               {});
+        return;
+    }
+    if (&general == &type) return;
+    const auto& list = type.heritage();
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+        if (list.element_at(i) == &general) return;
+    if (specializes(type, cast<Type>(general))) return;
+    auto created = detail::RelatedElements::create_owned_relationship(
+        {&type, &type.heritage()}, {&general, std::nullopt, created_kind, detail::Ownership::Referenced});
+    mark_implied_by_sema(*created.relationship);
+}
+
+namespace {
+
+/// The cached library element of a supertype, or the report that the cache
+/// lacks it.
+Element* find_implicit_supertype(const Type& type, GeneralType request, stdlib::ImplicitSupertype supertype,
+                                 const stdlib::Cached& cache, const SemaDiagnostic& report,
+                                 const StaticIndex* index) {
+    if (Element* general = cache.implicit_supertype(supertype)) return general;
+    const auto path = stdlib::implicit_supertype_path(supertype);
+    report(type, "implicit-supertype",
+           fmt::format("Could not find implicit supertype {}.{} ('{}') in the cache, is the standard library "
+                       "present and valid?",
+                       kind_name(type.type_id()), stdlib::to_string(request.kind), fmt::join(path, "'::'")),
+           top_level_declarations(index, path));
+    return nullptr;
+}
+
+}  // namespace
+
+void add_implicit_supertype(Type& type, GeneralType request, const stdlib::Cached& cache,
+                            const SemaDiagnostic& report, const StaticIndex* index) {
+    const auto supertype = implicit_supertype_or_report(type, request, report);
+    if (!supertype) return;
+    if (Element* general = find_implicit_supertype(type, request, *supertype, cache, report, index))
+        add_implicit_specialization(type, *general, request, report);
+}
+
 void add_implicit_supertypes(Type& type, std::span<const GeneralType> requests, const stdlib::Cached& cache,
                              const SemaDiagnostic& report, const StaticIndex* index) {
-    for (const GeneralType& request : requests) {
-        const Role role = request.kind;
-        auto supertype = stdlib::implicit_supertype_for(type.type_id(), role);
-        if (!supertype) {
-            report(type, "internal-error",
-                   fmt::format("{}.{} has no implicit supertype assigned.", kind_name(type.type_id()),
-                               stdlib::to_string(role)),
-                   {});
-            continue;
-        }
-        Element* general = cache.implicit_supertype(*supertype);
-        const auto path = stdlib::implicit_supertype_path(*supertype);
-        if (general == nullptr) {
-            report(type, "implicit-supertype",
-                   fmt::format("Could not find implicit supertype {}.{} ('{}') in the cache, is the standard library "
-                               "present and valid?",
-                               kind_name(type.type_id()), stdlib::to_string(role), fmt::join(path, "'::'")),
-                   top_level_declarations(index, path));
-            continue;
-        }
-        Types relationship = request.relationship != T::Element ? request.relationship
-                                                                : default_implicit_relationship(type.type_id());
-        const bool needs_classifier = relationship == T::Subclassification;
-        const bool needs_feature = relationship == T::Subsetting || relationship == T::Redefinition;
-        if ((needs_classifier && !is<Classifier>(*general)) || (needs_feature && !is<Feature>(*general))) {
-            report(type, "implicit-supertype",
-                   fmt::format("Invalid implicit supertype {}.{}, expected {} but got {} ('{}').",
-                               kind_name(type.type_id()), stdlib::to_string(role),
-                               needs_classifier ? "Classifier" : "Feature", kind_name(general->type_id()),
-                               fmt::join(path, "'::'")),
-                   {});
-            continue;
-        }
-        if (general == &type || relationship == T::Element) continue;
-        const auto& list = type.heritage();
-        bool present = false;
-        for (std::uint32_t i = 0; i < list.size() && !present; ++i) present = list.element_at(i) == general;
-        if (present || specializes(type, cast<Type>(*general))) continue;
-        auto created = detail::RelatedElements::create_owned_relationship(
-            {&type, &type.heritage()}, {general, std::nullopt, relationship, detail::Ownership::Referenced});
-        created.relationship->set_is_implied(true);
-        created.relationship->set_sema_state(SemaState::Scoped);
-        created.relationship->set_header(header::added_by_analysis, 1);
+    // A library feature that is itself the element of its first role does
+    // not specialise itself.
+    if (!requests.empty() && is<Feature>(type) && type.document().document_tier() == DocumentTier::StandardLibrary &&
+        cache.implicit_supertype_for(type.type_id(), requests.front().kind) == &type)
+        requests = requests.subspan(1);
+    // Every role is looked up first, so that every missing table entry is
+    // reported.
+    boost::container::small_vector<std::optional<stdlib::ImplicitSupertype>, 12> supertypes;
+    for (const GeneralType& request : requests) supertypes.push_back(implicit_supertype_or_report(type, request, report));
+    // Only the most specific library elements stay: an entry that another
+    // remaining entry specialises is dropped (equal entries both stay).
+    for (auto& a : supertypes) {
+        if (!a) continue;
+        for (const auto& b : supertypes)
+            if (b && stdlib::implicit_supertype_specializes(*a, *b)) {
+                a.reset();
+                break;
+            }
+    }
+    std::uint32_t engaged = 0;
+    for (const auto& s : supertypes) engaged += s ? 1 : 0;
+    reserve_heritage(type, engaged);
+    for (std::size_t i = 0; i < supertypes.size(); ++i) {
+        if (!supertypes[i]) continue;
+        if (Element* general = find_implicit_supertype(type, requests[i], *supertypes[i], cache, report, index))
+            add_implicit_specialization(type, *general, requests[i], report);
     }
 }
 
@@ -623,34 +694,9 @@ std::vector<GeneralType> implicit_specialization_list(const Type& type) {
     return common_start(type);
 }
 
-/// Keeps the most specific roles: a role whose library element another
-/// role's element specialises is dropped (equal elements both stay).
-void drop_redundant(std::vector<GeneralType>& roles, const Type& type, const stdlib::Cached& cache) {
-    std::vector<const Type*> elements;
-    for (const GeneralType& role : roles)
-        elements.push_back(as<Type>(cache.implicit_supertype_for(type.type_id(), role.kind)));
-    std::vector<bool> kept(roles.size(), true);
-    for (std::size_t a = 0; a < roles.size(); ++a) {
-        if (elements[a] == nullptr) continue;
-        for (std::size_t b = 0; b < roles.size() && kept[a]; ++b)
-            if (kept[b] && elements[b] != nullptr && elements[b] != elements[a] && specializes(*elements[b], *elements[a]))
-                kept[a] = false;
-    }
-    std::vector<GeneralType> out;
-    for (std::size_t i = 0; i < roles.size(); ++i)
-        if (kept[i]) out.push_back(roles[i]);
-    roles.swap(out);
-}
-
 void add_main_implicit_supertype(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
                                  const StaticIndex* index) {
-    std::vector<GeneralType> roles = implicit_specialization_list(type);
-    // A library feature that is itself the element of its first role does
-    // not specialise itself.
-    if (!roles.empty() && is<Feature>(type) && type.document().document_tier() == DocumentTier::StandardLibrary &&
-        cache.implicit_supertype_for(type.type_id(), roles.front().kind) == &type)
-        roles.erase(roles.begin());
-    drop_redundant(roles, type, cache);
+    const std::vector<GeneralType> roles = implicit_specialization_list(type);
     add_implicit_supertypes(type, roles, cache, report, index);
 }
 
@@ -915,8 +961,12 @@ void remove_implied_relationships(GeneratedDocument& document) {
         auto& list = type->heritage();
         for (std::uint32_t i = list.size(); i-- > 0;) {
             Relationship* r = list.relationship_at(i);
-            if (r != nullptr && r->is_implied() && r->get_header(header::added_by_analysis) != 0)
-                detail::RelatedElements::erase_at({type, &list}, i, false);
+            if (r == nullptr || !r->is_implied() || r->get_header(header::added_by_analysis) == 0) continue;
+            // A library element stays; a feature chain made for the
+            // relationship goes with it.
+            const Element* general = list.element_at(i);
+            const bool owned = general != nullptr && general->parent() == r;
+            detail::RelatedElements::erase_at({type, &list}, i, !owned);
         }
         // Type featurings and owning memberships are implied only when
         // analysis made them; what they own is released with them.

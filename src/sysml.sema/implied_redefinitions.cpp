@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 
+#include "radude/sysml.sema/implicit_specializations.hpp"
+
 #include "radude/sysml.sema/feature_names.hpp"
 
 #include <radude/sysml.model/heritage_stream.hpp>
@@ -97,10 +99,7 @@ bool add_implied_redefinition(Feature& feature, Feature& redefined) {
         if (kinds[i] == Types::Redefinition && list.element_at(i) == &redefined) return false;
     auto created = detail::RelatedElements::create_owned_relationship(
         {&feature, &list}, {&redefined, std::nullopt, Types::Redefinition, detail::Ownership::Referenced});
-    created.relationship->set_is_implied(true);
-    created.relationship->set_sema_state(SemaState::Scoped);
-    created.relationship->set_header(header::added_by_analysis, 1);
-    register_redefinition(*created.relationship);
+    mark_implied_by_sema(*created.relationship);
     name_from_naming_source(feature);
     return true;
 }

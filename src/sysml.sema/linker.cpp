@@ -285,13 +285,16 @@ Linker::Plan Linker::plan(GeneratedDocument& document, ReferenceID reference, bo
     Plan plan;
     struct Collect {
         Filter* filter;
+        ScopeQuery& query;
         ~Collect() {
             if (filter != nullptr) filter->reports = nullptr;
+            query.set_resolving(nullptr);
         }
-    } collect{filter_.get()};
+    } collect{filter_.get(), query_};
     if (filter_ != nullptr) filter_->reports = &plan.filter_reports;
     const ReferenceEntry* entry = entry_of(document, reference);
     if (entry == nullptr || entry->first_segment == entry->end_segment) return plan;
+    query_.set_resolving(static_cast<const Element*>(entry->scope));
     const auto& segments = document.parse_result()->segments;
     const Types expected = expected_kind(*entry);
     SegmentLookup step = lookup_first(document, reference);

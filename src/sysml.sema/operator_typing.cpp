@@ -2,6 +2,7 @@
 
 #include "radude/sysml.sema/operator_typing.hpp"
 
+#include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
 #include <radude/sysml.model/placeholders.hpp>
 
@@ -51,17 +52,36 @@ std::vector<const Expression*> arguments_of(const Expression& expression) {
 
 /// The typing an expression declares: its return parameter, else that of
 /// its result expression.
-ResultTyping declared_result_typing(const Expression& expression) {
+ResultTyping declared_result_typing(const Expression& expression, bool through_function) {
     for (Element* r : expression.owned_relationship_list().relationships())
         if (r != nullptr && r->type_id() == Types::ReturnParameterMembership)
             if (const auto* type = as<Type>(static_cast<Membership*>(r)->member_element())) return plain(type);
     if (const Expression* result = expression.result_expression()) return ResultTyping{result->result_typing()};
+    if (!through_function) return {};
+    // The result parameter of the first function among the typings.
+    const auto& heritage = expression.heritage();
+    auto kinds = heritage.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != Types::FeatureTyping && kinds[i] != Types::ConjugatedPortTyping) continue;
+        const auto* type = as<Type>(heritage.element_at(i));
+        if (type == nullptr) continue;
+        switch (type->type_id()) {
+        case Types::Function:
+        case Types::Predicate:
+        case Types::CalculationDefinition:
+        case Types::CaseDefinition:
+        case Types::AnalysisCaseDefinition:
+        case Types::VerificationCaseDefinition:
+        case Types::UseCaseDefinition: return plain(function_result(*type));
+        default: break;
+        }
+    }
     return {};
 }
 
 ResultTyping typing_of(const Expression& argument, bool transparent) {
     ResultTyping typing{argument.result_typing()};
-    if (typing.word == 0) typing = declared_result_typing(argument);
+    if (typing.word == 0) typing = declared_result_typing(argument, false);
     if (transparent && argument.type_id() == Types::FeatureReferenceExpression)
         if (const auto* referenced = as<Expression>(typing.get())) return ResultTyping{referenced->result_typing()};
     return typing;
@@ -215,9 +235,14 @@ ResultTyping operator_result_typing(const Expression& expression, const stdlib::
     }
 }
 
-ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache) {
+ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache,
+                           std::span<const std::uint8_t> selection) {
     const auto arguments = arguments_of(expression);
-    if (!arguments_ready(arguments)) return {};
+    // With a selection only the selected arguments are read.
+    std::vector<const Expression*> read;
+    for (std::uint8_t position : selection)
+        if (position < arguments.size()) read.push_back(arguments[position]);
+    if (!arguments_ready(selection.empty() ? arguments : read)) return {};
     auto argument = [&](std::size_t i) { return i < arguments.size() ? typing_of(*arguments[i], false) : ResultTyping{}; };
     switch (op) {
     case Operator::If: return infer_from_argument(arguments, 1, 2, true);
@@ -257,9 +282,16 @@ ResultTyping operator_rule(const Expression& expression, Operator op, const stdl
     case Operator::ExponentCaret: {
         const std::size_t n = std::min<std::size_t>(arguments.size(), 2);
         if (n == 0) return {};
-        return plain(arithmetic(op, basic_of(argument(0), cache), n > 1 ? basic_of(argument(1), cache) : std::nullopt,
-                                n == 1),
-                     cache);
+        std::array<std::optional<BasicType>, 2> operands{basic_of(argument(0), cache),
+                                                          n > 1 ? basic_of(argument(1), cache) : std::nullopt};
+        std::size_t count = n;
+        if (!selection.empty()) {
+            const auto own = operands;
+            count = std::min<std::size_t>(selection.size(), 2);
+            for (std::size_t i = 0; i < count; ++i)
+                operands[i] = selection[i] < n ? own[selection[i]] : std::nullopt;
+        }
+        return plain(arithmetic(op, operands[0], count > 1 ? operands[1] : std::nullopt, count == 1), cache);
     }
     case Operator::Conjugation:
     case Operator::All: return infer_from_argument(arguments, 0, 0, false);

@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/resolve.hpp"
 
+#include "radude/sysml.sema/expression_post.hpp"
+
 #include "radude/sysml.sema/evaluation.hpp"
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
@@ -140,6 +142,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
             linker.set_evaluation_library(nullptr);
             linker.set_implicit_pending(false);
             linker.set_unnamed_pending(nullptr);
+            linker.set_filters_final(false);
         }
     } done{linker};
     ResolveStatistics statistics;
@@ -165,6 +168,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
     std::vector<Pending> postponed;
     while (!pending.empty()) {
         ++statistics.rounds;
+        linker.set_filters_final(round == Round::Final);
         bool progress = false;
         collect_unnamed_pending(unnamed_candidates, unnamed);
         std::erase_if(untyped, [&](Expression* expression) {
@@ -219,6 +223,7 @@ ResolveStatistics resolve_references(Linker& linker, std::span<GeneratedDocument
         std::erase_if(untyped, [](Expression* expression) { return expression->result_typing() != 0; });
     }
     if (cache != nullptr) add_post_transformations_of(documents, *cache, reporter);
+    post_transform_expressions(documents);
     ModelBoundsEvaluator evaluator(library);
     for (GeneratedDocument* document : documents) evaluate_document_bounds(*document, evaluator);
     return statistics;

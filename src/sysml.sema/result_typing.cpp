@@ -62,6 +62,15 @@ bool type_expression(Expression& expression, const stdlib::Cached* cache, bool o
         if (typing.word == 0 && operators && expression.type_id() == Types::InvocationExpression)
             if (const Type* function = invoked_function(expression))
                 typing = library_function_result_typing(expression, *function, *cache);
+        // A plain expression, Boolean expression or invariant is typed by
+        // the result of the function that types it, once everything else
+        // is settled; one with a result expression waits for that
+        // expression's typing.
+        const Types kind = expression.type_id();
+        const Expression* result = expression.result_expression();
+        if (typing.word == 0 && operators && (result == nullptr || result->result_typing() != 0) &&
+            (kind == Types::Expression || kind == Types::BooleanExpression || kind == Types::Invariant))
+            typing = declared_result_typing(expression);
         if (typing.word != 0) {
             expression.set_result_typing(typing.word);
             return true;

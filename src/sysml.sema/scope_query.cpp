@@ -197,7 +197,11 @@ void ScopeQuery::push_imports(const Item& item) {
             for (auto i = first; i < work.size(); ++i)
                 if (work[i].filter == nullptr) work[i].filter = filter;
         }
-    } inherit{work_, first, item.filter_package ? item.ns : item.filter};
+    };
+    // A filter package's own imports bring only what its conditions pass,
+    // also to a search that starts inside the conditions.
+    const bool filters = item.filter_package || (ns.parent() != nullptr && is<Import>(*ns.parent()));
+    Inherit inherit{work_, first, filters ? item.ns : item.filter};
     for (Element* r : ns.owned_relationship_list().relationships()) {
         if (r == nullptr || !is<Import>(*r) || is_expose_kind(r->type_id())) continue;
         auto& import = static_cast<Import&>(*r);
@@ -230,6 +234,12 @@ void ScopeQuery::push_imports(const Item& item) {
     }
 }
 
+bool ScopeQuery::holds_resolving(const Element& condition) const {
+    for (const Element* e = resolving_; e != nullptr; e = e->parent())
+        if (e == &condition) return true;
+    return false;
+}
+
 bool ScopeQuery::passes_filter(const Namespace* filter, const Membership& membership) {
     if (filter == nullptr) return true;
     const Element* member = membership.member_element();
@@ -260,6 +270,7 @@ bool ScopeQuery::passes_filter(const Namespace* filter, const Membership& member
         }
         if (required == nullptr) continue;
         if (is_placeholder(*required)) {
+            if (filter_evaluator_ != nullptr && (filters_final_ || holds_resolving(*expression))) continue;
             incomplete_ = true;
             if (filter_evaluator_ != nullptr) return true;
             continue;

@@ -39,6 +39,8 @@ void sema_reset(GeneratedDocument& document) {
         if (type->redefined_names() != nullptr) type->redefined_names_mut().clear();
         if (type->sema_state() == SemaState::PostTransformed) type->set_sema_state(SemaState::None);
         if (auto* range = as<MultiplicityRange>(type)) range->clear_cached_bounds();
+        // A flag fixed by the expression's kind stays.
+        if (auto* expression = as<Expression>(type)) expression->set_is_model_level_evaluable(false);
     }
 }
 

@@ -3,45 +3,14 @@
 #include "radude/sysml.sema/successions.hpp"
 
 #include "radude/sysml.sema/featuring_types.hpp"
+#include "radude/sysml.sema/navigation.hpp"
 
 #include <radude/sysml.model/connector_ends.hpp>
 #include <radude/sysml.model/related_elements.hpp>
 
-#include <array>
-
 namespace radude::sysml {
 
 namespace {
-
-bool is_connector_kind(Types kind) {
-    switch (kind) {
-    case Types::Connector:
-    case Types::Flow:
-    case Types::Succession:
-    case Types::SuccessionFlow:
-    case Types::BindingConnector:
-    case Types::ConnectorAsUsage:
-    case Types::ConnectionUsage:
-    case Types::InterfaceUsage:
-    case Types::AllocationUsage:
-    case Types::TransitionUsage:
-    case Types::BindingConnectorAsUsage:
-    case Types::SuccessionAsUsage: return true;
-    default: return false;
-    }
-}
-
-bool is_behaviour_like(const Element* element) {
-    return element != nullptr && (is_metamodel_subtype_kind(element->type_id(), Types::Behavior) ||
-                                  is_metamodel_subtype_kind(element->type_id(), Types::Step));
-}
-
-/// A flow usage written without ends (a message) can be a source; one with
-/// ends cannot.
-bool is_flow_without_ends(Feature& flow) {
-    return flow.owned_relationship_list().size() + declared_ends_accessor(flow).size() != 0 &&
-           declared_ends_accessor(flow).empty();
-}
 
 /// The end features of a succession usage, in order.
 std::span<Element* const> ends_of(Type& succession) { return declared_ends_accessor(succession).elements(); }
@@ -95,58 +64,7 @@ Feature* end_node(Element* end) {
     return referenced != nullptr ? referenced : feature;
 }
 
-void specialize_node_link(SuccessionAsUsage& succession, Feature* node, Types node_kind,
-                          stdlib::ImplicitSpecializationKind role, const stdlib::Cached& cache) {
-    if (node == nullptr || node->type_id() != node_kind) return;
-    auto* link = as<Feature>(cache.implicit_supertype_for(succession.type_id(), role));
-    if (link == nullptr) return;
-    std::array<Feature*, 2> chain{node, link};
-    auto created =
-        detail::RelatedElements::push_back_chain({&succession, &succession.heritage()}, Types::Specialization, chain);
-    mark_created_by_analysis(*created.relationship);
-    if (created.element != nullptr) created.element->set_sema_state(SemaState::Scoped);
-}
-
 }  // namespace
-
-Feature* find_previous_feature(const Feature& usage) {
-    const auto* owner = as<Type>(usage.owner_link());
-    if (owner == nullptr) return nullptr;
-    const bool in_behaviour = is_behaviour_like(usage.owning_type());
-    Feature* candidate = nullptr;
-    const auto& list = owner->owned_relationship_list();
-    auto kinds = list.relationship_types();
-    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
-        if (!is_subtype_kind(kinds[i], Types::Membership)) continue;
-        Element* member = list.element_at(i);
-        if (member == &usage) return candidate;
-        auto* feature = as<Feature>(member);
-        if (feature == nullptr || is_connector_kind(feature->type_id())) continue;
-        if (in_behaviour && is_subtype_kind(kinds[i], Types::FeatureMembership) && feature->is_directed()) continue;
-        if (feature->type_id() == Types::FlowUsage || feature->type_id() == Types::SuccessionFlowUsage) {
-            if (is_flow_without_ends(*feature)) candidate = feature;
-            continue;
-        }
-        candidate = feature;
-    }
-    return candidate;
-}
-
-Feature* find_next_feature(const Feature& usage) {
-    const Type* owner = usage.owning_type();
-    if (owner == nullptr) return nullptr;
-    bool seen = false;
-    const auto& list = owner->owned_relationship_list();
-    auto kinds = list.relationship_types();
-    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
-        if (!is_subtype_kind(kinds[i], Types::FeatureMembership)) continue;
-        auto* feature = as<Feature>(list.element_at(i));
-        if (feature == nullptr) continue;
-        if (seen) return feature;
-        seen = feature == &usage;
-    }
-    return nullptr;
-}
 
 Feature* succession_source(const Feature& feature) {
     if (const auto* transition = as<TransitionUsage>(feature.owner_link());
@@ -169,9 +87,9 @@ void add_control_node_specializations(Type& type, const stdlib::Cached& cache) {
     if (succession == nullptr) return;
     auto ends = ends_of(*succession);
     Feature* source = !ends.empty() ? end_node(ends[0]) : succession_source(*succession);
-    specialize_node_link(*succession, source, Types::DecisionNode, stdlib::ImplicitSpecializationKind::decision, cache);
+    add_implied_chain_specialization(*succession, source, Types::DecisionNode, stdlib::ImplicitSpecializationKind::decision, cache);
     Feature* target = ends.size() >= 2 ? end_node(ends[1]) : find_next_feature(*succession);
-    specialize_node_link(*succession, target, Types::MergeNode, stdlib::ImplicitSpecializationKind::merge, cache);
+    add_implied_chain_specialization(*succession, target, Types::MergeNode, stdlib::ImplicitSpecializationKind::merge, cache);
 }
 
 }  // namespace radude::sysml

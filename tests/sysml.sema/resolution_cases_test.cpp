@@ -466,6 +466,22 @@ TEST_F(WithLibrary, FilterProblemsAreReportedAtTheReference) {
     EXPECT_NE(dump().find("(PartUsage c4 (Subsetting to Q4::a4)"), std::string::npos) << dump();
 }
 
+TEST_F(WithLibrary, AFilterNamingWhatItFiltersIsReported) {
+    // `M5` is found only through the import its own condition filters: the
+    // condition cannot be told while `M5` is being resolved.
+    const std::string text =
+        "package P5 { metadata def M5; part a5 { @M5; } } package U5 { private import P5::*[@M5]; part c5 :> a5; }";
+    analyse(text);
+    ASSERT_EQ(last_sema_.size(), 1u);
+    const Diagnostic& diagnostic = last_sema_.front();
+    EXPECT_EQ(diagnostic.message, "Filter expression potentially references a name that is filtered by the expression");
+    EXPECT_EQ(diagnostic.code_text(), "filter-reference");
+    EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::Warning);
+    EXPECT_EQ(diagnostic.segment.range.start.character, text.find("[@M5]") + 2);
+    EXPECT_FALSE(diagnostic.related_information.empty());
+    EXPECT_NE(dump().find("(PartUsage c5 (Subsetting to P5::a5)"), std::string::npos) << dump();
+}
+
 TEST_F(WithLibrary, ExpressionsAreTypedByTheLibraryScalarTypes) {
     // Each expression is the value of an attribute; the expected type is the
     // library type's path, "" for none, with " (test)" for a classification
@@ -501,13 +517,25 @@ TEST_F(WithLibrary, ExpressionsAreTypedByTheLibraryScalarTypes) {
         {"NumericalFunctions::sum(ints)", "ints"},
         {"DataFunctions::'+'(nat, pos)", "ScalarValues::Positive"},
         {"IntegerFunctions::'-'(nat, pos)", "ScalarValues::Integer"},
+        // A reduction by a library operator function reads the collection's
+        // type as both operands.
+        {"ints->ControlFunctions::reduce IntegerFunctions::'+'", "ScalarValues::Integer"},
+        {"nats->ControlFunctions::reduce NaturalFunctions::'+'", "ScalarValues::Natural"},
+        {"nats->ControlFunctions::reduce RealFunctions::'/'", "ScalarValues::Rational"},
+        // Collection functions give the element feature of the collection's
+        // type; sequence functions are typed like their argument.
+        {"CollectionFunctions::head(coll)", "Coll::elements"},
+        {"CollectionFunctions::last(oc)", "Collections::OrderedCollection::elements"},
+        {"SequenceFunctions::head(ints)", "ints"},
         // A function without a rule is typed by its declared result.
         {"SequenceFunctions::size(ints)", "SequenceFunctions::size::result"},
     };
     std::string text =
         "private import ScalarValues::*; part def T; attribute nat : Natural; attribute pos : Positive; "
         "attribute int : Integer; attribute rat : Rational; attribute re : Real; attribute str : String; "
-        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; attribute ints : Integer[*]; ";
+        "attribute b : Boolean; attribute q : Quantities::TensorQuantityValue; attribute ints : Integer[*]; "
+        "attribute nats : Natural[*]; attribute oc : Collections::OrderedCollection; "
+        "attribute def Coll :> Collections::OrderedCollection { attribute :>> elements : Real; } attribute coll : Coll; ";
     for (std::size_t i = 0; i < std::size(cases); ++i)
         text += "attribute e" + std::to_string(i) + " = " + cases[i].first + "; ";
     ASSERT_EQ(analyse(text), std::vector<std::string>{});

@@ -17,6 +17,8 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,12 +45,39 @@ using SemaDiagnostic = std::function<void(const Element& element, std::string_vi
                                           std::vector<DiagnosticRelatedInformation> related)>;
 
 /// Adds the implied relationship to the library element of each role, in
-/// order, skipping what the type already specialises; reports missing
-/// library elements and elements of the wrong metaclass. A missing library
-/// element's report points at the top-level elements of `index` (when
-/// given) named like the first segment of its path.
+/// order. In a library document, a feature that is itself the element of the
+/// first role drops that role; of the roles' library elements only the most
+/// specific stay (one that another specialises is dropped); what the type
+/// already specialises is skipped. Reports table entries and library
+/// elements that are missing and elements of the wrong metaclass. A missing
+/// library element's report points at the top-level elements of `index`
+/// (when given) named like the first segment of its path.
 void add_implicit_supertypes(Type& type, std::span<const GeneralType> roles, const stdlib::Cached& cache,
                              const SemaDiagnostic& report, const StaticIndex* index = nullptr);
+
+/// The same for one role, without the library self case and the filter.
+void add_implicit_supertype(Type& type, GeneralType role, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                            const StaticIndex* index = nullptr);
+
+/// The library element chosen for the element's kind in the role; reports
+/// an internal error when the table has none.
+std::optional<stdlib::ImplicitSupertype> implicit_supertype_or_report(const Element& element, GeneralType role,
+                                                                     const SemaDiagnostic& report);
+
+/// Makes `type` specialise `general` by the role's relationship (the kind's
+/// default when the role names none): a Subclassification of a classifier,
+/// a Subsetting or Redefinition of a feature, or a Specialization. Reports a
+/// general of the wrong metaclass; skips the type itself, a general already
+/// in the heritage list and one the type already specialises.
+void add_implicit_specialization(Type& type, Element& general, GeneralType role, const SemaDiagnostic& report);
+
+/// Marks a relationship as added by analysis: implied, never transformed or
+/// resolved again, skipped by validation; a Redefinition is registered in its
+/// owning type's redefinition map.
+void mark_implied_by_sema(Relationship& relationship);
+
+/// Makes room for `extra` more entries in the type's heritage list.
+void reserve_heritage(Type& type, std::uint32_t extra);
 
 /// Adds the implicit supertypes of every type of the document that has not
 /// had them yet (a type marks this in its analysis state) and its implied

@@ -54,6 +54,8 @@ public:
     [[nodiscard]] StaticIndex* index() const noexcept { return index_.get(); }
     /// See `ScopeQuery::set_implicit_pending`.
     void set_implicit_pending(bool pending) noexcept { query_.set_implicit_pending(pending); }
+    /// See `ScopeQuery::set_filters_final`.
+    void set_filters_final(bool final) noexcept { query_.set_filters_final(final); }
     /// See `ScopeQuery::set_unnamed_pending`.
     void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
         query_.set_unnamed_pending(namespaces);

@@ -12,8 +12,12 @@
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.stdlib/cached.hpp>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <cstdint>
+#include <string_view>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace radude::sysml {
@@ -41,12 +45,16 @@ ResultTyping literal_result_typing(const Expression& expression, const stdlib::C
 ResultTyping operator_result_typing(const Expression& expression, const stdlib::Cached& cache);
 /// The typing the operator's rule gives the expression's arguments (an
 /// operator expression's own operator, or the operator a library function
-/// stands for).
-ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache);
+/// stands for). For arithmetic, a `selection` of argument positions picks
+/// the operands (positions past the arguments are untyped operands): [0, 0]
+/// types a binary operator over the first argument's type twice.
+ResultTyping operator_rule(const Expression& expression, Operator op, const stdlib::Cached& cache,
+                           std::span<const std::uint8_t> selection = {});
 
 /// The typing an expression declares: its return parameter, else that of
-/// its result expression.
-ResultTyping declared_result_typing(const Expression& expression);
+/// its result expression, else (with `through_function`) the result
+/// parameter of the first function that types it.
+ResultTyping declared_result_typing(const Expression& expression, bool through_function = true);
 /// The value expressions of the expression's arguments, in order.
 std::vector<const Expression*> arguments_of(const Expression& expression);
 /// An argument's typing (its declared one until it has its own);
@@ -60,6 +68,26 @@ bool arguments_ready(const std::vector<const Expression*>& arguments);
 /// argument at or beyond `last` ends the search without an answer.
 ResultTyping infer_from_argument(const std::vector<const Expression*>& arguments, std::size_t first,
                                  std::size_t last, bool transparent);
+
+namespace generics {
+
+/// A library function's result rule: operand A (an argument position, an
+/// operator, a numeric variant or a by-package sub-table), operand B (for an
+/// argument rule, 0xFF: the argument's typing unchanged, 0: the element
+/// feature of its collection type), the form (0 argument, 1 the function a
+/// reduction body names, 2 by package, 4 operator, 5 numeric variant) and
+/// the group of packages the function must be declared in (0xFF: any).
+struct TreeItem {
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    std::uint8_t form = 0;
+    std::uint8_t group = 0;
+};
+
+/// The rule words by library function name, built on first use.
+const boost::unordered_flat_map<std::string_view, TreeItem>& generics_table();
+
+}  // namespace generics
 
 /// The typing of an invocation of `function`: for the standard library's
 /// functions whose result follows from their arguments (`sum` of Integers,

@@ -57,6 +57,19 @@ public:
     /// its analysis state) makes a search through it incomplete.
     void set_implicit_pending(bool pending) noexcept { implicit_pending_ = pending; }
 
+    /// Until set, a candidate behind a metadata test (`@T`) whose type is
+    /// still unresolved passes and makes the search incomplete. Once set
+    /// (nothing more will resolve), the condition is evaluated as it
+    /// stands, so that a condition naming something its own filter hides is
+    /// reported.
+    void set_filters_final(bool final) noexcept { filters_final_ = final; }
+
+    /// The element that holds the reference being resolved (none between
+    /// resolutions). A condition that holds that reference itself names
+    /// what its own filter decides on: it is evaluated as it stands, so that
+    /// this is reported, instead of waiting for the name.
+    void set_resolving(const Element* holder) noexcept { resolving_ = holder; }
+
     /// Namespaces that own a feature still waiting for the name of the
     /// feature it redefines: a search through them may still change.
     void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
@@ -98,6 +111,8 @@ private:
     Membership* match_membership(Membership& membership, Visibility visibility);
     /// The member passes the filter conditions of the filter package.
     bool passes_filter(const Namespace* filter, const Membership& membership);
+    /// The reference being resolved lies inside `condition`.
+    bool holds_resolving(const Element& condition) const;
 
     StringID name_;
     std::vector<Item> work_;
@@ -105,6 +120,8 @@ private:
     boost::unordered_flat_map<const Element*, Visibility> visited_;
     bool incomplete_ = false;
     bool implicit_pending_ = false;
+    bool filters_final_ = false;
+    const Element* resolving_ = nullptr;
     bool hiding_enabled_ = true;
     const boost::unordered_flat_set<const Element*>* unnamed_pending_ = nullptr;
     FilterEvaluator* filter_evaluator_ = nullptr;

@@ -7,17 +7,13 @@
 // entering a merge node specialises that node's link.
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
+#include "radude/sysml.sema/navigation.hpp"
 
 #include <radude/sysml.model/generated/classes.hpp>
 #include <radude/sysml.stdlib/cached.hpp>
 
 namespace radude::sysml {
 
-/// The feature declared before the usage in its owner (connectors left out;
-/// parameters too inside a behaviour; flows only when they have no ends).
-Feature* find_previous_feature(const Feature& usage);
-/// The feature declared right after the usage in its owning type.
-Feature* find_next_feature(const Feature& usage);
 /// The transition's source for a transition's succession; otherwise the
 /// feature declared before it.
 Feature* succession_source(const Feature& feature);

@@ -105,6 +105,11 @@ std::span<const std::string_view> implicit_supertype_path(std::size_t supertype)
 /// The library element chosen for an element kind in a role; none when the
 /// pair has no implicit supertype.
 std::optional<ImplicitSupertype> implicit_supertype_for(Types kind, ImplicitSpecializationKind role);
+/// Whether library element `specific` strictly specialises library element
+/// `general` in the standard library, directly or through other elements;
+/// false for equal values and beyond the table.
+bool implicit_supertype_specializes(std::size_t general, std::size_t specific) noexcept;
+
 /// The path of `implicit_supertype_for`, when there is one.
 std::optional<std::span<const std::string_view>> implicit_supertype_path_for(Types kind,
                                                                           ImplicitSpecializationKind role);
