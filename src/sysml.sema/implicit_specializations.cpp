@@ -614,9 +614,7 @@ std::vector<GeneralType> implicit_specialization_list(const Type& type) {
     case T::FlowEnd: return {};
     case T::ReferenceUsage: {
         const auto* transition = as<TransitionUsage>(feature->owning_type());
-        if (transition != nullptr && (transition->payload_member() == feature->parent() ||
-                                      transition->transition_link_source_member() == feature->parent()))
-            return {};
+        if (transition != nullptr && transition->payload_member() == feature->parent()) return {};
         return common_start(type);
     }
     case T::AcceptActionUsage:

@@ -290,8 +290,8 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
     ReleaseOnExit release{m.documents};
     // A flow's ends come from its declaration, else from the ends it
     // inherits; the result is the end's first owned feature.
-    EXPECT_EQ(m.value_of("supplySource"), "<Metaclass of Q::supply::(anonymous FlowEnd)::fuelOut>");
-    EXPECT_EQ(m.value_of("supplyTarget"), "<Metaclass of Q::supply::(anonymous FlowEnd)::fuelIn>");
+    EXPECT_EQ(m.value_of("supplySource"), "<Metaclass of Q::supply::sourceOutput::fuelOut>");
+    EXPECT_EQ(m.value_of("supplyTarget"), "<Metaclass of Q::supply::targetInput::fuelIn>");
     EXPECT_EQ(m.value_of("typedSource"), "<Metaclass of Q::Transfer::src::o>");
     EXPECT_EQ(m.value_of("typedTarget"), "<Metaclass of Q::Transfer::dst::i>");
     // A flow usage is a flow of the metamodel only, and is read as one.

@@ -312,9 +312,9 @@ const Case derived_cases[] = {
      "action def DN { decide dd; succession g1 first dd then x1; action x1; merge mm; succession g2 first x1 then mm; "
      "fork ff; succession g3 first ff then x1; }",
      {},
-     {"(SuccessionAsUsage g1 (Subsetting to Occurrences::happensBeforeLinks) (Specialization (Feature "
+     {"(SuccessionAsUsage g1 (Subsetting to Occurrences::happensBeforeLinks) (Subsetting (Feature "
       "(FeatureChaining to DN::dd) (FeatureChaining to ControlPerformances::DecisionPerformance::outgoingHBLink)))",
-      "(SuccessionAsUsage g2 (Subsetting to Occurrences::happensBeforeLinks) (Specialization (Feature "
+      "(SuccessionAsUsage g2 (Subsetting to Occurrences::happensBeforeLinks) (Subsetting (Feature "
       "(FeatureChaining to DN::mm) (FeatureChaining to ControlPerformances::MergePerformance::incomingHBLink)))",
       "(SuccessionAsUsage g3 (Subsetting to Occurrences::happensBeforeLinks) (EndFeatureMembership"}},
     {"arguments of an invocation of a definition redefine its public features in order",
