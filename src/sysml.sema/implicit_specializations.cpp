@@ -765,13 +765,13 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
                           const StaticIndex* index) {
     const auto before = type.heritage().size();
     std::size_t marked = 0;
-    if (type.sema_state() != SemaState::PostTransformed) {
+    if (type.sema_state() != SemaState::Cached) {
         if (!final && has_unresolved_general(type)) return 0;
         if (!has_own_implicit_supertypes(type)) {
             if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
             add_main_implicit_supertype(type, cache, report, index);
         }
-        type.set_sema_state(SemaState::PostTransformed);
+        type.set_sema_state(SemaState::Cached);
         marked = 1;
     }
     // Inherited features are matched when the type is completed, and once
@@ -788,6 +788,18 @@ std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDia
 }
 
 }  // namespace
+
+void complete_resolved_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                            const StaticIndex* index) {
+    if (!has_own_implicit_supertypes(type)) {
+        add_semantic_metadata_supertypes(type, cache, report, true);
+        add_main_implicit_supertype(type, cache, report, index);
+    }
+    redefine_inherited_features(type);
+    redefine_flow_payload(type);
+    if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name())
+        name_from_naming_source(*feature);
+}
 
 Type* enclosing_occurrence_context(const Feature& feature) {
     static const KindSet step_kinds{{T::Step, T::Expression, T::LiteralExpression, T::LiteralString,
@@ -843,7 +855,7 @@ Type* enclosing_occurrence_context(const Feature& feature) {
 }
 
 bool implicit_supertypes_done(const Type& type) noexcept {
-    return type.sema_state() == SemaState::PostTransformed;
+    return type.sema_state() == SemaState::Cached;
 }
 
 std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,

@@ -37,9 +37,10 @@ void sema_reset(GeneratedDocument& document) {
         if (!type->declared_name() && type->name()) type->set_name(std::optional<StringID>{});
         if (!type->declared_short_name() && type->short_name()) type->set_short_name(std::optional<StringID>{});
         if (type->redefined_names() != nullptr) type->redefined_names_mut().clear();
-        if (type->sema_state() == SemaState::PostTransformed) type->set_sema_state(SemaState::None);
         if (auto* range = as<MultiplicityRange>(type)) range->clear_cached_bounds();
     }
+    // Every element starts analysis afresh.
+    document.for_each_of_subtype(Types::Element, [](Element& e) { e.set_sema_state(SemaState::None); });
 }
 
 }  // namespace radude::sysml

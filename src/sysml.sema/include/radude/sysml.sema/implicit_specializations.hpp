@@ -59,6 +59,13 @@ std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const 
                                              const SemaDiagnostic& report, bool final,
                                              const StaticIndex* index = nullptr);
 
+/// Adds the type's implicit supertypes (unless it has them or is
+/// conjugated), its implied redefinitions and its name from its naming
+/// feature, once its general types have been resolved; for a driver that
+/// completes each type exactly once.
+void complete_resolved_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                            const StaticIndex* index = nullptr);
+
 /// The occurrence a feature's performances and checks belong to: the part
 /// owning a composite action, the structure owning a step, the owner of an
 /// item's checked constraint or of a view's viewpoint; enclosed and nested

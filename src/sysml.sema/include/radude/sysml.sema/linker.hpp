@@ -45,6 +45,9 @@ struct SegmentLookup {
     bool incomplete = false;
     /// Why nothing was found (a diagnostic message), when nothing was.
     std::string error;
+    /// An alias found by name whose own target is not resolved yet (then
+    /// nothing is found until it is).
+    Membership* unresolved_alias = nullptr;
 };
 
 class Linker final : public BasicLinker {
@@ -68,6 +71,10 @@ public:
     ~Linker() override;
 
     [[nodiscard]] std::shared_ptr<StaticIndex> index_share() const { return index_; }
+
+    /// Where problems of filter conditions met by the following lookups go;
+    /// none: they are dropped.
+    void collect_filter_reports(std::vector<FilterReport>* reports) noexcept;
 
     /// Looks the first segment of a reference up, without reporting.
     SegmentLookup lookup_first(GeneratedDocument& document, ReferenceID reference);
