@@ -2,7 +2,6 @@
 
 #include "radude/sysml.sema/stages.hpp"
 
-#include "radude/sysml.sema/resolve.hpp"
 #include "radude/sysml.sema/sema_reset.hpp"
 
 #include <radude/sysml.model/exports.hpp>
@@ -11,7 +10,6 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace radude::sysml {
@@ -74,14 +72,6 @@ void Indexer::do_invalidate(BasicDocument& document, std::stop_token) { index_->
 
 // ---------------------------------------------------------------- sema
 
-namespace {
-std::atomic<SemaDriver> g_driver{SemaDriver::Rounds};
-}
-
-SemaDriver sema_driver() noexcept { return g_driver.load(std::memory_order_relaxed); }
-
-void set_sema_driver(SemaDriver driver) noexcept { g_driver.store(driver, std::memory_order_relaxed); }
-
 Sema::Sema(std::shared_ptr<StaticIndex> index, Library lib)
     : linker_(std::move(index)), lib_(std::move(lib)), worker_(std::make_unique<AstWorker>()) {}
 
@@ -117,10 +107,7 @@ void Sema::do_resolve(std::span<const Ref<BasicDocument>> documents, SemaReporte
     SemaReporter sorted_reporter{&remap, &Remap::forward};
     if (reporter.function == nullptr) sorted_reporter = {};
     with_library_shared(lib_, [&](const stdlib::Cached& cached) {
-        if (sema_driver() == SemaDriver::Worker)
-            worker_->run({&linker_, &cached, sorted_reporter}, sorted, stop);
-        else
-            resolve_references(linker_, sorted, &cached, sorted_reporter, stop);
+        worker_->run({&linker_, &cached, sorted_reporter}, sorted, stop);
     });
 }
 

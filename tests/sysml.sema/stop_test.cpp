@@ -1,8 +1,8 @@
-// Resolution stops at once when asked to, leaving the rest for later.
+// Analysis stops soon after it is asked to, leaving the rest for later.
 
 #include "sema_test_support.hpp"
 
-#include "radude/sysml.sema/resolve.hpp"
+#include "radude/sysml.sema/ast_worker.hpp"
 
 namespace radude::sysml {
 namespace {
@@ -15,22 +15,25 @@ std::size_t linked(const GeneratedDocument& document) {
     return count;
 }
 
-TEST(ResolveStop, AStopRequestLeavesReferencesUnlinkedAndALaterRunFinishes) {
+TEST(WorkerStop, AStopRequestEndsTheRunWithinTenCommandsAndALaterRunFinishes) {
     auto handle = parse_string_st("part def A; part def B :> A; part a : A; part b : B;", ModelLanguage::SysML);
     auto& document = model(handle);
     Linker linker(std::make_shared<StaticIndex>());
     GeneratedDocument* documents[] = {&document};
+    AstWorker worker;
 
     std::stop_source stop;
     stop.request_stop();
-    auto stopped = resolve_references(linker, documents, nullptr, {}, stop.get_token());
+    auto stopped = worker.run({&linker, nullptr, {}}, documents, stop.get_token());
+    EXPECT_LE(stopped.commands, 10u);
     EXPECT_EQ(stopped.resolved + stopped.failed, 0u);
     EXPECT_EQ(linked(document), 0u);
 
-    auto finished = resolve_references(linker, documents, nullptr, {}, {});
+    auto finished = worker.run({&linker, nullptr, {}}, documents, {});
     EXPECT_EQ(finished.resolved, 3u);
     EXPECT_EQ(finished.failed, 0u);
     EXPECT_EQ(linked(document), 3u);
+    EXPECT_EQ(document.root()->sema_state(), SemaState::Cached);
 }
 
 }  // namespace

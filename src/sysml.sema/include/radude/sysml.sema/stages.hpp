@@ -106,12 +106,6 @@ private:
     std::shared_ptr<StaticIndex> index_;
 };
 
-/// Which driver the analysis stage runs: the rounds of `resolve_references`
-/// or the command-stack `AstWorker`. Process-wide, read at each run.
-enum class SemaDriver : std::uint8_t { Rounds, Worker };
-[[nodiscard]] SemaDriver sema_driver() noexcept;
-void set_sema_driver(SemaDriver driver) noexcept;
-
 class Sema final : public SemaStage {
 public:
     Sema(std::shared_ptr<StaticIndex> index, Library lib);
