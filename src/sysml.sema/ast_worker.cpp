@@ -7,6 +7,7 @@
 #include "radude/sysml.sema/multiplicity_bounds.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
 #include "radude/sysml.sema/sema_dispatch.hpp"
+#include "radude/sysml.sema/sema_reset.hpp"
 
 #include <radude/sysml.model/placeholders.hpp>
 
@@ -177,9 +178,13 @@ public:
         statistics = {};
         seed_documents();
         seed_standard_library();
-        if (!execute_commands()) return;
-        seed_error_regions();
-        if (!execute_commands()) return;
+        if (!execute_commands() || (seed_error_regions(), !execute_commands())) {
+            // Elements left half-way (active, transformed but not scoped)
+            // could not be taken up by a later run: the documents go back
+            // to what the builder made, and the next run starts afresh.
+            for (GeneratedDocument* document : documents) sema_reset(*document);
+            return;
+        }
         finish();
     }
 

@@ -64,6 +64,19 @@ TEST(AstWorkerRun, EveryElementIsCachedOnceAndTypedFeaturesWaitForTheirTypes) {
     EXPECT_EQ(again.resolved + again.failed, 0u);
 }
 
+TEST(AstWorkerRun, ReferencesNearASyntaxErrorStillResolve) {
+    auto handle = parse_string_st("part def A; part b : A; part c : ; part d : A;", ModelLanguage::SysML);
+    auto& document = model(handle);
+    Linker linker(std::make_shared<StaticIndex>());
+    GeneratedDocument* documents[] = {&document};
+    AstWorker worker;
+    auto statistics = worker.run({&linker, nullptr, {}}, documents, {});
+    EXPECT_GE(statistics.resolved, 2u);
+    EXPECT_EQ(statistics.failed, 0u);
+    for (const auto& entry : document.parse_result()->references)
+        if (entry.first_segment != entry.end_segment) EXPECT_EQ(entry.link_state, 1);
+}
+
 class WorkerWithLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -16,7 +16,9 @@ std::size_t linked(const GeneratedDocument& document) {
 }
 
 TEST(WorkerStop, AStopRequestEndsTheRunWithinTenCommandsAndALaterRunFinishes) {
-    auto handle = parse_string_st("part def A; part def B :> A; part a : A; part b : B;", ModelLanguage::SysML);
+    // Deep enough that ten commands leave elements half-way.
+    auto handle = parse_string_st("part def A; part def B :> A; part a : A; part b : B { part c { part d : B; } }",
+                                  ModelLanguage::SysML);
     auto& document = model(handle);
     Linker linker(std::make_shared<StaticIndex>());
     GeneratedDocument* documents[] = {&document};
@@ -28,11 +30,14 @@ TEST(WorkerStop, AStopRequestEndsTheRunWithinTenCommandsAndALaterRunFinishes) {
     EXPECT_LE(stopped.commands, 10u);
     EXPECT_EQ(stopped.resolved + stopped.failed, 0u);
     EXPECT_EQ(linked(document), 0u);
+    // Nothing is left half-way for the next run to trip over.
+    document.for_each_of_subtype(Types::Element,
+                                 [](Element& e) { EXPECT_EQ(e.sema_state(), SemaState::None) << kind_name(e.type_id()); });
 
     auto finished = worker.run({&linker, nullptr, {}}, documents, {});
-    EXPECT_EQ(finished.resolved, 3u);
+    EXPECT_EQ(finished.resolved, 4u);
     EXPECT_EQ(finished.failed, 0u);
-    EXPECT_EQ(linked(document), 3u);
+    EXPECT_EQ(linked(document), 4u);
     EXPECT_EQ(document.root()->sema_state(), SemaState::Cached);
 }
 
