@@ -158,8 +158,6 @@ public:
         if (token.stop_possible()) stop = std::move(token);
         library = evaluation_library(context.cache);
         Linker& linker = *context.linker;
-        linker.set_implicit_pending(false);
-        linker.set_unnamed_pending(nullptr);
         linker.set_evaluation_library(&library);
         struct Cleanup {
             Impl& impl;

@@ -55,12 +55,6 @@ public:
     explicit Linker(std::shared_ptr<StaticIndex> index);
 
     [[nodiscard]] StaticIndex* index() const noexcept { return index_.get(); }
-    /// See `ScopeQuery::set_implicit_pending`.
-    void set_implicit_pending(bool pending) noexcept { query_.set_implicit_pending(pending); }
-    /// See `ScopeQuery::set_unnamed_pending`.
-    void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
-        query_.set_unnamed_pending(namespaces);
-    }
     /// Evaluates filter conditions of imports with the expression evaluator
     /// and these library handles (kept by the caller); none: only metadata
     /// tests are decided.
