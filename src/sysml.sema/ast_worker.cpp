@@ -588,13 +588,16 @@ public:
                           SegmentLookup lookup) {
         if (lookup.found == nullptr) {
             // An alias whose own reference is still open: resolve that
-            // first, then look again.
+            // first, then look again. An alias already on its way (a cycle
+            // of aliases) gives nothing new to wait for.
             if (Membership* alias = lookup.unresolved_alias;
                 alias != nullptr && alias->sema_state() < SemaState::Scoped) {
                 if (auto index = document_index_of(*alias, c.document_index)) {
                     retry(c, first);
+                    const auto height = commands.size();
                     enqueue_with_owners(*alias, *index, kModeOnDemand, 0);
-                    return;
+                    if (commands.size() != height) return;
+                    (void)commands.pop();
                 }
             }
             // A name not found may still appear once the rest of the run

@@ -140,6 +140,7 @@ TEST_F(WorkerWithLibrary, CyclesAndSelfReferencesEnd) {
              "part def D { part x :>> x; }",
              "part def E { part y : E; part z :> y.z.z; }",
              "package Q { import Q::*; import R::*; } package R { import Q::*; }",
+             "package S { alias A for B; alias B for A; part x : A; part y : S::B; }",
          }) {
         SCOPED_TRACE(text);
         (void)analyse(text);
