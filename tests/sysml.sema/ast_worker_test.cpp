@@ -141,6 +141,8 @@ TEST_F(WorkerWithLibrary, CyclesAndSelfReferencesEnd) {
              "part def E { part y : E; part z :> y.z.z; }",
              "package Q { import Q::*; import R::*; } package R { import Q::*; }",
              "package S { alias A for B; alias B for A; part x : A; part y : S::B; }",
+             "package T { alias C for C; part z : C; part a :> b; part b :> a; part c :> c.c.c; }",
+             "package U { part def V :> U::V::w { part w : V :> w; } }",
          }) {
         SCOPED_TRACE(text);
         (void)analyse(text);
