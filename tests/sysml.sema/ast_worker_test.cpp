@@ -133,7 +133,7 @@ TEST_F(WorkerWithLibrary, GeneralTypesAreCompleteBeforeTheTypeIsTransformed) {
 }
 
 TEST_F(WorkerWithLibrary, CyclesAndSelfReferencesEnd) {
-    // Each must finish; what they report is the rounds driver's concern.
+    // Each must finish; what they report is checked elsewhere.
     for (const char* text : {
              "part def A :> B; part def B :> A; part a : A;",
              "part def C :> C;",
