@@ -810,40 +810,23 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
     return true;
 }
 
-/// Adds the type's implicit supertypes once (unless it still waits for a
-/// general type and this is not the final pass) and its implied
-/// redefinitions; returns how many relationships it created, plus one when
-/// it was completed now.
-std::size_t complete_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report, bool final,
-                          const StaticIndex* index) {
-    const auto before = type.heritage().size();
-    std::size_t marked = 0;
-    if (type.sema_state() != SemaState::PostTransformed) {
-        if (!final && has_unresolved_general(type)) return 0;
-        complete_connection_ends(type);
-        if (!has_own_implicit_supertypes(type)) {
-            if (!add_semantic_metadata_supertypes(type, cache, report, final)) return 0;
-            add_main_implicit_supertype(type, cache, report, index);
-        }
-        type.set_sema_state(SemaState::PostTransformed);
-        marked = 1;
-    }
-    // Inherited features are matched when the type is completed, and once
-    // more at the end for what resolved later.
-    if (marked != 0 || final) {
-        redefine_inherited_features(type, &cache);
-        redefine_flow_payload(type);
-        redefine_state_actions(type);
-        redefine_transition_features(type);
-    }
-    if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name()) {
-        name_from_naming_source(*feature);
-        if (feature->name()) ++marked;
-    }
-    return type.heritage().size() - before + marked;
-}
-
 }  // namespace
+
+void complete_resolved_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                            const StaticIndex* index) {
+    // A succession's ends and a transition's source decide its supertypes.
+    complete_connection_ends(type);
+    if (!has_own_implicit_supertypes(type)) {
+        add_semantic_metadata_supertypes(type, cache, report, true);
+        add_main_implicit_supertype(type, cache, report, index);
+    }
+    redefine_inherited_features(type, &cache);
+    redefine_flow_payload(type);
+    redefine_state_actions(type);
+    redefine_transition_features(type);
+    if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name())
+        name_from_naming_source(*feature);
+}
 
 Type* enclosing_occurrence_context(const Feature& feature) {
     static const KindSet step_kinds{{T::Step, T::Expression, T::LiteralExpression, T::LiteralString,
@@ -896,45 +879,6 @@ Type* enclosing_occurrence_context(const Feature& feature) {
         if (owning_feature == nullptr) return owner;
         x = owning_feature;
     }
-}
-
-bool implicit_supertypes_done(const Type& type) noexcept {
-    return type.sema_state() == SemaState::PostTransformed;
-}
-
-std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
-                                             const SemaDiagnostic& report, bool final, const StaticIndex* index) {
-    std::vector<Type*> types;
-    document.for_each_of_subtype(T::Type, [&](Element& e) { types.push_back(static_cast<Type*>(&e)); });
-    std::size_t added = 0;
-    // General types first, so that a type that reaches a library element
-    // through them is seen to specialise it already. An explicit stack with
-    // a visited set keeps deep and cyclic heritage safe.
-    boost::unordered_flat_set<const Type*> visited;
-    std::vector<std::pair<Type*, std::uint32_t>> stack;
-    for (Type* start : types) {
-        if (!visited.insert(start).second) continue;
-        stack.push_back({start, 0});
-        while (!stack.empty()) {
-            auto& [type, next] = stack.back();
-            const auto& list = type->heritage();
-            Type* general = nullptr;
-            while (next < list.size() && general == nullptr) {
-                auto* candidate = as<Type>(list.element_at(next++));
-                if (candidate != nullptr && &candidate->document() == &document && !is_placeholder(*candidate) &&
-                    visited.insert(candidate).second)
-                    general = candidate;
-            }
-            if (general != nullptr) {
-                stack.push_back({general, 0});
-                continue;
-            }
-            Type* done = type;
-            stack.pop_back();
-            added += complete_type(*done, cache, report, final, index);
-        }
-    }
-    return added;
 }
 
 namespace {

@@ -168,6 +168,10 @@ void Linker::set_evaluation_library(const vm::LibraryCache* library) {
     query_.set_filter_evaluator(filter_.get());
 }
 
+void Linker::collect_filter_reports(std::vector<FilterReport>* reports) noexcept {
+    if (filter_ != nullptr) filter_->reports = reports;
+}
+
 SegmentLookup Linker::accept(Membership& found, const StringID& name, bool last, bool incomplete, Types expected) {
     SegmentLookup result;
     result.incomplete = incomplete;
@@ -176,6 +180,7 @@ SegmentLookup Linker::accept(Membership& found, const StringID& name, bool last,
         // An alias whose own target is not resolved (yet).
         result.incomplete = true;
         result.error = not_found(last ? expected : Types::Namespace, name);
+        result.unresolved_alias = &found;
         return result;
     }
     if (!last) {

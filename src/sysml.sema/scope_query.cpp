@@ -77,7 +77,6 @@ Membership* ScopeQuery::search_general_types(const Type& type, Visibility visibi
     // A redefinition may name a feature that another general type already
     // redefines: nothing is hidden from it.
     hiding_enabled_ = false;
-    if (implicit_pending_ && type.sema_state() != SemaState::PostTransformed) incomplete_ = true;
     push_general_types(type, visibility, type.redefined_names());
     std::reverse(work_.begin(), work_.end());
     return run();
@@ -128,8 +127,6 @@ Membership* ScopeQuery::examine(const Item& item) {
                 if (Membership* hit = match_membership(*m, item.visibility)) return hit;
         }
     }
-    if (implicit_pending_ && is<Type>(ns) && ns.sema_state() != SemaState::PostTransformed) incomplete_ = true;
-    if (unnamed_pending_ != nullptr && unnamed_pending_->contains(&ns)) incomplete_ = true;
     // Examined next: the imports, the nested namespaces of a recursive
     // import, then the general types (pushed in that order, then reversed
     // so that the first comes out first).

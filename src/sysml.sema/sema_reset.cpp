@@ -37,11 +37,12 @@ void sema_reset(GeneratedDocument& document) {
         if (!type->declared_name() && type->name()) type->set_name(std::optional<StringID>{});
         if (!type->declared_short_name() && type->short_name()) type->set_short_name(std::optional<StringID>{});
         if (type->redefined_names() != nullptr) type->redefined_names_mut().clear();
-        if (type->sema_state() == SemaState::PostTransformed) type->set_sema_state(SemaState::None);
         if (auto* range = as<MultiplicityRange>(type)) range->clear_cached_bounds();
         // A flag fixed by the expression's kind stays.
         if (auto* expression = as<Expression>(type)) expression->set_is_model_level_evaluable(false);
     }
+    // Every element starts analysis afresh.
+    document.for_each_of_subtype(Types::Element, [](Element& e) { e.set_sema_state(SemaState::None); });
 }
 
 }  // namespace radude::sysml

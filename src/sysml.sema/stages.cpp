@@ -2,7 +2,6 @@
 
 #include "radude/sysml.sema/stages.hpp"
 
-#include "radude/sysml.sema/resolve.hpp"
 #include "radude/sysml.sema/sema_reset.hpp"
 
 #include <radude/sysml.model/exports.hpp>
@@ -73,6 +72,11 @@ void Indexer::do_invalidate(BasicDocument& document, std::stop_token) { index_->
 
 // ---------------------------------------------------------------- sema
 
+Sema::Sema(std::shared_ptr<StaticIndex> index, Library lib)
+    : linker_(std::move(index)), lib_(std::move(lib)), worker_(std::make_unique<AstWorker>()) {}
+
+Sema::~Sema() = default;
+
 const std::type_info& Sema::model_type() const noexcept { return sysml_model(); }
 
 void Sema::do_resolve(std::span<const Ref<BasicDocument>> documents, SemaReporter reporter, std::stop_token stop) {
@@ -103,7 +107,7 @@ void Sema::do_resolve(std::span<const Ref<BasicDocument>> documents, SemaReporte
     SemaReporter sorted_reporter{&remap, &Remap::forward};
     if (reporter.function == nullptr) sorted_reporter = {};
     with_library_shared(lib_, [&](const stdlib::Cached& cached) {
-        resolve_references(linker_, sorted, &cached, sorted_reporter, stop);
+        worker_->run({&linker_, &cached, sorted_reporter}, sorted, stop);
     });
 }
 

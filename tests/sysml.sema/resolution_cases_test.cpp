@@ -233,14 +233,11 @@ const Case derived_cases[] = {
      "state def SA { entry action e1; do action d1; exit action x1; } "
      "state def SB :> SA { entry action e2; do action d2; exit action x2; }",
      {},
-     {"(PerformActionUsage e1 (Subsetting to Actions::actions) (Subsetting to "
-      "Performances::Performance::enclosedPerformances) (Redefinition to States::StateAction::entryAction))",
-      "(PerformActionUsage e2 (Subsetting to Actions::actions) (Subsetting to "
-      "Performances::Performance::enclosedPerformances) (Redefinition to SA::e1))",
-      "(PerformActionUsage d2 (Subsetting to Actions::actions) (Subsetting to "
-      "Performances::Performance::enclosedPerformances) (Redefinition to SA::d1))",
-      "(PerformActionUsage x2 (Subsetting to Actions::actions) (Subsetting to "
-      "Performances::Performance::enclosedPerformances) (Redefinition to SA::x1))"}},
+     // The redefined action already brings the library's action and
+     // performance subsettings, so none is added again.
+     {"(PerformActionUsage e1 (Redefinition to States::StateAction::entryAction))",
+      "(PerformActionUsage e2 (Redefinition to SA::e1))", "(PerformActionUsage d2 (Redefinition to SA::d1))",
+      "(PerformActionUsage x2 (Redefinition to SA::x1))"}},
     {"a transition's trigger, guard and effect redefine the general transition's",
      "attribute def Sig; action def Eff; state def S { state a; state b; "
      "transition t0 first a accept s0 : Sig if true do action e0 : Eff then b; "
@@ -331,8 +328,7 @@ const Case derived_cases[] = {
      "attribute s = xs->select {in v : ScalarValues::Integer; v > 0};",
      {},
      {"(FeatureMembership (Expression (Subsetting to Performances::evaluations) (Subsetting to "
-      "Performances::Performance::enclosedPerformances) (Subsetting to Base::things) "
-      "(Subsetting to ControlFunctions::select::selector)"}},
+      "Performances::Performance::enclosedPerformances) (Subsetting to ControlFunctions::select::selector)"}},
     {"a view's rendering redefines the general view's, else the library view's",
      "view def VW { render rendering r1; } view def VX :> VW { render rendering r2; }",
      {},

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <string_view>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
@@ -40,7 +41,20 @@ struct ElementAccess;
 /// The process-wide interned empty string: the name of an element without one.
 const StringID& empty_name() noexcept;
 
-enum class SemaState : std::uint8_t { None = 0, Active = 1, Resolved = 2, Scoped = 3, PostTransformed = 4 };
+/// How far semantic analysis has brought an element; only increases during
+/// an analysis run. `PostTransformed` is the former name of `Cached`.
+enum class SemaState : std::uint8_t { None = 0, Active = 1, Resolved = 2, Scoped = 3, Cached = 4, PostTransformed = 4 };
+/// "none", "active", "resolved", "scoped", "cached"; "unknown" for any other value.
+[[nodiscard]] constexpr std::string_view sema_state_name(SemaState state) noexcept {
+    switch (static_cast<std::uint8_t>(state)) {
+    case 0: return "none";
+    case 1: return "active";
+    case 2: return "resolved";
+    case 3: return "scoped";
+    case 4: return "cached";
+    default: return "unknown";
+    }
+}
 enum class VisibilityKind : std::uint8_t { Private = 0, Protected = 1, Public = 2, Unset = 3 };
 enum class FeatureDirectionKind : std::uint8_t { In = 0, Inout = 1, Out = 2, None = 3 };
 

@@ -79,14 +79,12 @@ void mark_implied_by_sema(Relationship& relationship);
 /// Makes room for `extra` more entries in the type's heritage list.
 void reserve_heritage(Type& type, std::uint32_t extra);
 
-/// Adds the implicit supertypes of every type of the document that has not
-/// had them yet (a type marks this in its analysis state) and its implied
-/// redefinitions. Unless `final`, a type whose general types are not all
-/// resolved yet waits. Returns how many relationships were created and types
-/// completed.
-std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const stdlib::Cached& cache,
-                                             const SemaDiagnostic& report, bool final,
-                                             const StaticIndex* index = nullptr);
+/// Adds the type's implicit supertypes (unless it has them or is
+/// conjugated), its implied redefinitions and its name from its naming
+/// feature, once its general types have been resolved; for a driver that
+/// completes each type exactly once.
+void complete_resolved_type(Type& type, const stdlib::Cached& cache, const SemaDiagnostic& report,
+                            const StaticIndex* index = nullptr);
 
 /// The occurrence a feature's performances and checks belong to: the part
 /// owning a composite action, the structure owning a step, the owner of an
@@ -94,9 +92,6 @@ std::size_t add_document_implicit_supertypes(GeneratedDocument& document, const 
 /// performances climb to their first owner that is not a feature. Otherwise
 /// the feature itself. None when the climb ends without an owning type.
 Type* enclosing_occurrence_context(const Feature& feature);
-
-/// The type has had its implicit supertypes.
-bool implicit_supertypes_done(const Type& type) noexcept;
 
 /// Removes every relationship analysis added to the document's types.
 void remove_implied_relationships(GeneratedDocument& document);

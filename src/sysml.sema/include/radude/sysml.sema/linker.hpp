@@ -45,6 +45,9 @@ struct SegmentLookup {
     bool incomplete = false;
     /// Why nothing was found (a diagnostic message), when nothing was.
     std::string error;
+    /// An alias found by name whose own target is not resolved yet (then
+    /// nothing is found until it is).
+    Membership* unresolved_alias = nullptr;
 };
 
 class Linker final : public BasicLinker {
@@ -52,14 +55,10 @@ public:
     explicit Linker(std::shared_ptr<StaticIndex> index);
 
     [[nodiscard]] StaticIndex* index() const noexcept { return index_.get(); }
-    /// See `ScopeQuery::set_implicit_pending`.
-    void set_implicit_pending(bool pending) noexcept { query_.set_implicit_pending(pending); }
     /// See `ScopeQuery::set_filters_final`.
     void set_filters_final(bool final) noexcept { query_.set_filters_final(final); }
-    /// See `ScopeQuery::set_unnamed_pending`.
-    void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
-        query_.set_unnamed_pending(namespaces);
-    }
+    /// See `ScopeQuery::set_resolving`.
+    void set_resolving(const Element* holder) noexcept { query_.set_resolving(holder); }
     /// Evaluates filter conditions of imports with the expression evaluator
     /// and these library handles (kept by the caller); none: only metadata
     /// tests are decided.
@@ -70,6 +69,10 @@ public:
     ~Linker() override;
 
     [[nodiscard]] std::shared_ptr<StaticIndex> index_share() const { return index_; }
+
+    /// Where problems of filter conditions met by the following lookups go;
+    /// none: they are dropped.
+    void collect_filter_reports(std::vector<FilterReport>* reports) noexcept;
 
     /// Looks the first segment of a reference up, without reporting.
     SegmentLookup lookup_first(GeneratedDocument& document, ReferenceID reference);

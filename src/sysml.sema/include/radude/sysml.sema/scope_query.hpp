@@ -53,10 +53,6 @@ public:
     /// Searches the general types of `type` (not the type itself).
     Membership* search_general_types(const Type& type, Visibility visibility);
 
-    /// While set, a type that has not had its implicit supertypes yet (see
-    /// its analysis state) makes a search through it incomplete.
-    void set_implicit_pending(bool pending) noexcept { implicit_pending_ = pending; }
-
     /// Until set, a candidate behind a metadata test (`@T`) whose type is
     /// still unresolved passes and makes the search incomplete. Once set
     /// (nothing more will resolve), the condition is evaluated as it
@@ -69,12 +65,6 @@ public:
     /// what its own filter decides on: it is evaluated as it stands, so that
     /// this is reported, instead of waiting for the name.
     void set_resolving(const Element* holder) noexcept { resolving_ = holder; }
-
-    /// Namespaces that own a feature still waiting for the name of the
-    /// feature it redefines: a search through them may still change.
-    void set_unnamed_pending(const boost::unordered_flat_set<const Element*>* namespaces) noexcept {
-        unnamed_pending_ = namespaces;
-    }
 
     /// Evaluates filter conditions; without one only metadata tests (`@T`)
     /// are decided and other conditions let every member through.
@@ -119,11 +109,9 @@ private:
     /// The most permissive level each namespace was examined at.
     boost::unordered_flat_map<const Element*, Visibility> visited_;
     bool incomplete_ = false;
-    bool implicit_pending_ = false;
     bool filters_final_ = false;
     const Element* resolving_ = nullptr;
     bool hiding_enabled_ = true;
-    const boost::unordered_flat_set<const Element*>* unnamed_pending_ = nullptr;
     FilterEvaluator* filter_evaluator_ = nullptr;
     std::vector<const Expression*> conditions_;
 };

@@ -5,6 +5,7 @@
 // standard-library cache filled. Both languages share one model, so both
 // registrations use the same stage classes and differ only in the grammar.
 
+#include "radude/sysml.sema/ast_worker.hpp"
 #include "radude/sysml.sema/linker.hpp"
 
 #include <radude/basic_parser/pipeline.hpp>
@@ -107,7 +108,8 @@ private:
 
 class Sema final : public SemaStage {
 public:
-    Sema(std::shared_ptr<StaticIndex> index, Library lib) : linker_(std::move(index)), lib_(std::move(lib)) {}
+    Sema(std::shared_ptr<StaticIndex> index, Library lib);
+    ~Sema() override;
     [[nodiscard]] const std::type_info& model_type() const noexcept override;
     [[nodiscard]] Linker& linker() noexcept { return linker_; }
 
@@ -119,6 +121,7 @@ protected:
 private:
     Linker linker_;
     Library lib_;
+    std::unique_ptr<AstWorker> worker_;
 };
 
 class Validator final : public ValidationStage {

@@ -1,0 +1,130 @@
+// Per-kind stage tables of the semantic worker.
+
+#include "radude/sysml.sema/sema_dispatch.hpp"
+
+#include "radude/sysml.sema/feature_names.hpp"
+#include "radude/sysml.sema/implicit_specializations.hpp"
+#include "radude/sysml.sema/implied_redefinitions.hpp"
+#include "radude/sysml.sema/result_typing.hpp"
+
+#include <array>
+
+namespace radude::sysml::sema {
+
+namespace {
+
+using Routine = void (*)(Element&, SemaContext&);
+
+template <class T>
+bool kind_is(Types kind) noexcept {
+    return detail::in_row(ClassInfo<T>::row, kind);
+}
+
+SemaDiagnostic diagnostics_of(const SemaContext& context) {
+    return document_diagnostics(context.reporter, context.document_index);
+}
+
+void nothing(Element&, SemaContext&) {}
+
+/// A type whose general types are resolved gets its implicit supertypes,
+/// implied redefinitions and its name from the feature it stands for.
+void transform_type(Element& element, SemaContext& context) {
+    auto& type = static_cast<Type&>(element);
+    if (context.cache != nullptr) {
+        complete_resolved_type(type, *context.cache, diagnostics_of(context), context.index);
+    } else {
+        redefine_inherited_features(type);
+        redefine_flow_payload(type);
+        if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name())
+            name_from_naming_source(*feature);
+    }
+}
+
+void transform_expression(Element& element, SemaContext& context) {
+    transform_type(element, context);
+    type_expression(static_cast<Expression&>(element), context.cache);
+}
+
+/// Once the type's members are done: the redefinitions of inherited
+/// features whose own references resolved in the meantime, and the name of
+/// a feature whose naming feature resolved late.
+void post_transform_type(Element& element, SemaContext&) {
+    auto& type = static_cast<Type&>(element);
+    redefine_inherited_features(type);
+    redefine_flow_payload(type);
+    if (auto* feature = as<Feature>(&type); feature != nullptr && !feature->name() && !feature->short_name())
+        name_from_naming_source(*feature);
+}
+
+/// An expression's operands are done: its result type can be told.
+void post_transform_expression(Element& element, SemaContext& context) {
+    post_transform_type(element, context);
+    auto& expression = static_cast<Expression&>(element);
+    if (expression.result_typing() == 0) type_expression(expression, context.cache);
+    if (expression.result_typing() == 0) type_expression(expression, context.cache, true);
+}
+
+struct Tables {
+    std::array<Routine, kind_count> prepare{};
+    std::array<Routine, kind_count> transform{};
+    std::array<Routine, kind_count> post{};
+    std::array<bool, kind_count> has_post{};
+
+    Tables() {
+        for (std::size_t k = 0; k < kind_count; ++k) {
+            const auto kind = static_cast<Types>(k);
+            prepare[k] = &nothing;
+            transform[k] = &nothing;
+            post[k] = &nothing;
+            if (kind_is<Expression>(kind)) {
+                transform[k] = &transform_expression;
+                post[k] = &post_transform_expression;
+                has_post[k] = true;
+            } else if (kind_is<Type>(kind)) {
+                transform[k] = &transform_type;
+                post[k] = &post_transform_type;
+                has_post[k] = true;
+            }
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables instance;
+    return instance;
+}
+
+std::size_t slot(const Element& element) {
+    const auto k = static_cast<std::size_t>(element.type_id());
+    RADUDE_PRECONDITION(k < kind_count);
+    return k;
+}
+
+}  // namespace
+
+void prepare_feature(Element& element, SemaContext& context) { tables().prepare[slot(element)](element, context); }
+
+void transform(Element& element, SemaContext& context) { tables().transform[slot(element)](element, context); }
+
+void post_transform(Element& element, SemaContext& context) { tables().post[slot(element)](element, context); }
+
+bool has_post_transform(Types kind) noexcept {
+    const auto k = static_cast<std::size_t>(kind);
+    return k < kind_count && tables().has_post[k];
+}
+
+SemaDiagnostic document_diagnostics(SemaReporter reporter, std::uint32_t document_index) {
+    return [reporter, document_index](const Element& element, std::string_view code, std::string message,
+                                      std::vector<DiagnosticRelatedInformation> related) {
+        if (reporter.function == nullptr) return;
+        DiagnosticArgs args;
+        args.segment = DocumentSegment::from_node(element);
+        args.code = code;
+        args.severity = DiagnosticSeverity::Error;
+        args.source = StringID("radude");
+        args.related_information = std::move(related);
+        reporter.report(document_index, std::move(args), "{}", message);
+    };
+}
+
+}  // namespace radude::sysml::sema
