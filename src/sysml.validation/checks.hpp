@@ -25,3 +25,28 @@ void check_owning_type(const Element& element, const RuleKinds& owner_kinds, Rul
                        std::string_view message);
 
 }  // namespace radude::sysml::rules
+
+namespace radude::sysml::rules {
+
+/// The featuring-type sets of two features, compared as sets.
+struct FeaturingComparison {
+    std::size_t a_size = 0;
+    std::size_t b_size = 0;
+    bool equal = false;
+};
+
+/// Compares the featuring types of `a` and `b`; with
+/// `use_owning_type_if_variable`, a variable feature counts only its owning
+/// type. The two sets are kept per thread and reused.
+FeaturingComparison featuring_types_equal(const Feature& a, const Feature& b, bool use_owning_type_if_variable);
+
+/// The first relationship of exactly the kind `kind` in the list, or null.
+const Relationship* first_relationship_of(const GenericRelatedElements& list, Types kind) noexcept;
+
+/// Reports every heritage entry of exactly the kind `kind` after the first:
+/// "At most one <noun> is allowed" with "Previous <noun> here" at the first,
+/// under `code` (the rule's own when absent).
+void report_duplicate_heritage(const Type& type, RuleContext& context, Types kind, std::string_view noun,
+                               const std::optional<StringID>& code = std::nullopt);
+
+}  // namespace radude::sysml::rules

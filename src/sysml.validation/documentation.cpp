@@ -1582,6 +1582,209 @@ package P {
 }
 ```
 )md"},
+    {"classifier-multiplicity-domain", R"md(This checks that the multiplicity of a classifier has no featuring type.
+
+A classifier's multiplicity counts the classifier's instances in the whole model, so it cannot be a feature of some other type. No textual notation gives a classifier's multiplicity a featuring type: this guards models built through the programming interface.
+)md"},
+    {"feature-chaining-feature-conformance", R"md(This checks that in a feature chain each feature is featured by the feature before it.
+
+In `a.b`, the values of `b` are looked up on the values of `a`; when `b` is featured by a type that `a` does not specialize, the chain navigates to a feature that `a`'s values do not have.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class D;
+    feature A { feature B featured by D; }
+    feature a chains A.B; // error: Chained feature must be featured by the previous chained feature
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature A { feature B; }
+    feature a chains A.B;
+}
+```
+)md"},
+    {"feature-multiplicity-domain", R"md(This checks that the multiplicity of a feature has the same featuring types as the feature.
+
+A feature's multiplicity counts the feature's values for each instance of its featuring types, so it must be featured by the same types. Name resolution gives a multiplicity its feature's featuring types; only featuring types written on the multiplicity itself are compared. No textual notation writes them: this guards models built through the programming interface.
+)md"},
+    {"redefinition-direction-conformance", R"md(This checks that a feature that redefines a directed feature has a compatible direction: the same direction, or any direction when the redefined feature is `inout`.
+
+A redefining feature stands in for the redefined one; a parameter that flows in cannot be replaced by one that flows out. The direction is taken as seen from the redefining feature's featuring type, so a conjugated port (`~A`) reverses the directions of `A`.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    port def A { in attribute a; }
+    port b : A {
+        out attribute a :>> a; // error: Redefining feature must have a compatible direction
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    port def A { in attribute a; }
+    port b : ~A {
+        out attribute a :>> a;
+    }
+}
+```
+)md"},
+    {"redefinition-end-conformance", R"md(This checks that a feature of an association or a connection that redefines an `end` feature is itself declared `end`. With the lint setting `redefinition-end-conformance` set to `all`, features of every type are checked.
+
+The ends of an association are the things it relates; redefining one by a feature that is not an end would leave the association with an end it cannot connect.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    connection def A { end part a; end part b; }
+    connection def B :> A {
+        part a :>> a; // error: Redefining feature must be an `end` feature because it redefines an `end` feature
+        end part b :>> b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    connection def A { end part a; end part b; }
+    connection def B :> A {
+        end part a :>> a;
+        end part b :>> b;
+    }
+}
+```
+
+## Options
+
+- `redefinition-end-conformance`: `standard` (the default) checks the features of associations and connectors only; `all` checks the features of every type.
+)md"},
+    {"redefinition-featuring-types", R"md(This checks that a redefining feature is featured by other types than the feature it redefines, and that a feature declared directly in a package is not redefined.
+
+Redefinition replaces an inherited feature in a specializing type. A feature with the same featuring types as the one it redefines replaces nothing, and a package-level feature has no featuring type that could be specialized.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute a;
+    attribute b :>> a; // error: A package-level feature cannot be redefined
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute a;
+    attribute b :> a;
+}
+```
+)md"},
+    {"subsetting-featuring-types", R"md(This checks that the feature a subsetting names can be reached from the subsetting feature: each featuring type of the subsetted feature must be specialized by a featuring type of the subsetting feature, or by the features that feature is nested in. It is a warning, an error for the features of flow ends.
+
+A nested feature is reached through the feature that owns it: `b::c` names the declaration of `c`, while `b.c` names `c` as a feature of `b`, which is what a nested feature can subset.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def A { part b { attribute c; } }
+    part def B :> A {
+        attribute c :> b::c; // warning: Subsetted feature must be accessible from the subsetting feature (use dot notation for nesting)
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A { part b { attribute c; } }
+    part def B :> A {
+        attribute c :> b.c;
+    }
+}
+```
+)md"},
+    {"subsetting-uniqueness-conformance", R"md(This checks that a feature that subsets a unique feature is unique too. Subsetting a `constant` feature by a variable one is reported under `subsetting-constant-conformance`.
+
+The values of a subsetting feature are values of the subsetted feature; when those are unique, the subset cannot repeat any.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def A {
+        attribute a[*];
+        attribute b[*] nonunique :> a; // error: Subsetting feature cannot be nonunique if subsetted feature is unique
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A {
+        attribute a[*];
+        attribute b[*] :> a;
+    }
+}
+```
+)md"},
+    {"subsetting-constant-conformance", R"md(This checks that a variable feature that subsets a `constant` feature is `constant` too.
+
+A constant feature keeps its values over the lifetime of its featuring occurrence; a variable subset of it that could change would change the constant feature's values too.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A {
+        const feature a;
+        var feature b :> a; // error: Subsetting feature must be constant because it is `variable` and subsets a `constant` feature
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A {
+        const feature a;
+        const feature b :> a;
+    }
+}
+```
+)md"},
     {"data-type-specialization", R"md(This checks that a data type (an attribute definition) does not specialize a class or an association.
 
 Values of a data type have no identity of their own, while instances of classes and associations do; a type cannot be both.

@@ -70,9 +70,20 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
         register_rule<Type, TypeOwnedUnioningNotOne>(registry);
         register_rule<Type, TypeUnioningTypesNotSelf>(registry);
     }
+    register_rule<Classifier, ClassifierMultiplicityDomain>(registry);
+    register_rule<Feature, FeatureChainingFeatureConformance>(registry);
     register_rule<Feature, FeatureChainingFeatureNotOne>(registry);
     register_rule<Feature, FeatureChainingFeaturesNotSelf>(registry);
+    register_rule<Feature, FeatureMultiplicityDomain>(registry);
     register_rule<Feature, FeatureOwnedReferenceSubsetting>(registry);
+    {
+        RedefinitionConformance rule;
+        if (lint != nullptr) rule.end_conformance = lint->redefinition_end_conformance;
+        register_rule<Redefinition>(registry, exactly<Redefinition>(), rule);
+    }
+    register_rule<Redefinition, RedefinitionFeaturingTypes>(registry, exactly<Redefinition>());
+    register_rule<Subsetting, SubsettingFeaturingTypes>(registry);
+    register_rule<Subsetting, SubsettingConformance>(registry);
     register_rule<Type, DataTypeSpecialization>(registry, DataTypeSpecialization::kinds());
     register_rule<Type, ClassSpecialization>(registry, ClassSpecialization::kinds());
     register_rule<Type, StructureSpecialization>(registry, StructureSpecialization::kinds());

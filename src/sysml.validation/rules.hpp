@@ -105,6 +105,43 @@ struct FeatureOwnedReferenceSubsetting {
     static RuleDescriptor descriptor();
     void check(const Feature& element, RuleContext& context) const;
 };
+struct ClassifierMultiplicityDomain {
+    static RuleDescriptor descriptor();
+    void check(const Classifier& classifier, RuleContext& context) const;
+};
+struct FeatureChainingFeatureConformance {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+struct FeatureMultiplicityDomain {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+
+// Redefinitions and subsettings.
+/// Whether "subsetting-featuring-types" also examines the implied subsettings
+/// that resolution adds: read once from the environment variable
+/// `RADUDE_VALIDATE_IGNORED` (set with any value), changeable afterwards.
+bool validate_ignored() noexcept;
+void set_validate_ignored(bool value) noexcept;
+
+struct RedefinitionConformance {
+    conf::RedefinitionEndConformance end_conformance = conf::RedefinitionEndConformance::standard;
+    static RuleDescriptor descriptor();
+    void check(const Redefinition& redefinition, RuleContext& context) const;
+};
+struct RedefinitionFeaturingTypes {
+    static RuleDescriptor descriptor();
+    void check(const Redefinition& redefinition, RuleContext& context) const;
+};
+struct SubsettingFeaturingTypes {
+    static RuleDescriptor descriptor();
+    void check(const Subsetting& subsetting, RuleContext& context) const;
+};
+struct SubsettingConformance {
+    static RuleDescriptor descriptor();
+    void check(const Subsetting& subsetting, RuleContext& context) const;
+};
 
 // Classifier specializations.
 struct DataTypeSpecialization {

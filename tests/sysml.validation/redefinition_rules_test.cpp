@@ -1,0 +1,161 @@
+// Redefinition, subsetting and chaining rules on resolved models: the exact
+// report (code, message, severity, place) with its notes, and the near models
+// that pass.
+
+#include "resolved_support.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace radude::sysml {
+namespace {
+
+using testing::validate_resolved;
+
+struct Note {
+    std::uint8_t depth;
+    std::string message;
+    friend bool operator==(const Note&, const Note&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Note& n) {
+        return out << int(n.depth) << ": " << n.message;
+    }
+};
+
+struct ResolvedCase {
+    std::string_view code;
+    ModelLanguage language;
+    std::string_view failing;
+    std::string_view message;
+    DiagnosticSeverity severity;
+    // The text the diagnostic covers.
+    std::string_view covered;
+    std::vector<Note> notes;
+    std::string_view passing;
+};
+
+std::string covered_text(std::string_view text, const Diagnostic& d) {
+    // Every case is written on one line.
+    return std::string(text.substr(d.segment.range.start.character,
+                                   d.segment.range.end.character - d.segment.range.start.character));
+}
+
+const ResolvedCase cases[] = {
+    {"redefinition-direction-conformance", ModelLanguage::SysML,
+     "package P { port def A { in attribute a; } port b : A { out attribute a :>> a; } }",
+     "Redefining feature must have a compatible direction", DiagnosticSeverity::Error, "a",
+     {{0, "Redefining feature has a direction of out, expected in"}, {0, "Redefined feature direction here"}},
+     // Through the conjugation the expected direction is out.
+     "package P { port def A { in attribute a; } port b : ~A { out attribute a :>> a; } }"},
+    {"redefinition-direction-conformance", ModelLanguage::SysML,
+     "package P { port def A { inout attribute a; } port b : A { attribute a :>> a; } }",
+     "Redefining feature must have a compatible direction", DiagnosticSeverity::Error, "a",
+     {{0, "Redefining feature has a direction of none, expected inout"}, {0, "Redefined feature direction here"}},
+     // A redefined feature without a direction asks for none.
+     "package P { port def A { attribute a; } port b : A { out attribute a :>> a; } }"},
+    {"redefinition-end-conformance", ModelLanguage::SysML,
+     "package P { connection def A { end part a; end part b; } connection def B :> A { part a :>> a; end part b :>> "
+     "b; } }",
+     "Redefining feature must be an `end` feature because it redefines an `end` feature", DiagnosticSeverity::Error,
+     "a", {{0, "Redefined feature declared `end` here"}},
+     "package P { connection def A { end part a; end part b; } connection def B :> A { end part a :>> a; } }"},
+    {"redefinition-featuring-types", ModelLanguage::SysML, "package P { attribute a; attribute b :>> a; }",
+     "A package-level feature cannot be redefined", DiagnosticSeverity::Error, "a",
+     {{0, "Redefined feature declared here"}},
+     "package P { part def A { attribute a; } part def B :> A { attribute b :>> a; } }"},
+    {"subsetting-featuring-types", ModelLanguage::SysML,
+     "package P { part def A { part b { attribute c; } } part def B :> A { attribute c :> b::c; } }",
+     "Subsetted feature must be accessible from the subsetting feature (use dot notation for nesting)",
+     DiagnosticSeverity::Warning, "b::c",
+     {{0, "Subsetted feature declared here"},
+      {1, "Subsetted feature is featured by P::A::b"},
+      {0, "Because featuring types of subsetted feature do not conform to the featuring types of the subsetting "
+          "feature"},
+      {1, "Subsetting feature is featured by P::B"}},
+     "package P { part def A { part b { attribute c; } } part def B :> A { attribute c :> b.c; } }"},
+    {"subsetting-featuring-types", ModelLanguage::KerML,
+     // The featuring types of `a` and `b` form a cycle: the search still ends.
+     "package P { class D; feature x featured by D; feature a featured by b { feature c subsets x; } feature b "
+     "featured by a; }",
+     "Subsetted feature must be accessible from the subsetting feature (use dot notation for nesting)",
+     DiagnosticSeverity::Warning, "x",
+     {{0, "Subsetted feature declared here"},
+      {1, "Subsetted feature is featured by P::D"},
+      {0, "Because featuring types of subsetted feature do not conform to the featuring types of the subsetting "
+          "feature"},
+      {1, "Subsetting feature is featured by P::a"}},
+     "package P { class D; feature x featured by D; feature a featured by D { feature c subsets x; } }"},
+    {"subsetting-uniqueness-conformance", ModelLanguage::SysML,
+     "package P { part def A { attribute a[*]; attribute b[*] nonunique :> a; } }",
+     "Subsetting feature cannot be nonunique if subsetted feature is unique", DiagnosticSeverity::Error, "a",
+     {{0, "Subsetting feature is declared nonunique here"}, {0, "Subsetted feature declared here"}},
+     "package P { part def A { attribute a[*] nonunique; attribute b[*] nonunique :> a; } }"},
+    {"subsetting-constant-conformance", ModelLanguage::KerML,
+     "package P { class A { const feature a; var feature b :> a; } }",
+     "Subsetting feature must be constant because it is `variable` and subsets a `constant` feature",
+     DiagnosticSeverity::Error, "a", {{0, "Subsetted feature is declared `constant` here"}},
+     "package P { class A { const feature a; feature b :> a; } }"},
+    {"feature-chaining-feature-conformance", ModelLanguage::KerML,
+     "package P { class D; feature A { feature B featured by D; } feature a chains A.B; }",
+     "Chained feature must be featured by the previous chained feature", DiagnosticSeverity::Error, "B",
+     {{0, "Previous chained feature here"},
+      {0, "Previous chained feature declared here"},
+      {0, "Because previous chained feature does not conform to featuring type P::D"}},
+     "package P { feature A { feature B; } feature a chains A.B; }"},
+};
+
+class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
+
+TEST_P(ResolvedRuleCases, SmallestModelTriggersAndNearModelDoesNot) {
+    const ResolvedCase& c = GetParam();
+    const auto failing = validate_resolved(c.failing, c.language);
+    const auto found = failing.with_code(c.code);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(failing.messages());
+    const Diagnostic& d = *found[0];
+    EXPECT_EQ(d.message, c.message);
+    EXPECT_EQ(d.severity, c.severity);
+    EXPECT_EQ(covered_text(c.failing, d), c.covered);
+    std::vector<Note> notes;
+    for (const auto& info : d.related_information) notes.push_back({info.depth, info.message});
+    EXPECT_EQ(notes, c.notes);
+    ASSERT_TRUE(d.code_description.has_value());
+    EXPECT_EQ(d.code_description->href.view(),
+              fmt::format("{}/about/rules/{}.html", "https://docs.radude.invalid", c.code));
+
+    const auto passing = validate_resolved(c.passing, c.language);
+    EXPECT_THAT(passing.messages(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Redefinitions, ResolvedRuleCases, ::testing::ValuesIn(cases));
+
+TEST(RedefinitionConformance, EndOfAnyTypeIsCheckedOnlyWhenTheOptionSaysAll) {
+    constexpr std::string_view text = "package P { part def A { end part a; } part def B :> A { part a :>> a; } }";
+    EXPECT_TRUE(validate_resolved(text).with_code("redefinition-end-conformance").empty());
+    conf::Lint lint;
+    lint.redefinition_end_conformance = conf::RedefinitionEndConformance::all;
+    const auto all = validate_resolved(text, ModelLanguage::SysML, &lint);
+    ASSERT_EQ(all.with_code("redefinition-end-conformance").size(), 1u) << ::testing::PrintToString(all.messages());
+}
+
+TEST(RedefinitionConformance, FlowEndFeatureWithoutDirectionStandsForTheFeatureItRedefines) {
+    const auto v = validate_resolved(
+        "package P { action def F { out x; } action def G { in x; } "
+        "action def H { action f : F; action g : G; flow from f.x to g.x; } }");
+    EXPECT_TRUE(v.with_code("redefinition-direction-conformance").empty()) << ::testing::PrintToString(v.messages());
+}
+
+TEST(SubsettingConformance, OneSubsettingCanBreakUniquenessAndConstancy) {
+    const auto v = validate_resolved("package P { class A { const feature a; var feature b nonunique :> a; } }",
+                                     ModelLanguage::KerML);
+    EXPECT_EQ(v.with_code("subsetting-uniqueness-conformance").size(), 1u);
+    EXPECT_EQ(v.with_code("subsetting-constant-conformance").size(), 1u);
+}
+
+TEST(SubsettingFeaturingTypes, VariantReachesTheFeaturesOfItsVariation) {
+    // An enumeration value reaches the attributes of its enumeration's general.
+    const auto v = validate_resolved(
+        "package P { attribute def L { attribute code; } enum def K :> L { enum u { :>> code = 1; } } }");
+    EXPECT_TRUE(v.with_code("subsetting-featuring-types").empty()) << ::testing::PrintToString(v.messages());
+}
+
+}  // namespace
+}  // namespace radude::sysml
