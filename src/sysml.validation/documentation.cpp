@@ -1653,7 +1653,8 @@ This is reported:
 
 ```sysml
 package P {
-    connection def A { end part a; end part b; }
+    part def T;
+    connection def A { end part a : T; end part b : T; }
     connection def B :> A {
         part a :>> a; // error: Redefining feature must be an `end` feature because it redefines an `end` feature
         end part b :>> b;
@@ -1665,7 +1666,8 @@ Fixed:
 
 ```sysml
 package P {
-    connection def A { end part a; end part b; }
+    part def T;
+    connection def A { end part a : T; end part b : T; }
     connection def B :> A {
         end part a :>> a;
         end part b :>> b;
@@ -1856,6 +1858,148 @@ package P {
     part def B {
         perform action drive : Drive;
     }
+}
+```
+)md"},
+    {"association-binary-specialization", R"md(This checks that an association that specializes `Links::BinaryLink` has no more than two ends of its own.
+
+A binary link relates exactly two things; a third end cannot be given a value by any of its links.
+
+## Example
+
+This is reported:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A;
+    assoc X specializes Links::BinaryLink { end feature a : A; end feature b : A; end feature c : A; } // error: Binary association cannot have more than two ends
+}
+```
+
+Fixed:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A;
+    assoc X specializes Links::BinaryLink { end feature a : A; end feature b : A; }
+}
+```
+)md"},
+    {"association-end-types", R"md(This checks that every end an association owns has exactly one type, its own or inherited from the ends it redefines or subsets; of several types related by specialization, the most specific counts.
+
+The type of an end says what the association relates at that end. With two unrelated types the end would relate only things that are both at once, which is rarely meant.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc X {
+        end feature a : A, B; // error: An owned Association end feature must have exactly one type
+        end feature b : A;
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc X {
+        end feature a : A;
+        end feature b : B;
+    }
+}
+```
+)md"},
+    {"association-related-types", R"md(This checks that a concrete association has at least two ends, its own or those of a general association.
+
+An association relates things; one with fewer than two ends relates nothing. An association meant only as a general for others is declared `abstract`.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    assoc X; // error: A concrete association must have at least two related elements
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    abstract assoc X;
+}
+```
+)md"},
+    {"binding-connector-is-binary", R"md(This checks that a binding connector has exactly two ends.
+
+A binding connector states that the values at its two ends are the same; it cannot be given more or fewer ends. Textual binding connectors always name two features, so this guards models built through the programming interface.
+)md"},
+    {"connector-binary-specialization", R"md(This checks that a connector that specializes `Links::BinaryLink` has no more than two ends.
+
+A binary connector connects exactly two features; a third end cannot be connected by any of its links.
+
+## Example
+
+This is reported:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A { feature x; feature y; feature z; connector c : Links::BinaryLink { end feature p references x; end feature q references y; end feature r references z; } } // error: Binary connector cannot have more than two ends
+}
+```
+
+Fixed:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A { feature x; feature y; connector c : Links::BinaryLink { end feature p references x; end feature q references y; } }
+}
+```
+)md"},
+    {"connector-related-features", R"md(This checks that a concrete connector has at least two ends, its own or those of a general connector or association.
+
+A connector connects features; one with fewer than two ends connects nothing. A connector meant only as a general for others is declared `abstract`.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A { connector c; } // error: A concrete connector must have at least two related elements
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A { feature x; feature y; connector c from x to y; }
 }
 ```
 )md"},

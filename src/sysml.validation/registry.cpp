@@ -87,6 +87,12 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Type, DataTypeSpecialization>(registry, DataTypeSpecialization::kinds());
     register_rule<Type, ClassSpecialization>(registry, ClassSpecialization::kinds());
     register_rule<Type, StructureSpecialization>(registry, StructureSpecialization::kinds());
+    register_rule<Type, AssociationBinarySpecialization>(registry, AssociationBinarySpecialization::kinds());
+    register_rule<Type, AssociationEndTypes>(registry, AssociationBinarySpecialization::kinds());
+    register_rule<Type, AssociationRelatedTypes>(registry, AssociationBinarySpecialization::kinds());
+    register_rule<Type, BindingConnectorIsBinary>(registry, BindingConnectorIsBinary::kinds());
+    register_rule<Type, ConnectorBinarySpecialization>(registry, ConnectorBinarySpecialization::kinds());
+    register_rule<Type, ConnectorRelatedFeatures>(registry, ConnectorBinarySpecialization::kinds());
     register_rule<Type, BehaviorSpecialization>(registry, BehaviorSpecialization::kinds());
     register_rule<ParameterMembership, ParameterMembershipOwningType>(registry, ParameterMembershipOwningType::kinds());
     register_rule<Type, ExpressionResultExpressionMembership>(registry, ExpressionResultExpressionMembership::kinds());

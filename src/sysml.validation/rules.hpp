@@ -118,6 +118,35 @@ struct FeatureMultiplicityDomain {
     void check(const Feature& feature, RuleContext& context) const;
 };
 
+// Association and connector ends.
+struct AssociationBinarySpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct AssociationEndTypes {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct AssociationRelatedTypes {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct BindingConnectorIsBinary {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& connector, RuleContext& context) const;
+};
+struct ConnectorBinarySpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct ConnectorRelatedFeatures {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+
 // Redefinitions and subsettings.
 /// Whether "subsetting-featuring-types" also examines the implied subsettings
 /// that resolution adds: read once from the environment variable

@@ -96,7 +96,7 @@ const std::set<std::string_view> without_example = {
     "accept-action-usage-parameters",      "assignment-action-usage-referent",
     "for-loop-action-usage-loop-variable", "for-loop-action-usage-parameters",
     "if-action-usage-parameters",           "classifier-multiplicity-domain",
-    "feature-multiplicity-domain",
+    "feature-multiplicity-domain",          "binding-connector-is-binary",
 };
 
 // Codes whose examples need name resolution, which models built from text
@@ -119,7 +119,12 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "redefinition-featuring-types",
                                                      "subsetting-featuring-types",
                                                      "subsetting-uniqueness-conformance",
-                                                     "subsetting-constant-conformance"};
+                                                     "subsetting-constant-conformance",
+                                                     "association-binary-specialization",
+                                                     "association-end-types",
+                                                     "association-related-types",
+                                                     "connector-binary-specialization",
+                                                     "connector-related-features"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {
@@ -190,11 +195,13 @@ TEST(RuleDocumentation, ResolvedExampleTriggersItsCodeAndTheFixDoesNot) {
         const auto blocks = code_blocks(entry.text);
         ASSERT_EQ(blocks.size(), 2u);
         auto failing = testing::validate_resolved(blocks[0].text, blocks[0].language);
+        EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
         std::vector<Expected> reported;
         for (const auto* d : failing.with_code(entry.code))
             reported.push_back({d->segment.range.start.line, d->severity, d->message});
         EXPECT_EQ(reported, expected_reports(blocks[0].text));
         auto fixed = testing::validate_resolved(blocks[1].text, blocks[1].language);
+        EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
         EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
     }
 }

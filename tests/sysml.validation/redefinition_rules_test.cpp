@@ -53,11 +53,12 @@ const ResolvedCase cases[] = {
      // A redefined feature without a direction asks for none.
      "package P { port def A { attribute a; } port b : A { out attribute a :>> a; } }"},
     {"redefinition-end-conformance", ModelLanguage::SysML,
-     "package P { connection def A { end part a; end part b; } connection def B :> A { part a :>> a; end part b :>> "
-     "b; } }",
+     "package P { part def T; connection def A { end part a : T; end part b : T; } connection def B :> A { part a :>> "
+     "a; end part b :>> b; } }",
      "Redefining feature must be an `end` feature because it redefines an `end` feature", DiagnosticSeverity::Error,
      "a", {{0, "Redefined feature declared `end` here"}},
-     "package P { connection def A { end part a; end part b; } connection def B :> A { end part a :>> a; } }"},
+     "package P { part def T; connection def A { end part a : T; end part b : T; } connection def B :> A { end part a "
+     ":>> a; } }"},
     {"redefinition-featuring-types", ModelLanguage::SysML, "package P { attribute a; attribute b :>> a; }",
      "A package-level feature cannot be redefined", DiagnosticSeverity::Error, "a",
      {{0, "Redefined feature declared here"}},
@@ -108,6 +109,7 @@ class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
 TEST_P(ResolvedRuleCases, SmallestModelTriggersAndNearModelDoesNot) {
     const ResolvedCase& c = GetParam();
     const auto failing = validate_resolved(c.failing, c.language);
+    ASSERT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
     const auto found = failing.with_code(c.code);
     ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(failing.messages());
     const Diagnostic& d = *found[0];

@@ -59,9 +59,11 @@ inline basic_shared_document_t file_document(const std::filesystem::path& path, 
 
 /// Resolves the documents together (no validation by the pipeline), then
 /// validates each of them with a registry of its language; returns the
-/// validation diagnostics per document.
+/// validation diagnostics per document, and the parser's in `parsed` when
+/// given.
 inline std::vector<std::vector<Diagnostic>> validate_resolved_documents(
-    const std::vector<basic_shared_document_t>& documents, const conf::Lint* lint = nullptr) {
+    const std::vector<basic_shared_document_t>& documents, const conf::Lint* lint = nullptr,
+    std::vector<std::vector<Diagnostic>>* parsed = nullptr) {
     auto pipeline = make_pipeline();
     Executor pool(2);
     ScheduleOptions options;
@@ -69,6 +71,8 @@ inline std::vector<std::vector<Diagnostic>> validate_resolved_documents(
     auto scheduled = pipeline->schedule({documents, {}, {}, {}, {}}, std::move(options));
     auto result = run_schedule(pool, std::get<Schedule>(std::move(scheduled)), {}).get();
     result.rethrow_exception();
+    if (parsed != nullptr)
+        for (const auto& d : result.diagnostics) parsed->push_back(d.parser);
     auto kerml = make_kerml_validation_registry_unlocked(lint);
     auto sysml = make_sysml_validation_registry_unlocked(lint);
     std::vector<std::vector<Diagnostic>> out(documents.size());
@@ -92,7 +96,9 @@ inline Validated validate_resolved(std::string_view text, ModelLanguage language
     Validated result;
     result.handle = source_document(language == ModelLanguage::KerML ? "/test.kerml" : "/test.sysml", text, language);
     std::vector<basic_shared_document_t> documents{result.handle};
-    result.diagnostics = validate_resolved_documents(documents, lint)[0];
+    std::vector<std::vector<Diagnostic>> parsed;
+    result.diagnostics = validate_resolved_documents(documents, lint, &parsed)[0];
+    if (!parsed.empty()) result.parse_diagnostics = parsed[0];
     release_documents(documents);
     return result;
 }
