@@ -1,6 +1,6 @@
-// Redefinition, subsetting and chaining rules on resolved models: the exact
-// report (code, message, severity, place) with its notes, and the near models
-// that pass.
+// Rules that need resolved models (redefinitions, subsettings, chainings,
+// association and connector ends): the exact report (code, message,
+// severity, place) with its notes, and the near models that pass.
 
 #include "resolved_support.hpp"
 
@@ -102,6 +102,32 @@ const ResolvedCase cases[] = {
       {0, "Previous chained feature declared here"},
       {0, "Because previous chained feature does not conform to featuring type P::D"}},
      "package P { feature A { feature B; } feature a chains A.B; }"},
+    {"association-end-types", ModelLanguage::KerML,
+     "package P { class A; class B; assoc X { end feature a : A, B; end feature b : A; } }",
+     "An owned Association end feature must have exactly one type", DiagnosticSeverity::Error,
+     "end feature a : A, B;", {{0, "Is typed by P::A"}, {0, "Is typed by P::B"}},
+     // The most specific of the inherited and own types counts.
+     "package P { class A; class B specializes A; assoc X { end feature a : A; end feature b : A; } assoc Y "
+     "specializes X { end feature c : B redefines a; end feature d : A redefines b; } }"},
+    {"association-end-types", ModelLanguage::KerML,
+     "package P { class A; assoc X { end feature a : A; end feature b; } }",
+     "An owned Association end feature must have exactly one type", DiagnosticSeverity::Error, "end feature b;", {},
+     "package P { class A; assoc X { end feature a : A; end feature b : A; } }"},
+    {"association-binary-specialization", ModelLanguage::KerML,
+     "package Links { abstract assoc Link; assoc BinaryLink specializes Link { end feature source : Link; end feature "
+     "target : Link; } } package P { class A; assoc X specializes Links::BinaryLink { end feature a : A; end feature "
+     "b : A; end feature c : A; end feature d : A; } }",
+     "Binary association cannot have more than two ends", DiagnosticSeverity::Error,
+     "assoc X specializes Links::BinaryLink { end feature a : A; end feature b : A; end feature c : A; end feature d : "
+     "A; }",
+     {{0, "Extraneous end declared here"}, {0, "Extraneous end declared here"}},
+     // Without the binary link, any number of ends is allowed.
+     "package P { class A; assoc X { end feature a : A; end feature b : A; end feature c : A; } }"},
+    {"association-related-types", ModelLanguage::KerML, "package P { abstract assoc Y; assoc Z specializes Y; }",
+     "A concrete association must have at least two related elements", DiagnosticSeverity::Error,
+     "assoc Z specializes Y;", {},
+     // The general's ends are the ends of the specialization.
+     "package P { class A; assoc Y { end feature a : A; end feature b : A; } assoc Z specializes Y; }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
@@ -127,7 +153,7 @@ TEST_P(ResolvedRuleCases, SmallestModelTriggersAndNearModelDoesNot) {
     EXPECT_THAT(passing.messages(), ::testing::IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Redefinitions, ResolvedRuleCases, ::testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(Kerml, ResolvedRuleCases, ::testing::ValuesIn(cases));
 
 TEST(RedefinitionConformance, EndOfAnyTypeIsCheckedOnlyWhenTheOptionSaysAll) {
     constexpr std::string_view text = "package P { part def A { end part a; } part def B :> A { part a :>> a; } }";
