@@ -494,6 +494,68 @@ Only functions and expressions return a result.
 
 This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
 )md"},
+    {"flow-payload-feature", R"md(This checks that a flow has at most one payload feature.
+
+The payload (`of T`) says what the flow carries; a second payload could not be told apart from the first. The notation declares the payload once, so this guards models built through the programming interface.
+)md"},
+    {"flow-end-nested-feature", R"md(This checks that each end of a flow owns exactly one nested feature.
+
+A flow end names the feature that the flow leaves from or arrives at (`from a.out`, `to b.in`) through its single nested feature. The notation always writes one, so this guards models built through the programming interface.
+)md"},
+    {"feature-value-overriding", R"md(This checks that a feature value does not replace the bound value of a feature it redefines. Initializing a feature that is not variable is reported under `feature-value-is-initial`.
+
+A value given with `=` binds the feature to it for good: every redefinition must keep it. A value meant to be replaced is declared `default`.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def A { attribute a = 5; }
+    attribute def B :> A {
+        attribute a :>> a = 6; // error: Cannot override a binding feature value
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute def A { attribute a default 5; }
+    attribute def B :> A {
+        attribute a :>> a = 6;
+    }
+}
+```
+)md"},
+    {"feature-value-is-initial", R"md(This checks that only a variable feature is given an initial value (`:=`).
+
+An initial value is the value a feature starts with before it changes; a feature that cannot change is bound with `=` instead. Features of occurrences (such as the attributes of an action) are variable.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class C {
+        feature a := 0; // error: Non-`variable` features cannot be initialized
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class C {
+        var feature a := 0;
+    }
+}
+```
+)md"},
     {"flow-end-owning-type", R"md(This checks that a flow end is owned by a flow.
 
 A flow end names where a flow's payload leaves or arrives; outside a flow it has no meaning.

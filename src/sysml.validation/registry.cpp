@@ -102,7 +102,10 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<ResultExpressionMembership, ResultExpressionMembershipOwningType>(registry);
     register_rule<ReturnParameterMembership, ReturnParameterMembershipOwningType>(registry);
     register_rule<FeatureReferenceExpression, FeatureReferenceExpressionReferentIsFeature>(registry);
+    register_rule<Flow, FlowPayloadFeature>(registry, exactly<Flow>() | exactly<SuccessionFlow>());
+    register_rule<FlowEnd, FlowEndNestedFeature>(registry);
     register_rule<FlowEnd, FlowEndOwningType>(registry);
+    register_rule<FeatureValue, FeatureValueOverriding>(registry);
     {
         MultiplicityRangeBoundResultTypes rule;
         if (lint != nullptr && lint->multiplicity_range_bound_result_types)

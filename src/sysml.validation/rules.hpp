@@ -227,7 +227,19 @@ struct ReturnParameterMembershipOwningType {
     void check(const ReturnParameterMembership& membership, RuleContext& context) const;
 };
 
-// Flow ends.
+// Flows and feature values.
+struct FlowPayloadFeature {
+    static RuleDescriptor descriptor();
+    void check(const Flow& flow, RuleContext& context) const;
+};
+struct FlowEndNestedFeature {
+    static RuleDescriptor descriptor();
+    void check(const FlowEnd& end, RuleContext& context) const;
+};
+struct FeatureValueOverriding {
+    static RuleDescriptor descriptor();
+    void check(const FeatureValue& value, RuleContext& context) const;
+};
 struct FlowEndOwningType {
     static RuleDescriptor descriptor();
     void check(const FlowEnd& element, RuleContext& context) const;

@@ -97,6 +97,7 @@ const std::set<std::string_view> without_example = {
     "for-loop-action-usage-loop-variable", "for-loop-action-usage-parameters",
     "if-action-usage-parameters",           "classifier-multiplicity-domain",
     "feature-multiplicity-domain",          "binding-connector-is-binary",
+    "flow-payload-feature",                 "flow-end-nested-feature",
 };
 
 // Codes whose examples need name resolution, which models built from text
@@ -124,7 +125,8 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "association-end-types",
                                                      "association-related-types",
                                                      "connector-binary-specialization",
-                                                     "connector-related-features"};
+                                                     "connector-related-features",
+                                                     "feature-value-overriding"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {

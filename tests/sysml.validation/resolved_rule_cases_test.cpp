@@ -128,6 +128,16 @@ const ResolvedCase cases[] = {
      "assoc Z specializes Y;", {},
      // The general's ends are the ends of the specialization.
      "package P { class A; assoc Y { end feature a : A; end feature b : A; } assoc Z specializes Y; }"},
+    {"feature-value-overriding", ModelLanguage::SysML,
+     // The bound value is found up the redefinition chain.
+     "package P { attribute def A { attribute a = 5; } attribute def B :> A { attribute a :>> a; } attribute def "
+     "C :> B { attribute a :>> a = 7; } }",
+     "Cannot override a binding feature value", DiagnosticSeverity::Error, "= 7",
+     {{0, "Redefined binding feature value here"}},
+     "package P { attribute def A { attribute a default 5; } attribute def B :> A { attribute a :>> a = 6; } }"},
+    {"feature-value-is-initial", ModelLanguage::KerML, "package P { class C { feature a := 0; } }",
+     "Non-`variable` features cannot be initialized", DiagnosticSeverity::Error, ":=", {},
+     "package P { class C { var feature a := 0; feature b default 0; } }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
@@ -169,6 +179,16 @@ TEST(RedefinitionConformance, FlowEndFeatureWithoutDirectionStandsForTheFeatureI
         "package P { action def F { out x; } action def G { in x; } "
         "action def H { action f : F; action g : G; flow from f.x to g.x; } }");
     EXPECT_TRUE(v.with_code("redefinition-direction-conformance").empty()) << ::testing::PrintToString(v.messages());
+}
+
+TEST(FeatureValueOverriding, FeaturesOfOccurrencesAreVariable) {
+    constexpr std::string_view text =
+        "package P { action def A { attribute x := 0; } part def B { attribute y := 0; } attribute def C { attribute z "
+        ":= 0; } }";
+    const auto v = validate_resolved(text);
+    const auto found = v.with_code("feature-value-is-initial");
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(v.messages());
+    EXPECT_EQ(found[0]->segment.range.start.character, text.rfind(":="));
 }
 
 TEST(SubsettingConformance, OneSubsettingCanBreakUniquenessAndConstancy) {
