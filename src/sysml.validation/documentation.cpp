@@ -345,6 +345,54 @@ package P {
 }
 ```
 )md"},
+    {"type-specialization", R"md(This checks that a conjugated type still specializes the root type of the standard library, `Base::Anything`.
+
+Every type is a kind of `Anything`; a conjugated type gets there through the type it conjugates. Types that conjugate each other in a cycle never get there, which makes their features and instances meaningless.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A conjugates B; // error: A Type must directly or indirectly specialize standard `Base::Anything`. This is likely due to a conjugation cycle
+    class B conjugates A; // error: A Type must directly or indirectly specialize standard `Base::Anything`. This is likely due to a conjugation cycle
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class B conjugates A;
+}
+```
+)md"},
+    {"feature-specialization", R"md(This checks that a conjugated feature still subsets the root feature of the standard library, `Base::things`.
+
+Every feature is a kind of `things`; a conjugated feature gets there through the feature it conjugates. Features that conjugate each other in a cycle never get there.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    feature f conjugates g; // error: A Feature must directly or indirectly specialize standard `Base::things`. This is likely due to a conjugation cycle
+    feature g conjugates f; // error: A Feature must directly or indirectly specialize standard `Base::things`. This is likely due to a conjugation cycle
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature f;
+    feature g conjugates f;
+}
+```
+)md"},
     {"type-specialization-not-self", R"md(This checks that a type does not specialize itself.
 
 Every type already conforms to itself, so the specialization has no effect and is most likely a typo for another type.

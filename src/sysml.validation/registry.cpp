@@ -120,6 +120,8 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
                                       DiagnosticSeverity::Error)) {
         register_rule<LibraryPackage>(registry, StandardLibraryPackage{*severity});
     }
+    register_rule<Type, TypeSpecialization>(registry, TypeSpecialization::kinds());
+    register_rule<Feature, FeatureSpecialization>(registry);
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::type_specialization_not_self),
                                       DiagnosticSeverity::Warning)) {
         register_rule<Type>(registry, TypeSpecializationNotSelf{*severity});

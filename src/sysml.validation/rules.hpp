@@ -86,6 +86,16 @@ struct TypeUnioningTypesNotSelf {
     static RuleDescriptor descriptor();
     void check(const Type& type, RuleContext& context) const;
 };
+/// Conjugated types reach `Base::Anything`, conjugated features `Base::things`.
+struct TypeSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct FeatureSpecialization {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
 struct TypeSpecializationNotSelf {
     DiagnosticSeverity severity = DiagnosticSeverity::Warning;
     static RuleDescriptor descriptor();

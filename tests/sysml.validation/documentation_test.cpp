@@ -126,7 +126,9 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "association-related-types",
                                                      "connector-binary-specialization",
                                                      "connector-related-features",
-                                                     "feature-value-overriding"};
+                                                     "feature-value-overriding",
+                                                     "type-specialization",
+                                                     "feature-specialization"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {
@@ -182,13 +184,14 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
     }
 }
 
-// The examples that need name resolution, checked on resolved models (without
-// the standard library). Left out: an example whose types come from the
-// standard library, and two whose fixes the subject-position rules report
-// once resolved.
-const std::set<std::string_view> unchecked_after_resolution = {"multiplicity-range-bound-result-types",
-                                                                "satisfy-requirement-usage-reference",
-                                                                "include-use-case-usage-reference"};
+// The examples that need name resolution, checked on resolved models; those
+// whose roots come from the standard library are resolved with it. Left out:
+// two whose fixes the subject-position rules report once resolved, and the
+// bound-type example, whose `Real` bound is not reported on a resolved model.
+const std::set<std::string_view> with_library = {"type-specialization", "feature-specialization"};
+const std::set<std::string_view> unchecked_after_resolution = {"satisfy-requirement-usage-reference",
+                                                                "include-use-case-usage-reference",
+                                                                "multiplicity-range-bound-result-types"};
 
 TEST(RuleDocumentation, ResolvedExampleTriggersItsCodeAndTheFixDoesNot) {
     for (const auto& entry : rules::all_documentation()) {
@@ -196,13 +199,17 @@ TEST(RuleDocumentation, ResolvedExampleTriggersItsCodeAndTheFixDoesNot) {
         SCOPED_TRACE(std::string(entry.code));
         const auto blocks = code_blocks(entry.text);
         ASSERT_EQ(blocks.size(), 2u);
-        auto failing = testing::validate_resolved(blocks[0].text, blocks[0].language);
+        auto resolve = [&](const Example& example) {
+            return with_library.contains(entry.code) ? testing::validate_with_library(example.text, example.language)
+                                                     : testing::validate_resolved(example.text, example.language);
+        };
+        auto failing = resolve(blocks[0]);
         EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
         std::vector<Expected> reported;
         for (const auto* d : failing.with_code(entry.code))
             reported.push_back({d->segment.range.start.line, d->severity, d->message});
         EXPECT_EQ(reported, expected_reports(blocks[0].text));
-        auto fixed = testing::validate_resolved(blocks[1].text, blocks[1].language);
+        auto fixed = resolve(blocks[1]);
         EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
         EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
     }

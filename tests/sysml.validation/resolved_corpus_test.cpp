@@ -20,15 +20,18 @@ bool known_false_report(std::string_view url, const Diagnostic& d) {
 
 TEST(ResolvedCorpus, CorpusAndLibraryValidateWithoutDiagnostics) {
     const std::filesystem::path shared(RADUDE_SHARED_DIR);
-    std::vector<basic_shared_document_t> documents;
-    for (const auto& path : testing::model_files_under(shared / "stdlib"))
-        documents.push_back(testing::file_document(path, DocumentTier::StandardLibrary));
+    auto documents = testing::library_documents();
     const std::size_t library = documents.size();
     for (const auto& path : testing::model_files_under(shared / "corpus"))
         documents.push_back(testing::file_document(path, DocumentTier::Project));
     if (documents.size() == library || library == 0) GTEST_SKIP() << "missing shared inputs";
 
-    const auto diagnostics = testing::validate_resolved_documents(documents);
+    // The corpus files are independent examples resolved here as one
+    // project, and several reuse a package name: the check of top-level names
+    // declared by two documents does not apply to them.
+    conf::Lint lint;
+    lint.global_namespace_distinguishability = conf::DiagnosticSeverity::off;
+    const auto diagnostics = testing::validate_resolved_documents(documents, &lint);
     for (std::size_t i = 0; i < documents.size(); ++i) {
         std::vector<std::string> messages;
         for (const auto& d : diagnostics[i])

@@ -191,6 +191,28 @@ TEST(FeatureValueOverriding, FeaturesOfOccurrencesAreVariable) {
     EXPECT_EQ(found[0]->segment.range.start.character, text.rfind(":="));
 }
 
+TEST(StandardSpecialization, ConjugationCycleKeepsTypesAndFeaturesFromTheLibraryRoots) {
+    const auto v = testing::validate_with_library(
+        "package P { class A conjugates B; class B conjugates A; class C conjugates Base::Anything; "
+        "feature f conjugates g; feature g conjugates f; }",
+        ModelLanguage::KerML);
+    ASSERT_THAT(v.parse_diagnostics, ::testing::IsEmpty());
+    std::vector<std::string> types;
+    for (const auto* d : v.with_code("type-specialization")) types.push_back(d->message);
+    EXPECT_THAT(types, ::testing::ElementsAre(
+                           "A Type must directly or indirectly specialize standard `Base::Anything`. This is likely "
+                           "due to a conjugation cycle",
+                           "A Type must directly or indirectly specialize standard `Base::Anything`. This is likely "
+                           "due to a conjugation cycle"));
+    std::vector<std::string> features;
+    for (const auto* d : v.with_code("feature-specialization")) features.push_back(d->message);
+    EXPECT_EQ(features.size(), 2u) << ::testing::PrintToString(v.messages());
+    for (const auto& message : features)
+        EXPECT_EQ(message,
+                  "A Feature must directly or indirectly specialize standard `Base::things`. This is likely due to a "
+                  "conjugation cycle");
+}
+
 TEST(SubsettingConformance, OneSubsettingCanBreakUniquenessAndConstancy) {
     const auto v = validate_resolved("package P { class A { const feature a; var feature b nonunique :> a; } }",
                                      ModelLanguage::KerML);
