@@ -99,19 +99,6 @@ void check_related_types(const Type& type, RuleContext& context, std::string_vie
     context.report(at_node(type), "{}", message);
 }
 
-// The collected types that no other collected type specializes, in order.
-std::vector<const Type*> most_specific_types(const std::vector<const Type*>& types) {
-    std::vector<const Type*> out;
-    for (std::size_t i = 0; i < types.size(); ++i) {
-        if (std::find(out.begin(), out.end(), types[i]) != out.end()) continue;
-        bool general = false;
-        for (std::size_t j = 0; j < types.size() && !general; ++j)
-            general = types[j] != types[i] && specializes(*types[j], *types[i]);
-        if (!general) out.push_back(types[i]);
-    }
-    return out;
-}
-
 }  // namespace
 
 RuleDescriptor AssociationBinarySpecialization::descriptor() {

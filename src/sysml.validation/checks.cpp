@@ -41,6 +41,9 @@ void check_owning_type(const Element& element, const RuleKinds& owner_kinds, Rul
 }  // namespace radude::sysml::rules
 
 #include <radude/sysml.model/featuring_stream.hpp>
+#include <radude/sysml.model/heritage_stream.hpp>
+
+#include <algorithm>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
@@ -85,6 +88,19 @@ const Relationship* first_relationship_of(const GenericRelatedElements& list, Ty
         if (list.relationship_types()[i] == kind)
             if (const auto* relationship = as<Relationship>(list.relationships()[i])) return relationship;
     return nullptr;
+}
+
+std::vector<const Type*> most_specific_types(const std::vector<const Type*>& types) {
+    std::vector<const Type*> out;
+    for (const Type* type : types) {
+        // A type given twice counts once: it is as specific as itself.
+        if (std::find(out.begin(), out.end(), type) != out.end()) continue;
+        const bool general = std::any_of(types.begin(), types.end(), [&](const Type* other) {
+            return other != type && specializes(*other, *type);
+        });
+        if (!general) out.push_back(type);
+    }
+    return out;
 }
 
 void report_duplicate_heritage(const Type& type, RuleContext& context, Types kind, std::string_view noun,

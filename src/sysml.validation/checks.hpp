@@ -4,6 +4,7 @@
 #include "report.hpp"
 
 #include <string_view>
+#include <vector>
 
 namespace radude::sysml::rules {
 
@@ -42,6 +43,10 @@ FeaturingComparison featuring_types_equal(const Feature& a, const Feature& b, bo
 
 /// The first relationship of exactly the kind `kind` in the list, or null.
 const Relationship* first_relationship_of(const GenericRelatedElements& list, Types kind) noexcept;
+
+/// The types of the list that no other type of it specializes, each once, in
+/// order.
+std::vector<const Type*> most_specific_types(const std::vector<const Type*>& types);
 
 /// Reports every heritage entry of exactly the kind `kind` after the first:
 /// "At most one <noun> is allowed" with "Previous <noun> here" at the first,

@@ -2139,6 +2139,70 @@ package P {
 }
 ```
 )md"},
+    {"metadata-feature-body", R"md(This checks that each feature in the body of a metadata feature redefines exactly one feature, inherited by the metadata feature, and is not named.
+
+The body of a metadata feature gives values to the features of its metadata definition; it cannot declare features of its own. A name would declare a new feature, and redefining two features at once gives one value to both.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    metadata def M { attribute a; attribute b; }
+    part x {
+        @M { :>> a :>> b = 1; } // error: Metadata body feature must redefine exactly one owning type feature
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    metadata def M { attribute a; attribute b; }
+    part x {
+        @M { :>> a = 1; :>> b = 1; }
+    }
+}
+```
+)md"},
+    {"metadata-feature-metaclass", R"md(This checks that a metadata feature is typed by exactly one metaclass (a metadata definition), counting the most specific one when several are related. Typing by an abstract metaclass is reported under `metadata-feature-metaclass-not-abstract`.
+
+The metaclass says what the metadata is; with two unrelated ones the metadata would have to be both at once. The notation names one metaclass, so this mostly guards models built through the programming interface.
+)md"},
+    {"metadata-feature-metaclass-not-abstract", R"md(This checks that a metadata feature is not typed by an abstract metaclass.
+
+An abstract metadata definition is a general for others and has no metadata of its own; use one of its specializations.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    abstract metadata def M;
+    part x {
+        @M; // error: Metadata feature cannot be typed by an abstract metaclass
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    metadata def M;
+    part x {
+        @M;
+    }
+}
+```
+)md"},
+    {"annotation-annotating-element", R"md(This checks that an annotation either owns its annotating element or is owned by it.
+
+An annotation ties a comment or metadata to what it annotates; one that neither owns nor is owned by its comment or metadata belongs to nothing. The notation always writes one of the two, so this guards models built through the programming interface.
+)md"},
     {"global-namespace-distinguishability", R"md(This checks that a name declared at the top level of a file is not declared at the top level of another file of the project too. Its severity is set by the lint setting `global-namespace-distinguishability` (a warning by default); `off` turns it off.
 
 The top levels of all files share one global scope, so a reference to a name declared in two files cannot tell which one is meant. For example, when `one.sysml` holds `package Vehicles;` and `two.sysml` holds `package Vehicles;` as well, both declarations are reported; renaming one of them (`package Trucks;`) or merging the two packages into one file fixes it.

@@ -112,6 +112,9 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
             rule.bound_type = *lint->multiplicity_range_bound_result_types;
         register_rule<MultiplicityRange>(registry, rule);
     }
+    register_rule<Feature, MetadataFeatureBody>(registry, MetadataFeatureBody::kinds());
+    register_rule<Feature, MetadataFeatureMetaclass>(registry, MetadataFeatureBody::kinds());
+    register_rule<Annotation, AnnotationAnnotatingElement>(registry);
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::global_namespace_distinguishability),
                                       DiagnosticSeverity::Warning)) {
         register_document_rule(registry, GlobalNamespaceDistinguishability{*severity});

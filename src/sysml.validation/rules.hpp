@@ -157,6 +157,21 @@ struct ConnectorRelatedFeatures {
     void check(const Type& type, RuleContext& context) const;
 };
 
+// Metadata features and annotations.
+struct MetadataFeatureBody {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Feature& metadata, RuleContext& context) const;
+};
+struct MetadataFeatureMetaclass {
+    static RuleDescriptor descriptor();
+    void check(const Feature& metadata, RuleContext& context) const;
+};
+struct AnnotationAnnotatingElement {
+    static RuleDescriptor descriptor();
+    void check(const Annotation& annotation, RuleContext& context) const;
+};
+
 // Redefinitions and subsettings.
 /// Whether "subsetting-featuring-types" also examines the implied subsettings
 /// that resolution adds: read once from the environment variable

@@ -98,6 +98,7 @@ const std::set<std::string_view> without_example = {
     "if-action-usage-parameters",           "classifier-multiplicity-domain",
     "feature-multiplicity-domain",          "binding-connector-is-binary",
     "flow-payload-feature",                 "flow-end-nested-feature",
+    "metadata-feature-metaclass",           "annotation-annotating-element",
 };
 
 // Codes whose examples need name resolution, which models built from text
@@ -128,7 +129,8 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "connector-related-features",
                                                      "feature-value-overriding",
                                                      "type-specialization",
-                                                     "feature-specialization"};
+                                                     "feature-specialization",
+                                                     "metadata-feature-metaclass-not-abstract"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {

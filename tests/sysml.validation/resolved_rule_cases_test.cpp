@@ -138,6 +138,15 @@ const ResolvedCase cases[] = {
     {"feature-value-is-initial", ModelLanguage::KerML, "package P { class C { feature a := 0; } }",
      "Non-`variable` features cannot be initialized", DiagnosticSeverity::Error, ":=", {},
      "package P { class C { var feature a := 0; feature b default 0; } }"},
+    {"metadata-feature-body", ModelLanguage::SysML,
+     "package P { metadata def M { attribute a; attribute b; } part x { @M { :>> a :>> b = 1; } } }",
+     "Metadata body feature must redefine exactly one owning type feature", DiagnosticSeverity::Error,
+     ":>> a :>> b = 1;", {},
+     "package P { metadata def M { attribute a; attribute b; } part x { @M { :>> a = 1; :>> b = 2; } } }"},
+    {"metadata-feature-metaclass-not-abstract", ModelLanguage::SysML,
+     "package P { abstract metadata def M; part x { @M; } }", "Metadata feature cannot be typed by an abstract metaclass",
+     DiagnosticSeverity::Error, "@M;", {{0, "Abstract type declared here"}},
+     "package P { abstract metadata def M; metadata def N :> M; part x { @N; } }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
