@@ -90,6 +90,14 @@ const Relationship* first_relationship_of(const GenericRelatedElements& list, Ty
     return nullptr;
 }
 
+bool is_variable_feature(const Feature& feature) {
+    if (feature.is_variable()) return true;
+    if (!is<Usage>(feature) || feature.is_portion()) return false;
+    static const RuleKinds occurrences = kinds_of<OccurrenceDefinition>() | kinds_of<OccurrenceUsage>();
+    const Type* owner = feature.owning_type();
+    return owner != nullptr && occurrences.test(static_cast<std::size_t>(owner->type_id()));
+}
+
 std::vector<const Type*> most_specific_types(const std::vector<const Type*>& types) {
     std::vector<const Type*> out;
     for (const Type* type : types) {

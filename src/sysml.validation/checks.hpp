@@ -44,6 +44,11 @@ FeaturingComparison featuring_types_equal(const Feature& a, const Feature& b, bo
 /// The first relationship of exactly the kind `kind` in the list, or null.
 const Relationship* first_relationship_of(const GenericRelatedElements& list, Types kind) noexcept;
 
+/// Whether the feature may change over time: its own flag, or, for a usage
+/// that is not a portion, an occurrence (definition or usage) owning it. The
+/// model's flag does not record the latter for usages declared without `var`.
+bool is_variable_feature(const Feature& feature);
+
 /// The types of the list that no other type of it specializes, each once, in
 /// order.
 std::vector<const Type*> most_specific_types(const std::vector<const Type*>& types);

@@ -2203,6 +2203,90 @@ package P {
 
 An annotation ties a comment or metadata to what it annotates; one that neither owns nor is owned by its comment or metadata belongs to nothing. The notation always writes one of the two, so this guards models built through the programming interface.
 )md"},
+    {"feature-constant-is-variable", R"md(This checks that a `constant` feature is also variable. Further flag combinations of features are reported under `feature-end-no-direction`, `feature-end-not-derived-abstract-composite-or-portion`, `feature-is-variable` and `feature-portion-not-variable`.
+
+`constant` says that a variable feature keeps its value over the life of its occurrence; on a feature that cannot change anyway it says nothing. The features of occurrences (parts, actions, connections) are variable.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def A {
+        constant attribute x; // error: A `constant` feature must also be `variable`
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A {
+        constant attribute x;
+    }
+}
+```
+)md"},
+    {"feature-end-no-direction", R"md(This checks that an `end` feature has no direction.
+
+The ends of an association or connector say what it relates, not what flows through it; directions belong to the features of the ends. In the notation a direction written after `end` belongs to the end's own feature (`end in a : T;`), so this guards models built through the programming interface.
+)md"},
+    {"feature-end-not-derived-abstract-composite-or-portion", R"md(This checks that an `end` feature is not `derived`, `abstract` (nor a `variation`), `composite` or a `portion`.
+
+An end names the things a link relates: they are given, not computed, they exist apart from the link, and they are whole things. In the notation such keywords written after `end` belong to the end's own feature, so this guards models built through the programming interface.
+)md"},
+    {"feature-is-variable", R"md(This checks that a variable feature (`var`, or `const`, which implies it) is owned by an occurrence: a class, a kind of class, or a type that specializes `Occurrences::Occurrence`.
+
+A variable feature has values that change over time; only the features of an occurrence, which exists in time, can do so.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    var feature x; // error: A `variable` feature must be owned by an occurrence
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class C {
+        var feature x;
+    }
+}
+```
+)md"},
+    {"feature-portion-not-variable", R"md(This checks that a `portion` feature is not variable.
+
+A portion (a time slice or snapshot) of an occurrence is fixed by the occurrence it is a portion of; it cannot change over time itself.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A {
+        portion var feature x; // error: A feature with `portion` cannot be `variable`
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A {
+        portion feature x;
+    }
+}
+```
+)md"},
     {"global-namespace-distinguishability", R"md(This checks that a name declared at the top level of a file is not declared at the top level of another file of the project too. Its severity is set by the lint setting `global-namespace-distinguishability` (a warning by default); `off` turns it off.
 
 The top levels of all files share one global scope, so a reference to a name declared in two files cannot tell which one is meant. For example, when `one.sysml` holds `package Vehicles;` and `two.sysml` holds `package Vehicles;` as well, both declarations are reported; renaming one of them (`package Trucks;`) or merging the two packages into one file fixes it.

@@ -35,17 +35,6 @@ void add_redefined_features(List& list, const Feature& feature) {
     }
 }
 
-// Whether the feature may change over time. A usage is variable when an
-// occurrence (definition or usage) owns it, which the model's own flag does
-// not record for usages declared without `var`.
-bool variable(const Feature& feature) {
-    if (feature.is_variable()) return true;
-    if (!is<Usage>(feature) || feature.is_portion()) return false;
-    static const RuleKinds occurrences = kinds_of<OccurrenceDefinition>() | kinds_of<OccurrenceUsage>();
-    const Type* owner = feature.owning_type();
-    return owner != nullptr && occurrences.test(static_cast<std::size_t>(owner->type_id()));
-}
-
 }  // namespace
 
 RuleDescriptor FlowPayloadFeature::descriptor() {
@@ -106,7 +95,7 @@ void FeatureValueOverriding::check(const FeatureValue& value, RuleContext& conte
     }
     if (!args.related_information.empty()) context.report(std::move(args), "Cannot override a binding feature value");
 
-    if (value.get_header(header::is_initial) != 0 && !variable(*feature))
+    if (value.get_header(header::is_initial) != 0 && !is_variable_feature(*feature))
         context.report(with_code(at_field(value, "is_initial"), is_initial_code()),
                        "Non-`variable` features cannot be initialized");
 }

@@ -172,6 +172,12 @@ struct AnnotationAnnotatingElement {
     void check(const Annotation& annotation, RuleContext& context) const;
 };
 
+/// Flags of a feature that cannot hold together; one rule, five codes.
+struct FeatureConformance {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+
 // Redefinitions and subsettings.
 /// Whether "subsetting-featuring-types" also examines the implied subsettings
 /// that resolution adds: read once from the environment variable

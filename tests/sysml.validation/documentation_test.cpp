@@ -99,6 +99,7 @@ const std::set<std::string_view> without_example = {
     "feature-multiplicity-domain",          "binding-connector-is-binary",
     "flow-payload-feature",                 "flow-end-nested-feature",
     "metadata-feature-metaclass",           "annotation-annotating-element",
+    "feature-end-no-direction",             "feature-end-not-derived-abstract-composite-or-portion",
 };
 
 // Codes whose examples need name resolution, which models built from text

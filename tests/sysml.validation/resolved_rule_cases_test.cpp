@@ -2,6 +2,7 @@
 // association and connector ends): the exact report (code, message,
 // severity, place) with its notes, and the near models that pass.
 
+#include "model_adjust.hpp"
 #include "resolved_support.hpp"
 
 #include <gmock/gmock.h>
@@ -147,6 +148,14 @@ const ResolvedCase cases[] = {
      "package P { abstract metadata def M; part x { @M; } }", "Metadata feature cannot be typed by an abstract metaclass",
      DiagnosticSeverity::Error, "@M;", {{0, "Abstract type declared here"}},
      "package P { abstract metadata def M; metadata def N :> M; part x { @N; } }"},
+    {"feature-is-variable", ModelLanguage::KerML, "package P { const feature x; }",
+     "A `variable` feature must be owned by an occurrence", DiagnosticSeverity::Error, "const", {},
+     // A class owner passes by its kind, a feature by specializing the library's occurrence.
+     "package Occurrences { class Occurrence; } package P { class a { var feature x; } feature b : "
+     "Occurrences::Occurrence { const feature x; } }"},
+    {"feature-portion-not-variable", ModelLanguage::KerML, "package P { class B { portion const feature x; } }",
+     "A feature with `portion` cannot be `variable`", DiagnosticSeverity::Error, "x",
+     {{0, "`constant` here"}, {0, "`portion` here"}}, "package P { class B { portion feature x; } }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
@@ -220,6 +229,29 @@ TEST(StandardSpecialization, ConjugationCycleKeepsTypesAndFeaturesFromTheLibrary
         EXPECT_EQ(message,
                   "A Feature must directly or indirectly specialize standard `Base::things`. This is likely due to a "
                   "conjugation cycle");
+}
+
+TEST(FeatureConformance, EndFlagsSetThroughTheModelAreReportedOnce) {
+    // The notation puts flags written after `end` on the end's own feature,
+    // so the end is given them directly.
+    const auto v = testing::validate(
+        "package P { class T; assoc A { end feature a : T; end feature b : T; } }", ModelLanguage::KerML, nullptr,
+        [](GeneratedDocument& document) {
+            Type* a = testing::find_type(document, "a");
+            ASSERT_NE(a, nullptr);
+            auto& end = static_cast<Feature&>(*a);
+            end.set_is_derived(true);
+            end.set_is_composite(true);
+            end.set_direction(FeatureDirectionKind::In);
+        });
+    const auto direction = v.with_code("feature-end-no-direction");
+    ASSERT_EQ(direction.size(), 1u) << ::testing::PrintToString(v.messages());
+    EXPECT_EQ(direction[0]->message, "An `end` feature must not have a `direction`");
+    const auto flags = v.with_code("feature-end-not-derived-abstract-composite-or-portion");
+    ASSERT_EQ(flags.size(), 1u);
+    std::vector<std::string> notes;
+    for (const auto& info : flags[0]->related_information) notes.push_back(info.message);
+    EXPECT_THAT(notes, ::testing::ElementsAre("`derived` here", "`composite` here"));
 }
 
 TEST(SubsettingConformance, OneSubsettingCanBreakUniquenessAndConstancy) {
