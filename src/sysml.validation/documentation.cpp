@@ -2203,6 +2203,166 @@ package P {
 
 An annotation ties a comment or metadata to what it annotates; one that neither owns nor is owned by its comment or metadata belongs to nothing. The notation always writes one of the two, so this guards models built through the programming interface.
 )md"},
+    {"cross-subsetting-crossed-feature", R"md(This checks that an end feature crosses a chain of exactly two features that starts at the opposite end (`crosses b.f` in an association with the ends `a` and `b`). An end that crosses without being one of two or more ends is reported under `cross-subsetting-crossing-feature`.
+
+Crossing says that the values of an end, seen from one value of the opposite end, are the values of a feature of that opposite end; the chain must therefore begin at the opposite end and name one feature of it.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    assoc X {
+        end feature a : A crosses a.f; // error: Cross subsetting must chain through an opposite end feature
+        end feature b : A;
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    assoc X {
+        end feature a : A crosses b.f;
+        end feature b : A;
+    }
+}
+```
+)md"},
+    {"cross-subsetting-crossing-feature", R"md(This checks that a feature that crosses another is an end feature of a type with two or more ends.
+
+Crossing relates an end to the opposite ends of its association or connector; a feature that is not such an end has nothing to cross from.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    class C {
+        feature b : A;
+        feature a : A crosses b.f; // error: Cross subsetting must be owned by one of two or more end features
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    class C {
+        feature b : A;
+        feature a : A subsets b.f;
+    }
+}
+```
+)md"},
+    {"feature-cross-feature-specialization", R"md(This checks that the cross feature of a feature specializes the cross features of the ends it redefines. Further checks of cross features are reported under `feature-cross-feature-type`, `feature-crossing-specialization`, `feature-end-multiplicity` and `feature-owned-cross-subsetting`.
+
+An end that redefines another keeps its meaning: its values, seen from the opposite end, must still be values of what the redefined end crossed.
+)md"},
+    {"feature-cross-feature-type", R"md(This checks that a feature and the feature it crosses have the same types (their most specific ones).
+
+The values of a crossing end are values of the crossed feature; with other types they could not be both.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : B crosses b.c; // error: Cross feature must have same types as its feature
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : A crosses b.c;
+    }
+}
+```
+)md"},
+    {"feature-crossing-specialization", R"md(This checks that an end which owns a cross feature crosses that feature.
+
+The feature an end declares as its own cross feature is the one its values must match; crossing another one leaves the declared one unused.
+)md"},
+    {"feature-end-multiplicity", R"md(This checks that the multiplicity written on an end feature is `[1]` (`[1..1]`).
+
+An end of a link holds exactly one thing; how many links an end takes part in is given to its cross feature instead.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    assoc X {
+        end feature a : A [0..1]; // error: End feature must have a multiplicity of [1..1], not [0..1]
+        end feature b : A [1];
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    assoc X {
+        end feature a : A [1];
+        end feature b : A [1];
+    }
+}
+```
+)md"},
+    {"feature-owned-cross-subsetting", R"md(This checks that a feature crosses at most one feature.
+
+A feature has one cross feature; a second `crosses` could not be told apart from the first.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : A crosses b.c crosses b.c; // error: At most one cross subsetting is allowed
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : A crosses b.c;
+    }
+}
+```
+)md"},
     {"feature-constant-is-variable", R"md(This checks that a `constant` feature is also variable. Further flag combinations of features are reported under `feature-end-no-direction`, `feature-end-not-derived-abstract-composite-or-portion`, `feature-is-variable` and `feature-portion-not-variable`.
 
 `constant` says that a variable feature keeps its value over the life of its occurrence; on a feature that cannot change anyway it says nothing. The features of occurrences (parts, actions, connections) are variable.

@@ -115,6 +115,8 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Feature, MetadataFeatureBody>(registry, MetadataFeatureBody::kinds());
     register_rule<Feature, MetadataFeatureMetaclass>(registry, MetadataFeatureBody::kinds());
     register_rule<Annotation, AnnotationAnnotatingElement>(registry);
+    register_rule<CrossSubsetting, CrossSubsettingChain>(registry);
+    register_rule<Feature, CrossFeatureSemantics>(registry);
     register_rule<Feature, FeatureConformance>(registry);
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::global_namespace_distinguishability),
                                       DiagnosticSeverity::Warning)) {

@@ -172,6 +172,16 @@ struct AnnotationAnnotatingElement {
     void check(const Annotation& annotation, RuleContext& context) const;
 };
 
+// Cross subsettings and cross features.
+struct CrossSubsettingChain {
+    static RuleDescriptor descriptor();
+    void check(const CrossSubsetting& subsetting, RuleContext& context) const;
+};
+struct CrossFeatureSemantics {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+
 /// Flags of a feature that cannot hold together; one rule, five codes.
 struct FeatureConformance {
     static RuleDescriptor descriptor();

@@ -100,6 +100,7 @@ const std::set<std::string_view> without_example = {
     "flow-payload-feature",                 "flow-end-nested-feature",
     "metadata-feature-metaclass",           "annotation-annotating-element",
     "feature-end-no-direction",             "feature-end-not-derived-abstract-composite-or-portion",
+    "feature-cross-feature-specialization", "feature-crossing-specialization",
 };
 
 // Codes whose examples need name resolution, which models built from text
@@ -131,7 +132,12 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "feature-value-overriding",
                                                      "type-specialization",
                                                      "feature-specialization",
-                                                     "metadata-feature-metaclass-not-abstract"};
+                                                     "metadata-feature-metaclass-not-abstract",
+                                                     "cross-subsetting-crossed-feature",
+                                                     "cross-subsetting-crossing-feature",
+                                                     "feature-cross-feature-type",
+                                                     "feature-end-multiplicity",
+                                                     "feature-owned-cross-subsetting"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {

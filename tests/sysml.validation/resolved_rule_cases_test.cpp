@@ -156,6 +156,25 @@ const ResolvedCase cases[] = {
     {"feature-portion-not-variable", ModelLanguage::KerML, "package P { class B { portion const feature x; } }",
      "A feature with `portion` cannot be `variable`", DiagnosticSeverity::Error, "x",
      {{0, "`constant` here"}, {0, "`portion` here"}}, "package P { class B { portion feature x; } }"},
+    {"cross-subsetting-crossed-feature", ModelLanguage::KerML,
+     "package P { class A { feature f : A; } assoc X { end feature a : A crosses b; end feature b : A; } }",
+     "Cross subsetting must chain exactly 2 features", DiagnosticSeverity::Error, "b", {},
+     "package P { class A { feature f : A; } assoc X { end feature a : A crosses b.f; end feature b : A; } }"},
+    {"cross-subsetting-crossed-feature", ModelLanguage::KerML,
+     // A chain written in the cross subsetting is reported at its first chaining.
+     "package P { class A { feature f : A; } assoc X { end feature a : A crosses a.f; end feature b : A; } }",
+     "Cross subsetting must chain through an opposite end feature", DiagnosticSeverity::Error, "a", {},
+     // With three ends the opposite end is not determined.
+     "package P { class A { feature f : A; } assoc X { end feature a : A crosses a.f; end feature b : A; end feature "
+     "c : A; } }"},
+    {"cross-subsetting-crossing-feature", ModelLanguage::KerML,
+     "package P { class A { feature f : A; } class C { feature b : A; feature a : A crosses b.f; } }",
+     "Cross subsetting must be owned by one of two or more end features", DiagnosticSeverity::Error, "b.f", {},
+     "package P { class A { feature f : A; } class C { feature b : A; feature a : A subsets b.f; } }"},
+    {"feature-end-multiplicity", ModelLanguage::KerML,
+     "package P { class A; assoc X { end feature a : A [1..*]; end feature b : A [1]; } }",
+     "End feature must have a multiplicity of [1..1], not [1..*]", DiagnosticSeverity::Error, "1..*", {},
+     "package P { class A; assoc X { end feature a : A [1..1]; end feature b : A; } }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
