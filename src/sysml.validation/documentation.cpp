@@ -2363,6 +2363,10 @@ package P {
 }
 ```
 )md"},
+    {"instantiation-expression-instantiated-type", R"md(This checks that an instantiation expression (an invocation or a construction) names the type it instantiates.
+
+An invocation evaluates a function or behavior, a construction builds an instance of a type; without one there is nothing to evaluate. Names that do not resolve are reported by name resolution, and the notation always writes a name, so this guards models built through the programming interface.
+)md"},
     {"feature-constant-is-variable", R"md(This checks that a `constant` feature is also variable. Further flag combinations of features are reported under `feature-end-no-direction`, `feature-end-not-derived-abstract-composite-or-portion`, `feature-is-variable` and `feature-portion-not-variable`.
 
 `constant` says that a variable feature keeps its value over the life of its occurrence; on a feature that cannot change anyway it says nothing. The features of occurrences (parts, actions, connections) are variable.

@@ -118,6 +118,8 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<CrossSubsetting, CrossSubsettingChain>(registry);
     register_rule<Feature, CrossFeatureSemantics>(registry);
     register_rule<Feature, FeatureConformance>(registry);
+    register_rule<InstantiationExpression, InstantiationExpressionInstantiatedType>(
+        registry, InstantiationExpressionInstantiatedType::kinds());
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::global_namespace_distinguishability),
                                       DiagnosticSeverity::Warning)) {
         register_document_rule(registry, GlobalNamespaceDistinguishability{*severity});

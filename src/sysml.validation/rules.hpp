@@ -172,6 +172,12 @@ struct AnnotationAnnotatingElement {
     void check(const Annotation& annotation, RuleContext& context) const;
 };
 
+struct InstantiationExpressionInstantiatedType {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const InstantiationExpression& expression, RuleContext& context) const;
+};
+
 // Cross subsettings and cross features.
 struct CrossSubsettingChain {
     static RuleDescriptor descriptor();

@@ -101,6 +101,7 @@ const std::set<std::string_view> without_example = {
     "metadata-feature-metaclass",           "annotation-annotating-element",
     "feature-end-no-direction",             "feature-end-not-derived-abstract-composite-or-portion",
     "feature-cross-feature-specialization", "feature-crossing-specialization",
+    "instantiation-expression-instantiated-type",
 };
 
 // Codes whose examples need name resolution, which models built from text

@@ -175,6 +175,9 @@ const ResolvedCase cases[] = {
      "package P { class A; assoc X { end feature a : A [1..*]; end feature b : A [1]; } }",
      "End feature must have a multiplicity of [1..1], not [1..*]", DiagnosticSeverity::Error, "1..*", {},
      "package P { class A; assoc X { end feature a : A [1..1]; end feature b : A; } }"},
+    {"instantiation-expression-instantiated-type", ModelLanguage::SysML,
+     "package P { package Q; attribute x = Q(); }", "Instantiation expression must have an instantiated type",
+     DiagnosticSeverity::Error, "Q()", {}, "package P { calc def Q; attribute x = Q(); }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
