@@ -2367,6 +2367,30 @@ package P {
 
 An invocation evaluates a function or behavior, a construction builds an instance of a type; without one there is nothing to evaluate. Names that do not resolve are reported by name resolution, and the notation always writes a name, so this guards models built through the programming interface.
 )md"},
+    {"element-filter-membership-condition-is-boolean", R"md(This checks that the condition of a `filter` is a Boolean expression.
+
+A filter keeps the elements for which its condition is true; a condition with values of another type cannot say which. A metadata test such as `@Safety` is Boolean.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part x;
+    filter 1 + 1; // error: Element filter condition must be boolean evaluable
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part x;
+    filter true;
+}
+```
+)md"},
     {"feature-constant-is-variable", R"md(This checks that a `constant` feature is also variable. Further flag combinations of features are reported under `feature-end-no-direction`, `feature-end-not-derived-abstract-composite-or-portion`, `feature-is-variable` and `feature-portion-not-variable`.
 
 `constant` says that a variable feature keeps its value over the life of its occurrence; on a feature that cannot change anyway it says nothing. The features of occurrences (parts, actions, connections) are variable.

@@ -178,6 +178,11 @@ struct InstantiationExpressionInstantiatedType {
     void check(const InstantiationExpression& expression, RuleContext& context) const;
 };
 
+struct ElementFilterMembershipConditionIsBoolean {
+    static RuleDescriptor descriptor();
+    void check(const ElementFilterMembership& membership, RuleContext& context) const;
+};
+
 // Cross subsettings and cross features.
 struct CrossSubsettingChain {
     static RuleDescriptor descriptor();

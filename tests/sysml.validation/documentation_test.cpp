@@ -138,7 +138,8 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "cross-subsetting-crossing-feature",
                                                      "feature-cross-feature-type",
                                                      "feature-end-multiplicity",
-                                                     "feature-owned-cross-subsetting"};
+                                                     "feature-owned-cross-subsetting",
+                                                     "element-filter-membership-condition-is-boolean"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {
@@ -198,7 +199,8 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
 // whose roots come from the standard library are resolved with it. Left out:
 // two whose fixes the subject-position rules report once resolved, and the
 // bound-type example, whose `Real` bound is not reported on a resolved model.
-const std::set<std::string_view> with_library = {"type-specialization", "feature-specialization"};
+const std::set<std::string_view> with_library = {"type-specialization", "feature-specialization",
+                                                 "element-filter-membership-condition-is-boolean"};
 const std::set<std::string_view> unchecked_after_resolution = {"satisfy-requirement-usage-reference",
                                                                 "include-use-case-usage-reference",
                                                                 "multiplicity-range-bound-result-types"};

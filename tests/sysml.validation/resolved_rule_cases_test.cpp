@@ -276,6 +276,15 @@ TEST(FeatureConformance, EndFlagsSetThroughTheModelAreReportedOnce) {
     EXPECT_THAT(notes, ::testing::ElementsAre("`derived` here", "`composite` here"));
 }
 
+TEST(ElementFilter, MetadataTestIsBooleanAndIntegerIsNot) {
+    const auto v = testing::validate_with_library(
+        "package P { metadata def M; part x { @M; } package Q { filter @M; } package R { filter 1 + 1; } }");
+    ASSERT_THAT(v.parse_diagnostics, ::testing::IsEmpty());
+    const auto found = v.with_code("element-filter-membership-condition-is-boolean");
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(v.messages());
+    EXPECT_EQ(found[0]->message, "Element filter condition must be boolean evaluable");
+}
+
 TEST(SubsettingConformance, OneSubsettingCanBreakUniquenessAndConstancy) {
     const auto v = validate_resolved("package P { class A { const feature a; var feature b nonunique :> a; } }",
                                      ModelLanguage::KerML);
