@@ -2391,6 +2391,33 @@ package P {
 }
 ```
 )md"},
+    {"feature-chain-expression-conformance", R"md(This checks that in a feature chain expression (`a.b`) the target feature is a feature of what the source evaluates to: the type of the source's result specializes every featuring type of the target.
+
+A chain expression looks the target feature up on the values of its source; when the target is featured by a type that those values are not, the lookup finds nothing.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class D;
+    class E;
+    feature A : E { feature B featured by D; }
+    feature a = A.B; // error: Feature chain target feature must be valid
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class E;
+    feature A : E { feature B; }
+    feature a = A.B;
+}
+```
+)md"},
     {"feature-constant-is-variable", R"md(This checks that a `constant` feature is also variable. Further flag combinations of features are reported under `feature-end-no-direction`, `feature-end-not-derived-abstract-composite-or-portion`, `feature-is-variable` and `feature-portion-not-variable`.
 
 `constant` says that a variable feature keeps its value over the life of its occurrence; on a feature that cannot change anyway it says nothing. The features of occurrences (parts, actions, connections) are variable.

@@ -101,6 +101,7 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Type, FunctionReturnParameterMembership>(registry, FunctionResultExpressionMembership::kinds());
     register_rule<ResultExpressionMembership, ResultExpressionMembershipOwningType>(registry);
     register_rule<ReturnParameterMembership, ReturnParameterMembershipOwningType>(registry);
+    register_rule<FeatureChainExpression, FeatureChainExpressionConformance>(registry);
     register_rule<FeatureReferenceExpression, FeatureReferenceExpressionReferentIsFeature>(registry);
     register_rule<Flow, FlowPayloadFeature>(registry, exactly<Flow>() | exactly<SuccessionFlow>());
     register_rule<FlowEnd, FlowEndNestedFeature>(registry);

@@ -172,6 +172,10 @@ struct AnnotationAnnotatingElement {
     void check(const Annotation& annotation, RuleContext& context) const;
 };
 
+struct FeatureChainExpressionConformance {
+    static RuleDescriptor descriptor();
+    void check(const FeatureChainExpression& expression, RuleContext& context) const;
+};
 struct InstantiationExpressionInstantiatedType {
     static RuleDescriptor descriptor();
     static RuleKinds kinds();

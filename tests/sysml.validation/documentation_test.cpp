@@ -139,7 +139,8 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "feature-cross-feature-type",
                                                      "feature-end-multiplicity",
                                                      "feature-owned-cross-subsetting",
-                                                     "element-filter-membership-condition-is-boolean"};
+                                                     "element-filter-membership-condition-is-boolean",
+                                                     "feature-chain-expression-conformance"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {
