@@ -345,6 +345,54 @@ package P {
 }
 ```
 )md"},
+    {"type-specialization", R"md(This checks that a conjugated type still specializes the root type of the standard library, `Base::Anything`.
+
+Every type is a kind of `Anything`; a conjugated type gets there through the type it conjugates. Types that conjugate each other in a cycle never get there, which makes their features and instances meaningless.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A conjugates B; // error: A Type must directly or indirectly specialize standard `Base::Anything`. This is likely due to a conjugation cycle
+    class B conjugates A; // error: A Type must directly or indirectly specialize standard `Base::Anything`. This is likely due to a conjugation cycle
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class B conjugates A;
+}
+```
+)md"},
+    {"feature-specialization", R"md(This checks that a conjugated feature still subsets the root feature of the standard library, `Base::things`.
+
+Every feature is a kind of `things`; a conjugated feature gets there through the feature it conjugates. Features that conjugate each other in a cycle never get there.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    feature f conjugates g; // error: A Feature must directly or indirectly specialize standard `Base::things`. This is likely due to a conjugation cycle
+    feature g conjugates f; // error: A Feature must directly or indirectly specialize standard `Base::things`. This is likely due to a conjugation cycle
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature f;
+    feature g conjugates f;
+}
+```
+)md"},
     {"type-specialization-not-self", R"md(This checks that a type does not specialize itself.
 
 Every type already conforms to itself, so the specialization has no effect and is most likely a typo for another type.
@@ -493,6 +541,68 @@ This is impossible to trigger through textual syntax. It guards models built or 
 Only functions and expressions return a result.
 
 This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+)md"},
+    {"flow-payload-feature", R"md(This checks that a flow has at most one payload feature.
+
+The payload (`of T`) says what the flow carries; a second payload could not be told apart from the first. The notation declares the payload once, so this guards models built through the programming interface.
+)md"},
+    {"flow-end-nested-feature", R"md(This checks that each end of a flow owns exactly one nested feature.
+
+A flow end names the feature that the flow leaves from or arrives at (`from a.out`, `to b.in`) through its single nested feature. The notation always writes one, so this guards models built through the programming interface.
+)md"},
+    {"feature-value-overriding", R"md(This checks that a feature value does not replace the bound value of a feature it redefines. Initializing a feature that is not variable is reported under `feature-value-is-initial`.
+
+A value given with `=` binds the feature to it for good: every redefinition must keep it. A value meant to be replaced is declared `default`.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def A { attribute a = 5; }
+    attribute def B :> A {
+        attribute a :>> a = 6; // error: Cannot override a binding feature value
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute def A { attribute a default 5; }
+    attribute def B :> A {
+        attribute a :>> a = 6;
+    }
+}
+```
+)md"},
+    {"feature-value-is-initial", R"md(This checks that only a variable feature is given an initial value (`:=`).
+
+An initial value is the value a feature starts with before it changes; a feature that cannot change is bound with `=` instead. Features of occurrences (such as the attributes of an action) are variable.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class C {
+        feature a := 0; // error: Non-`variable` features cannot be initialized
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class C {
+        var feature a := 0;
+    }
+}
+```
 )md"},
     {"flow-end-owning-type", R"md(This checks that a flow end is owned by a flow.
 
@@ -1582,6 +1692,211 @@ package P {
 }
 ```
 )md"},
+    {"classifier-multiplicity-domain", R"md(This checks that the multiplicity of a classifier has no featuring type.
+
+A classifier's multiplicity counts the classifier's instances in the whole model, so it cannot be a feature of some other type. No textual notation gives a classifier's multiplicity a featuring type: this guards models built through the programming interface.
+)md"},
+    {"feature-chaining-feature-conformance", R"md(This checks that in a feature chain each feature is featured by the feature before it.
+
+In `a.b`, the values of `b` are looked up on the values of `a`; when `b` is featured by a type that `a` does not specialize, the chain navigates to a feature that `a`'s values do not have.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class D;
+    feature A { feature B featured by D; }
+    feature a chains A.B; // error: Chained feature must be featured by the previous chained feature
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    feature A { feature B; }
+    feature a chains A.B;
+}
+```
+)md"},
+    {"feature-multiplicity-domain", R"md(This checks that the multiplicity of a feature has the same featuring types as the feature.
+
+A feature's multiplicity counts the feature's values for each instance of its featuring types, so it must be featured by the same types. Name resolution gives a multiplicity its feature's featuring types; only featuring types written on the multiplicity itself are compared. No textual notation writes them: this guards models built through the programming interface.
+)md"},
+    {"redefinition-direction-conformance", R"md(This checks that a feature that redefines a directed feature has a compatible direction: the same direction, or any direction when the redefined feature is `inout`.
+
+A redefining feature stands in for the redefined one; a parameter that flows in cannot be replaced by one that flows out. The direction is taken as seen from the redefining feature's featuring type, so a conjugated port (`~A`) reverses the directions of `A`.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    port def A { in attribute a; }
+    port b : A {
+        out attribute a :>> a; // error: Redefining feature must have a compatible direction
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    port def A { in attribute a; }
+    port b : ~A {
+        out attribute a :>> a;
+    }
+}
+```
+)md"},
+    {"redefinition-end-conformance", R"md(This checks that a feature of an association or a connection that redefines an `end` feature is itself declared `end`. With the lint setting `redefinition-end-conformance` set to `all`, features of every type are checked.
+
+The ends of an association are the things it relates; redefining one by a feature that is not an end would leave the association with an end it cannot connect.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def T;
+    connection def A { end part a : T; end part b : T; }
+    connection def B :> A {
+        part a :>> a; // error: Redefining feature must be an `end` feature because it redefines an `end` feature
+        end part b :>> b;
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def T;
+    connection def A { end part a : T; end part b : T; }
+    connection def B :> A {
+        end part a :>> a;
+        end part b :>> b;
+    }
+}
+```
+
+## Options
+
+- `redefinition-end-conformance`: `standard` (the default) checks the features of associations and connectors only; `all` checks the features of every type.
+)md"},
+    {"redefinition-featuring-types", R"md(This checks that a redefining feature is featured by other types than the feature it redefines, and that a feature declared directly in a package is not redefined.
+
+Redefinition replaces an inherited feature in a specializing type. A feature with the same featuring types as the one it redefines replaces nothing, and a package-level feature has no featuring type that could be specialized.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute a;
+    attribute b :>> a; // error: A package-level feature cannot be redefined
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute a;
+    attribute b :> a;
+}
+```
+)md"},
+    {"subsetting-featuring-types", R"md(This checks that the feature a subsetting names can be reached from the subsetting feature: each featuring type of the subsetted feature must be specialized by a featuring type of the subsetting feature, or by the features that feature is nested in. It is a warning, an error for the features of flow ends.
+
+A nested feature is reached through the feature that owns it: `b::c` names the declaration of `c`, while `b.c` names `c` as a feature of `b`, which is what a nested feature can subset.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def A { part b { attribute c; } }
+    part def B :> A {
+        attribute c :> b::c; // warning: Subsetted feature must be accessible from the subsetting feature (use dot notation for nesting)
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A { part b { attribute c; } }
+    part def B :> A {
+        attribute c :> b.c;
+    }
+}
+```
+)md"},
+    {"subsetting-uniqueness-conformance", R"md(This checks that a feature that subsets a unique feature is unique too. Subsetting a `constant` feature by a variable one is reported under `subsetting-constant-conformance`.
+
+The values of a subsetting feature are values of the subsetted feature; when those are unique, the subset cannot repeat any.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def A {
+        attribute a[*];
+        attribute b[*] nonunique :> a; // error: Subsetting feature cannot be nonunique if subsetted feature is unique
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A {
+        attribute a[*];
+        attribute b[*] :> a;
+    }
+}
+```
+)md"},
+    {"subsetting-constant-conformance", R"md(This checks that a variable feature that subsets a `constant` feature is `constant` too.
+
+A constant feature keeps its values over the lifetime of its featuring occurrence; a variable subset of it that could change would change the constant feature's values too.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A {
+        const feature a;
+        var feature b :> a; // error: Subsetting feature must be constant because it is `variable` and subsets a `constant` feature
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A {
+        const feature a;
+        const feature b :> a;
+    }
+}
+```
+)md"},
     {"data-type-specialization", R"md(This checks that a data type (an attribute definition) does not specialize a class or an association.
 
 Values of a data type have no identity of their own, while instances of classes and associations do; a type cannot be both.
@@ -1656,6 +1971,148 @@ package P {
 }
 ```
 )md"},
+    {"association-binary-specialization", R"md(This checks that an association that specializes `Links::BinaryLink` has no more than two ends of its own.
+
+A binary link relates exactly two things; a third end cannot be given a value by any of its links.
+
+## Example
+
+This is reported:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A;
+    assoc X specializes Links::BinaryLink { end feature a : A; end feature b : A; end feature c : A; } // error: Binary association cannot have more than two ends
+}
+```
+
+Fixed:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A;
+    assoc X specializes Links::BinaryLink { end feature a : A; end feature b : A; }
+}
+```
+)md"},
+    {"association-end-types", R"md(This checks that every end an association owns has exactly one type, its own or inherited from the ends it redefines or subsets; of several types related by specialization, the most specific counts.
+
+The type of an end says what the association relates at that end. With two unrelated types the end would relate only things that are both at once, which is rarely meant.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc X {
+        end feature a : A, B; // error: An owned Association end feature must have exactly one type
+        end feature b : A;
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc X {
+        end feature a : A;
+        end feature b : B;
+    }
+}
+```
+)md"},
+    {"association-related-types", R"md(This checks that a concrete association has at least two ends, its own or those of a general association.
+
+An association relates things; one with fewer than two ends relates nothing. An association meant only as a general for others is declared `abstract`.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    assoc X; // error: A concrete association must have at least two related elements
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    abstract assoc X;
+}
+```
+)md"},
+    {"binding-connector-is-binary", R"md(This checks that a binding connector has exactly two ends.
+
+A binding connector states that the values at its two ends are the same; it cannot be given more or fewer ends. Textual binding connectors always name two features, so this guards models built through the programming interface.
+)md"},
+    {"connector-binary-specialization", R"md(This checks that a connector that specializes `Links::BinaryLink` has no more than two ends.
+
+A binary connector connects exactly two features; a third end cannot be connected by any of its links.
+
+## Example
+
+This is reported:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A { feature x; feature y; feature z; connector c : Links::BinaryLink { end feature p references x; end feature q references y; end feature r references z; } } // error: Binary connector cannot have more than two ends
+}
+```
+
+Fixed:
+
+```kerml
+package Links {
+    abstract assoc Link;
+    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+}
+package P {
+    class A { feature x; feature y; connector c : Links::BinaryLink { end feature p references x; end feature q references y; } }
+}
+```
+)md"},
+    {"connector-related-features", R"md(This checks that a concrete connector has at least two ends, its own or those of a general connector or association.
+
+A connector connects features; one with fewer than two ends connects nothing. A connector meant only as a general for others is declared `abstract`.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A { connector c; } // error: A concrete connector must have at least two related elements
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A { feature x; feature y; connector c from x to y; }
+}
+```
+)md"},
     {"behavior-specialization", R"md(This checks that a behavior (such as an action or state definition) does not specialize a structure (such as a part or item definition).
 
 Behaviors are things that happen; structures are things that exist. A behavior refers to the structures it involves through its parameters instead.
@@ -1678,6 +2135,369 @@ package P {
     part def Car;
     action def B {
         in car : Car;
+    }
+}
+```
+)md"},
+    {"metadata-feature-body", R"md(This checks that each feature in the body of a metadata feature redefines exactly one feature, inherited by the metadata feature, and is not named.
+
+The body of a metadata feature gives values to the features of its metadata definition; it cannot declare features of its own. A name would declare a new feature, and redefining two features at once gives one value to both.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    metadata def M { attribute a; attribute b; }
+    part x {
+        @M { :>> a :>> b = 1; } // error: Metadata body feature must redefine exactly one owning type feature
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    metadata def M { attribute a; attribute b; }
+    part x {
+        @M { :>> a = 1; :>> b = 1; }
+    }
+}
+```
+)md"},
+    {"metadata-feature-metaclass", R"md(This checks that a metadata feature is typed by exactly one metaclass (a metadata definition), counting the most specific one when several are related. Typing by an abstract metaclass is reported under `metadata-feature-metaclass-not-abstract`.
+
+The metaclass says what the metadata is; with two unrelated ones the metadata would have to be both at once. The notation names one metaclass, so this mostly guards models built through the programming interface.
+)md"},
+    {"metadata-feature-metaclass-not-abstract", R"md(This checks that a metadata feature is not typed by an abstract metaclass.
+
+An abstract metadata definition is a general for others and has no metadata of its own; use one of its specializations.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    abstract metadata def M;
+    part x {
+        @M; // error: Metadata feature cannot be typed by an abstract metaclass
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    metadata def M;
+    part x {
+        @M;
+    }
+}
+```
+)md"},
+    {"annotation-annotating-element", R"md(This checks that an annotation either owns its annotating element or is owned by it.
+
+An annotation ties a comment or metadata to what it annotates; one that neither owns nor is owned by its comment or metadata belongs to nothing. The notation always writes one of the two, so this guards models built through the programming interface.
+)md"},
+    {"cross-subsetting-crossed-feature", R"md(This checks that an end feature crosses a chain of exactly two features that starts at the opposite end (`crosses b.f` in an association with the ends `a` and `b`). An end that crosses without being one of two or more ends is reported under `cross-subsetting-crossing-feature`.
+
+Crossing says that the values of an end, seen from one value of the opposite end, are the values of a feature of that opposite end; the chain must therefore begin at the opposite end and name one feature of it.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    assoc X {
+        end feature a : A crosses a.f; // error: Cross subsetting must chain through an opposite end feature
+        end feature b : A;
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    assoc X {
+        end feature a : A crosses b.f;
+        end feature b : A;
+    }
+}
+```
+)md"},
+    {"cross-subsetting-crossing-feature", R"md(This checks that a feature that crosses another is an end feature of a type with two or more ends.
+
+Crossing relates an end to the opposite ends of its association or connector; a feature that is not such an end has nothing to cross from.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    class C {
+        feature b : A;
+        feature a : A crosses b.f; // error: Cross subsetting must be owned by one of two or more end features
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A { feature f : A; }
+    class C {
+        feature b : A;
+        feature a : A subsets b.f;
+    }
+}
+```
+)md"},
+    {"feature-cross-feature-specialization", R"md(This checks that the cross feature of a feature specializes the cross features of the ends it redefines. Further checks of cross features are reported under `feature-cross-feature-type`, `feature-crossing-specialization`, `feature-end-multiplicity` and `feature-owned-cross-subsetting`.
+
+An end that redefines another keeps its meaning: its values, seen from the opposite end, must still be values of what the redefined end crossed.
+)md"},
+    {"feature-cross-feature-type", R"md(This checks that a feature and the feature it crosses have the same types (their most specific ones).
+
+The values of a crossing end are values of the crossed feature; with other types they could not be both.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : B crosses b.c; // error: Cross feature must have same types as its feature
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    class B;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : A crosses b.c;
+    }
+}
+```
+)md"},
+    {"feature-crossing-specialization", R"md(This checks that an end which owns a cross feature crosses that feature.
+
+The feature an end declares as its own cross feature is the one its values must match; crossing another one leaves the declared one unused.
+)md"},
+    {"feature-end-multiplicity", R"md(This checks that the multiplicity written on an end feature is `[1]` (`[1..1]`).
+
+An end of a link holds exactly one thing; how many links an end takes part in is given to its cross feature instead.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    assoc X {
+        end feature a : A [0..1]; // error: End feature must have a multiplicity of [1..1], not [0..1]
+        end feature b : A [1];
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    assoc X {
+        end feature a : A [1];
+        end feature b : A [1];
+    }
+}
+```
+)md"},
+    {"feature-owned-cross-subsetting", R"md(This checks that a feature crosses at most one feature.
+
+A feature has one cross feature; a second `crosses` could not be told apart from the first.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : A crosses b.c crosses b.c; // error: At most one cross subsetting is allowed
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A;
+    assoc C {
+        end feature b : A { feature c : A; }
+        end feature c : A crosses b.c;
+    }
+}
+```
+)md"},
+    {"instantiation-expression-instantiated-type", R"md(This checks that an instantiation expression (an invocation or a construction) names the type it instantiates.
+
+An invocation evaluates a function or behavior, a construction builds an instance of a type; without one there is nothing to evaluate. Names that do not resolve are reported by name resolution, and the notation always writes a name, so this guards models built through the programming interface.
+)md"},
+    {"element-filter-membership-condition-is-boolean", R"md(This checks that the condition of a `filter` is a Boolean expression.
+
+A filter keeps the elements for which its condition is true; a condition with values of another type cannot say which. A metadata test such as `@Safety` is Boolean.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part x;
+    filter 1 + 1; // error: Element filter condition must be boolean evaluable
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part x;
+    filter true;
+}
+```
+)md"},
+    {"feature-chain-expression-conformance", R"md(This checks that in a feature chain expression (`a.b`) the target feature is a feature of what the source evaluates to: the type of the source's result specializes every featuring type of the target.
+
+A chain expression looks the target feature up on the values of its source; when the target is featured by a type that those values are not, the lookup finds nothing.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class D;
+    class E;
+    feature A : E { feature B featured by D; }
+    feature a = A.B; // error: Feature chain target feature must be valid
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class E;
+    feature A : E { feature B; }
+    feature a = A.B;
+}
+```
+)md"},
+    {"feature-constant-is-variable", R"md(This checks that a `constant` feature is also variable. Further flag combinations of features are reported under `feature-end-no-direction`, `feature-end-not-derived-abstract-composite-or-portion`, `feature-is-variable` and `feature-portion-not-variable`.
+
+`constant` says that a variable feature keeps its value over the life of its occurrence; on a feature that cannot change anyway it says nothing. The features of occurrences (parts, actions, connections) are variable.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def A {
+        constant attribute x; // error: A `constant` feature must also be `variable`
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def A {
+        constant attribute x;
+    }
+}
+```
+)md"},
+    {"feature-end-no-direction", R"md(This checks that an `end` feature has no direction.
+
+The ends of an association or connector say what it relates, not what flows through it; directions belong to the features of the ends. In the notation a direction written after `end` belongs to the end's own feature (`end in a : T;`), so this guards models built through the programming interface.
+)md"},
+    {"feature-end-not-derived-abstract-composite-or-portion", R"md(This checks that an `end` feature is not `derived`, `abstract` (nor a `variation`), `composite` or a `portion`.
+
+An end names the things a link relates: they are given, not computed, they exist apart from the link, and they are whole things. In the notation such keywords written after `end` belong to the end's own feature, so this guards models built through the programming interface.
+)md"},
+    {"feature-is-variable", R"md(This checks that a variable feature (`var`, or `const`, which implies it) is owned by an occurrence: a class, a kind of class, or a type that specializes `Occurrences::Occurrence`.
+
+A variable feature has values that change over time; only the features of an occurrence, which exists in time, can do so.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    var feature x; // error: A `variable` feature must be owned by an occurrence
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class C {
+        var feature x;
+    }
+}
+```
+)md"},
+    {"feature-portion-not-variable", R"md(This checks that a `portion` feature is not variable.
+
+A portion (a time slice or snapshot) of an occurrence is fixed by the occurrence it is a portion of; it cannot change over time itself.
+
+## Example
+
+This is reported:
+
+```kerml
+package P {
+    class A {
+        portion var feature x; // error: A feature with `portion` cannot be `variable`
+    }
+}
+```
+
+Fixed:
+
+```kerml
+package P {
+    class A {
+        portion feature x;
     }
 }
 ```

@@ -70,12 +70,29 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
         register_rule<Type, TypeOwnedUnioningNotOne>(registry);
         register_rule<Type, TypeUnioningTypesNotSelf>(registry);
     }
+    register_rule<Classifier, ClassifierMultiplicityDomain>(registry);
+    register_rule<Feature, FeatureChainingFeatureConformance>(registry);
     register_rule<Feature, FeatureChainingFeatureNotOne>(registry);
     register_rule<Feature, FeatureChainingFeaturesNotSelf>(registry);
+    register_rule<Feature, FeatureMultiplicityDomain>(registry);
     register_rule<Feature, FeatureOwnedReferenceSubsetting>(registry);
+    {
+        RedefinitionConformance rule;
+        if (lint != nullptr) rule.end_conformance = lint->redefinition_end_conformance;
+        register_rule<Redefinition>(registry, exactly<Redefinition>(), rule);
+    }
+    register_rule<Redefinition, RedefinitionFeaturingTypes>(registry, exactly<Redefinition>());
+    register_rule<Subsetting, SubsettingFeaturingTypes>(registry);
+    register_rule<Subsetting, SubsettingConformance>(registry);
     register_rule<Type, DataTypeSpecialization>(registry, DataTypeSpecialization::kinds());
     register_rule<Type, ClassSpecialization>(registry, ClassSpecialization::kinds());
     register_rule<Type, StructureSpecialization>(registry, StructureSpecialization::kinds());
+    register_rule<Type, AssociationBinarySpecialization>(registry, AssociationBinarySpecialization::kinds());
+    register_rule<Type, AssociationEndTypes>(registry, AssociationBinarySpecialization::kinds());
+    register_rule<Type, AssociationRelatedTypes>(registry, AssociationBinarySpecialization::kinds());
+    register_rule<Type, BindingConnectorIsBinary>(registry, BindingConnectorIsBinary::kinds());
+    register_rule<Type, ConnectorBinarySpecialization>(registry, ConnectorBinarySpecialization::kinds());
+    register_rule<Type, ConnectorRelatedFeatures>(registry, ConnectorBinarySpecialization::kinds());
     register_rule<Type, BehaviorSpecialization>(registry, BehaviorSpecialization::kinds());
     register_rule<ParameterMembership, ParameterMembershipOwningType>(registry, ParameterMembershipOwningType::kinds());
     register_rule<Type, ExpressionResultExpressionMembership>(registry, ExpressionResultExpressionMembership::kinds());
@@ -84,14 +101,27 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Type, FunctionReturnParameterMembership>(registry, FunctionResultExpressionMembership::kinds());
     register_rule<ResultExpressionMembership, ResultExpressionMembershipOwningType>(registry);
     register_rule<ReturnParameterMembership, ReturnParameterMembershipOwningType>(registry);
+    register_rule<FeatureChainExpression, FeatureChainExpressionConformance>(registry);
     register_rule<FeatureReferenceExpression, FeatureReferenceExpressionReferentIsFeature>(registry);
+    register_rule<Flow, FlowPayloadFeature>(registry, exactly<Flow>() | exactly<SuccessionFlow>());
+    register_rule<FlowEnd, FlowEndNestedFeature>(registry);
     register_rule<FlowEnd, FlowEndOwningType>(registry);
+    register_rule<FeatureValue, FeatureValueOverriding>(registry);
     {
         MultiplicityRangeBoundResultTypes rule;
         if (lint != nullptr && lint->multiplicity_range_bound_result_types)
             rule.bound_type = *lint->multiplicity_range_bound_result_types;
         register_rule<MultiplicityRange>(registry, rule);
     }
+    register_rule<Feature, MetadataFeatureBody>(registry, MetadataFeatureBody::kinds());
+    register_rule<Feature, MetadataFeatureMetaclass>(registry, MetadataFeatureBody::kinds());
+    register_rule<ElementFilterMembership, ElementFilterMembershipConditionIsBoolean>(registry);
+    register_rule<Annotation, AnnotationAnnotatingElement>(registry);
+    register_rule<CrossSubsetting, CrossSubsettingChain>(registry);
+    register_rule<Feature, CrossFeatureSemantics>(registry);
+    register_rule<Feature, FeatureConformance>(registry);
+    register_rule<InstantiationExpression, InstantiationExpressionInstantiatedType>(
+        registry, InstantiationExpressionInstantiatedType::kinds());
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::global_namespace_distinguishability),
                                       DiagnosticSeverity::Warning)) {
         register_document_rule(registry, GlobalNamespaceDistinguishability{*severity});
@@ -100,6 +130,8 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
                                       DiagnosticSeverity::Error)) {
         register_rule<LibraryPackage>(registry, StandardLibraryPackage{*severity});
     }
+    register_rule<Type, TypeSpecialization>(registry, TypeSpecialization::kinds());
+    register_rule<Feature, FeatureSpecialization>(registry);
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::type_specialization_not_self),
                                       DiagnosticSeverity::Warning)) {
         register_rule<Type>(registry, TypeSpecializationNotSelf{*severity});

@@ -86,6 +86,16 @@ struct TypeUnioningTypesNotSelf {
     static RuleDescriptor descriptor();
     void check(const Type& type, RuleContext& context) const;
 };
+/// Conjugated types reach `Base::Anything`, conjugated features `Base::things`.
+struct TypeSpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct FeatureSpecialization {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
 struct TypeSpecializationNotSelf {
     DiagnosticSeverity severity = DiagnosticSeverity::Warning;
     static RuleDescriptor descriptor();
@@ -104,6 +114,118 @@ struct FeatureChainingFeaturesNotSelf {
 struct FeatureOwnedReferenceSubsetting {
     static RuleDescriptor descriptor();
     void check(const Feature& element, RuleContext& context) const;
+};
+struct ClassifierMultiplicityDomain {
+    static RuleDescriptor descriptor();
+    void check(const Classifier& classifier, RuleContext& context) const;
+};
+struct FeatureChainingFeatureConformance {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+struct FeatureMultiplicityDomain {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+
+// Association and connector ends.
+struct AssociationBinarySpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct AssociationEndTypes {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct AssociationRelatedTypes {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct BindingConnectorIsBinary {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& connector, RuleContext& context) const;
+};
+struct ConnectorBinarySpecialization {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Type& type, RuleContext& context) const;
+};
+struct ConnectorRelatedFeatures {
+    static RuleDescriptor descriptor();
+    void check(const Type& type, RuleContext& context) const;
+};
+
+// Metadata features and annotations.
+struct MetadataFeatureBody {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const Feature& metadata, RuleContext& context) const;
+};
+struct MetadataFeatureMetaclass {
+    static RuleDescriptor descriptor();
+    void check(const Feature& metadata, RuleContext& context) const;
+};
+struct AnnotationAnnotatingElement {
+    static RuleDescriptor descriptor();
+    void check(const Annotation& annotation, RuleContext& context) const;
+};
+
+struct FeatureChainExpressionConformance {
+    static RuleDescriptor descriptor();
+    void check(const FeatureChainExpression& expression, RuleContext& context) const;
+};
+struct InstantiationExpressionInstantiatedType {
+    static RuleDescriptor descriptor();
+    static RuleKinds kinds();
+    void check(const InstantiationExpression& expression, RuleContext& context) const;
+};
+
+struct ElementFilterMembershipConditionIsBoolean {
+    static RuleDescriptor descriptor();
+    void check(const ElementFilterMembership& membership, RuleContext& context) const;
+};
+
+// Cross subsettings and cross features.
+struct CrossSubsettingChain {
+    static RuleDescriptor descriptor();
+    void check(const CrossSubsetting& subsetting, RuleContext& context) const;
+};
+struct CrossFeatureSemantics {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+
+/// Flags of a feature that cannot hold together; one rule, five codes.
+struct FeatureConformance {
+    static RuleDescriptor descriptor();
+    void check(const Feature& feature, RuleContext& context) const;
+};
+
+// Redefinitions and subsettings.
+/// Whether "subsetting-featuring-types" also examines the implied subsettings
+/// that resolution adds: read once from the environment variable
+/// `RADUDE_VALIDATE_IGNORED` (set with any value), changeable afterwards.
+bool validate_ignored() noexcept;
+void set_validate_ignored(bool value) noexcept;
+
+struct RedefinitionConformance {
+    conf::RedefinitionEndConformance end_conformance = conf::RedefinitionEndConformance::standard;
+    static RuleDescriptor descriptor();
+    void check(const Redefinition& redefinition, RuleContext& context) const;
+};
+struct RedefinitionFeaturingTypes {
+    static RuleDescriptor descriptor();
+    void check(const Redefinition& redefinition, RuleContext& context) const;
+};
+struct SubsettingFeaturingTypes {
+    static RuleDescriptor descriptor();
+    void check(const Subsetting& subsetting, RuleContext& context) const;
+};
+struct SubsettingConformance {
+    static RuleDescriptor descriptor();
+    void check(const Subsetting& subsetting, RuleContext& context) const;
 };
 
 // Classifier specializations.
@@ -161,7 +283,19 @@ struct ReturnParameterMembershipOwningType {
     void check(const ReturnParameterMembership& membership, RuleContext& context) const;
 };
 
-// Flow ends.
+// Flows and feature values.
+struct FlowPayloadFeature {
+    static RuleDescriptor descriptor();
+    void check(const Flow& flow, RuleContext& context) const;
+};
+struct FlowEndNestedFeature {
+    static RuleDescriptor descriptor();
+    void check(const FlowEnd& end, RuleContext& context) const;
+};
+struct FeatureValueOverriding {
+    static RuleDescriptor descriptor();
+    void check(const FeatureValue& value, RuleContext& context) const;
+};
 struct FlowEndOwningType {
     static RuleDescriptor descriptor();
     void check(const FlowEnd& element, RuleContext& context) const;

@@ -4,6 +4,7 @@
 #include "documentation.hpp"
 #include "model_adjust.hpp"
 #include "resolved_support.hpp"
+#include "resolved_models.hpp"
 #include "validation_support.hpp"
 
 #include <gmock/gmock.h>
@@ -97,7 +98,13 @@ const std::set<std::string_view> without_example = {
     "accept-action-usage-parameters",      "assignment-action-usage-referent",
     "for-loop-action-usage-loop-variable", "for-loop-action-usage-parameters",
     "if-action-usage-parameters",          "while-loop-action-usage-parameters",
-    "transition-usage-parameters",
+    "transition-usage-parameters",          "classifier-multiplicity-domain",
+    "feature-multiplicity-domain",          "binding-connector-is-binary",
+    "flow-payload-feature",                 "flow-end-nested-feature",
+    "metadata-feature-metaclass",           "annotation-annotating-element",
+    "feature-end-no-direction",             "feature-end-not-derived-abstract-composite-or-portion",
+    "feature-cross-feature-specialization", "feature-crossing-specialization",
+    "instantiation-expression-instantiated-type",
 };
 
 // Codes whose examples need name resolution, which models built from text
@@ -125,6 +132,32 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "transition-usage-succession",
                                                      "transition-usage-trigger-actions",
                                                      "quantity-operator-expression"};
+
+// Codes whose examples are checked on models resolved without the standard
+// library (or with it, for those listed in `with_library` below).
+const std::set<std::string_view> resolved_alone = {"feature-chaining-feature-conformance",
+                                                     "redefinition-direction-conformance",
+                                                     "redefinition-end-conformance",
+                                                     "redefinition-featuring-types",
+                                                     "subsetting-featuring-types",
+                                                     "subsetting-uniqueness-conformance",
+                                                     "subsetting-constant-conformance",
+                                                     "association-binary-specialization",
+                                                     "association-end-types",
+                                                     "association-related-types",
+                                                     "connector-binary-specialization",
+                                                     "connector-related-features",
+                                                     "feature-value-overriding",
+                                                     "type-specialization",
+                                                     "feature-specialization",
+                                                     "metadata-feature-metaclass-not-abstract",
+                                                     "cross-subsetting-crossed-feature",
+                                                     "cross-subsetting-crossing-feature",
+                                                     "feature-cross-feature-type",
+                                                     "feature-end-multiplicity",
+                                                     "feature-owned-cross-subsetting",
+                                                     "element-filter-membership-condition-is-boolean",
+                                                     "feature-chain-expression-conformance"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {
@@ -159,6 +192,7 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
             continue;
         }
         ASSERT_EQ(blocks.size(), 2u);
+        if (resolved_alone.contains(entry.code)) continue;
         // The bound rule does not yet see through a reference to a feature
         // typed `Real`, so its example is not reported once resolved.
         if (entry.code == "multiplicity-range-bound-result-types") continue;
@@ -192,6 +226,38 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
             if (adjust == testing::Adjust::HeritageToPrevious && testing::find_type(d, "B")->heritage().size() > 0)
                 testing::point_last_at_self(d, adjust);
         });
+        EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
+        EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
+    }
+}
+
+// The examples that need name resolution, checked on resolved models; those
+// whose roots come from the standard library are resolved with it. Left out:
+// two whose fixes the subject-position rules report once resolved, and the
+// bound-type example, whose `Real` bound is not reported on a resolved model.
+const std::set<std::string_view> with_library = {"type-specialization", "feature-specialization",
+                                                 "element-filter-membership-condition-is-boolean"};
+const std::set<std::string_view> unchecked_after_resolution = {"satisfy-requirement-usage-reference",
+                                                                "include-use-case-usage-reference",
+                                                                "multiplicity-range-bound-result-types"};
+
+TEST(RuleDocumentation, ResolvedExampleTriggersItsCodeAndTheFixDoesNot) {
+    for (const auto& entry : rules::all_documentation()) {
+        if (!resolved_alone.contains(entry.code) || unchecked_after_resolution.contains(entry.code)) continue;
+        SCOPED_TRACE(std::string(entry.code));
+        const auto blocks = code_blocks(entry.text);
+        ASSERT_EQ(blocks.size(), 2u);
+        auto resolve = [&](const Example& example) {
+            return with_library.contains(entry.code) ? testing::validate_with_library(example.text, example.language)
+                                                     : testing::validate_resolved(example.text, example.language);
+        };
+        auto failing = resolve(blocks[0]);
+        EXPECT_THAT(failing.parse_diagnostics, ::testing::IsEmpty());
+        std::vector<Expected> reported;
+        for (const auto* d : failing.with_code(entry.code))
+            reported.push_back({d->segment.range.start.line, d->severity, d->message});
+        EXPECT_EQ(reported, expected_reports(blocks[0].text));
+        auto fixed = resolve(blocks[1]);
         EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
         EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
     }
