@@ -72,6 +72,21 @@ void SourceFileBuilder::release_text() {
     text_ = nullptr;
 }
 
+const char* NoSyntaxTree::what() const noexcept {
+    return "The parser gave no syntax tree (no language set, or the parse was cancelled)";
+}
+
+namespace {
+
+// The tree of a fresh parse of `text`, stored in it.
+const tree_sitter::Tree& parsed_tree(TextDocument& text, tree_sitter::Parser& parser) {
+    const auto* tree = text.parse(parser);
+    if (!tree) throw NoSyntaxTree();
+    return *tree;
+}
+
+} // namespace
+
 void SourceFileBuilder::parse(BasicDocument& document, tree_sitter::Parser& parser) {
     shared_text_document_t text = document.text_document();
     RADUDE_POSTCONDITION(text != nullptr);
@@ -80,17 +95,15 @@ void SourceFileBuilder::parse(BasicDocument& document, tree_sitter::Parser& pars
     if (auto* tables = document.parse_result()) {
         // A new text version invalidates what semantic analysis counted.
         if (tables->source_version != version) document.reset_sema_version();
+        const tree_sitter::Tree& tree = parsed_tree(*guard, parser);
         tables->clear();
-        const auto* tree = guard->parse(parser);
-        if (!tree) throw std::bad_optional_access();
-        tables->tree = *tree;
+        tables->tree = tree;
         tables->source_version = version;
         return;
     }
+    const tree_sitter::Tree& tree = parsed_tree(*guard, parser);
     document.reset_sema_version();
-    const auto* tree = guard->parse(parser);
-    if (!tree) throw std::bad_optional_access();
-    document.emplace_parse_result(*tree, version);
+    document.emplace_parse_result(tree, version);
 }
 
 void SourceFileBuilder::begin(Ref<BasicDocument> document, TextDocument* text, SourceFileBuildOptions options) {
@@ -106,9 +119,7 @@ void SourceFileBuilder::begin(Ref<BasicDocument> document, TextDocument* text, S
         auto* tables = document->parse_result();
         const auto version = static_cast<std::uint32_t>(text_->version());
         if (!tables || tables->source_version != version) {
-            const auto* tree = text_->parse(parser_);
-            if (!tree) throw std::bad_optional_access();
-            tables = &document->emplace_parse_result(*tree, version);
+            tables = &document->emplace_parse_result(parsed_tree(*text_, parser_), version);
         }
     }
     reverse_batch();

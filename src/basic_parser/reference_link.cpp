@@ -82,13 +82,13 @@ void release_link(BasicAstNode& target, BasicDocument& referring_document, Refer
 
 void detach_link(BasicAstNode& target, BasicDocument& referring_document, ReferenceLink& slot) {
     if (slot.is_detached()) return;
-    const unsigned tag = slot.tag();
-    RADUDE_PRECONDITION(slot.is_none() || (tag != 1 && tag != 6 && tag != 7), "detaching an invalid link word");
+    RADUDE_PRECONDITION(slot.is_valid(), "detaching an invalid link word");
     if (slot.is_none()) return;
-    const auto metadata = slot.metadata();
-    RADUDE_PRECONDITION(metadata.has_value(), "detaching an invalid link word");
+    // Every valid word other than no link carries metadata; it is read
+    // before the release can drop a back-link that holds it.
+    const std::uint64_t metadata = *slot.metadata();
     release_link(target, referring_document, slot);
-    slot = ReferenceLink::detached(*metadata);
+    slot = ReferenceLink::detached(metadata);
 }
 
 void detach_word(ReferenceLink& slot) noexcept {

@@ -38,7 +38,7 @@ FieldName handler_of(std::string_view name) {
     if (name == "is_portion") return FieldName::is_portion;
     if (name == "is_sufficient") return FieldName::is_sufficient;
     if (name == "is_variable") return FieldName::is_variable;
-    detail::contract_failure("Precondition failed: known field name", "The builder has no handler for a field");
+    ::radude::contract_failure_with_message("Precondition failed: known field name", std::source_location::current(), "The builder has no handler for a field");
 }
 
 /// The 175 kind names in kind order.

@@ -53,7 +53,7 @@ KindSet targets_of(Types kind) {
     case Types::TransitionFeatureMembership: return Set<ActionUsage, Expression>::get();
     default: break;
     }
-    detail::contract_failure("Precondition failed: is a relationship kind with targets",
+    ::radude::contract_failure_with_message("Precondition failed: is a relationship kind with targets", std::source_location::current(),
                              fmt::format("No target kinds for {}", kind_name(kind)));
 }
 

@@ -143,6 +143,25 @@ TEST(SourceFileBuilder, UpToDateParseResultIsKept) {
     EXPECT_TRUE(doc->syntax_errors().empty()) << "nothing of the previous parse is kept";
 }
 
+TEST(SourceFileBuilder, AParserWithoutLanguageGivesNoTreeAndLeavesTheParseResult) {
+    std::vector<Diagnostic> diagnostics;
+    auto doc = build_json("[1,,2]", diagnostics);
+    const auto* before = doc->parse_result()->tree.get();
+    const auto errors = doc->syntax_errors().size();
+    ASSERT_GT(errors, 0u);
+    testing::prepare(*doc, "[1]", 2);
+    tree_sitter::Parser parser;
+    try {
+        SourceFileBuilder::parse(*doc, parser);
+        FAIL() << "no tree must be an error";
+    } catch (const std::bad_optional_access& e) {
+        EXPECT_NE(dynamic_cast<const NoSyntaxTree*>(&e), nullptr);
+        EXPECT_STREQ(e.what(), "The parser gave no syntax tree (no language set, or the parse was cancelled)");
+    }
+    EXPECT_EQ(doc->parse_result()->tree.get(), before);
+    EXPECT_EQ(doc->syntax_errors().size(), errors) << "the tables of the last parse are kept";
+}
+
 TEST(SourceFileBuilder, ReferencesAndSegmentsAreIndexed) {
     std::vector<Diagnostic> diagnostics;
     auto doc = testing::make_test_document("file:///refs.json");

@@ -232,6 +232,19 @@ TEST(ReferenceLinks, DetachKeepsMetadataAndLeavesEmptyWordsAlone) {
     EXPECT_EQ(counted, ReferenceLink::detached(9));
 }
 
+TEST(ReferenceLinksDeathTest, DetachRefusesWordsWithUnusedTags) {
+    Pair p(LinkTracking::Untracked);
+    for (const std::uint64_t word : {std::uint64_t{0x109}, std::uint64_t{0x106}, std::uint64_t{0x107}, std::uint64_t{0}}) {
+        SCOPED_TRACE(word);
+        ReferenceLink slot{word};
+        EXPECT_FALSE(slot.is_valid());
+        EXPECT_DEATH(detach_link(*p.target, *p.from, slot), "Precondition failed: slot.is_valid\\(\\): detaching an invalid link word");
+    }
+    for (const ReferenceLink valid : {ReferenceLink{}, ReferenceLink::pending(1), ReferenceLink::counted(1),
+                                      ReferenceLink::untracked(1), ReferenceLink::detached(1)})
+        EXPECT_TRUE(valid.is_valid()) << valid.word;
+}
+
 TEST(ReferenceLinks, UpdateLinkWordTakesOrGivesBackTheOffer) {
     enum Old { Pending, BackLinked, Counted, Untracked };
     struct Case {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,8 +65,24 @@ InputGrammar read_grammar_json(const std::string &text);
 
 // ---- Prepared grammar -------------------------------------------------------
 
-using Symbol = uint16_t;  // 0 = end of input; terminals first, then non-terminals
-constexpr Symbol kEndSymbol = 0;
+// A grammar symbol: 0 is end of input, then the terminals, then the
+// non-terminals. A strong id, so that a symbol never mixes with a state
+// number, a production index or a count; `index()` is its row in the
+// per-symbol tables.
+struct Symbol {
+  uint16_t value = 0;
+  constexpr Symbol() = default;
+  constexpr explicit Symbol(size_t v) : value(static_cast<uint16_t>(v)) {}
+  constexpr size_t index() const { return value; }
+  friend constexpr bool operator==(Symbol, Symbol) = default;
+  friend constexpr auto operator<=>(Symbol, Symbol) = default;
+};
+constexpr Symbol kEndSymbol{};
+
+// The symbols with ids [first, end), in order.
+inline auto symbols(size_t first, size_t end) {
+  return std::views::iota(first, end) | std::views::transform([](size_t i) { return Symbol(i); });
+}
 
 enum class VarKind { Named, Hidden, Anonymous, Auxiliary };
 
@@ -79,7 +96,7 @@ struct LexicalVariable {
 };
 
 struct Step {
-  Symbol symbol = 0;
+  Symbol symbol{};
   std::string alias;  // empty: none
   bool alias_named = false;
   std::string field;  // empty: none
@@ -95,7 +112,7 @@ struct Step {
 };
 
 struct Production {
-  Symbol lhs = 0;
+  Symbol lhs{};
   std::vector<Step> steps;
   int dynamic_precedence = 0;
 };
@@ -126,9 +143,11 @@ struct PreparedGrammar {
 
   size_t token_count() const { return tokens.size(); }
   size_t symbol_count() const { return tokens.size() + variables.size(); }
-  bool is_terminal(Symbol s) const { return s < tokens.size(); }
+  bool is_terminal(Symbol s) const { return s.index() < tokens.size(); }
   Symbol nonterminal(size_t index) const { return Symbol(tokens.size() + index); }
-  const SyntaxVariable &variable(Symbol s) const { return variables.at(s - tokens.size()); }
+  // The non-terminal's row in `variables` and `productions_of`.
+  size_t variable_index(Symbol s) const { return s.index() - tokens.size(); }
+  const SyntaxVariable &variable(Symbol s) const { return variables.at(variable_index(s)); }
   std::string symbol_name(Symbol s) const;
   VarKind symbol_kind(Symbol s) const;
 };

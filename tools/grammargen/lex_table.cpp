@@ -15,30 +15,30 @@ namespace grammargen {
 
 LexBuilder::LexBuilder(PreparedGrammar &g, const std::string &unicode_dir) : g_(g) {
   nfa_.token_start.assign(g.token_count(), -1);
-  for (Symbol t = 1; t < g.token_count(); ++t) {
-    nfa_.token_start[t] = nfa_.add_token(g.tokens[t].rule, t, unicode_dir);
-    owner_of.resize(nfa_.states.size(), t);
+  for (Symbol t : symbols(1, g.token_count())) {
+    nfa_.token_start[t.index()] = nfa_.add_token(g.tokens[t.index()].rule, int(t.index()), unicode_dir);
+    owner_of.resize(nfa_.states.size(), int(t.index()));
     // A rule that is a token on its own must not match the empty string;
     // tokens inside rules may (an empty token fills a required place).
-    if ((g.tokens[t].kind == VarKind::Named || g.tokens[t].kind == VarKind::Hidden) && matches_empty(t))
-      throw GrammarError("The rule '" + g.tokens[t].name + "' matches the empty string");
+    if ((g.tokens[t.index()].kind == VarKind::Named || g.tokens[t.index()].kind == VarKind::Hidden) && matches_empty(t))
+      throw GrammarError("The rule '" + g.tokens[t.index()].name + "' matches the empty string");
   }
   if (!g.separators.empty()) {
     Rule sep;
     sep.kind = Rule::Choice;
     sep.members = g.separators;
     nfa_.separator_start = nfa_.add_token(sep, -1, unicode_dir);
-    owner_of.resize(nfa_.states.size(), Symbol(0));  // 0: the separator
+    owner_of.resize(nfa_.states.size(), 0);  // 0: the separator
   }
 
   is_keyword_.assign(g.token_count(), false);
   if (g.word_token) {
     // Keywords: tokens all of whose strings the word token matches too.
-    for (Symbol t = 1; t < g.token_count(); ++t) {
+    for (Symbol t : symbols(1, g.token_count())) {
       if (t == *g.word_token) continue;
-      if (nfa_.included_in(t, *g.word_token)) {
+      if (nfa_.included_in(int(t.index()), int(g.word_token->index()))) {
         keywords_.push_back(t);
-        is_keyword_[t] = true;
+        is_keyword_[t.index()] = true;
       }
     }
   }
@@ -66,8 +66,8 @@ int LexBuilder::build(LexTable &table, const std::vector<Symbol> &tokens, bool s
   std::vector<int> initial, after_skip;
   for (Symbol t : tokens) {
     if (t == kEndSymbol) continue;
-    initial.push_back(nfa_.token_start[t]);
-    if (!g_.tokens[t].immediate) after_skip.push_back(nfa_.token_start[t]);
+    initial.push_back(nfa_.token_start[t.index()]);
+    if (!g_.tokens[t.index()].immediate) after_skip.push_back(nfa_.token_start[t.index()]);
   }
   const bool has_sep = separators && nfa_.separator_start >= 0;
   if (has_sep) {
@@ -215,9 +215,9 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
   // reuses a token only where it would be lexed in the same start state.
   const size_t n = g_.token_count();
   std::vector<TermSet> conflicts(n, TermSet(n));
-  for (Symbol a = 1; a < n; ++a)
-    for (Symbol b = 1; b < n; ++b)
-      if (a != b && tokens_conflict(a, b)) conflicts[a].set(b);
+  for (Symbol a : symbols(1, n))
+    for (Symbol b : symbols(1, n))
+      if (a != b && tokens_conflict(a, b)) conflicts[a.index()].set(b.index());
 
   struct Group {
     TermSet members, blocked;  // tokens lexed; tokens that may not join
@@ -237,10 +237,10 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
         continue;
       }
       Symbol lexed = is_keyword(t) && g_.word_token ? *g_.word_token : t;
-      set.set(lexed);
+      set.set(lexed.index());
     }
-    for (Symbol t = 1; t < n; ++t)
-      if (set.test(t)) blocked.merge(conflicts[t]);
+    for (Symbol t : symbols(1, n))
+      if (set.test(t.index())) blocked.merge(conflicts[t.index()]);
     int chosen = -1;
     if (auto it = group_of_set.find(set); it != group_of_set.end()) chosen = it->second;
     for (size_t gi = 0; chosen < 0 && gi < groups.size(); ++gi) {
@@ -250,8 +250,10 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
         uint64_t added = set.w[w] & ~grp.members.w[w], missing = grp.members.w[w] & ~set.w[w];
         if ((added & grp.blocked.w[w]) || (missing & blocked.w[w])) ok = false;
       }
-      for (Symbol t = 1; ok && t < n; ++t)
-        if (set.test(t) != grp.members.test(t) && steals_separator(t)) ok = false;
+      for (Symbol t : symbols(1, n)) {
+        if (!ok) break;
+        if (set.test(t.index()) != grp.members.test(t.index()) && steals_separator(t)) ok = false;
+      }
       if (ok) chosen = int(gi);
     }
     if (chosen < 0) {
@@ -269,8 +271,8 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
   for (Group &grp : groups) {
     std::vector<Symbol> valid;
     if (grp.eof) valid.push_back(kEndSymbol);
-    for (Symbol t = 1; t < n; ++t)
-      if (grp.members.test(t)) valid.push_back(t);
+    for (Symbol t : symbols(1, n))
+      if (grp.members.test(t.index())) valid.push_back(t);
     grp.start = start_state_for(valid);
   }
   for (int &r : result) r = groups[r].start;
@@ -278,7 +280,7 @@ std::vector<int> LexBuilder::start_states_for(const std::vector<std::vector<Symb
 }
 
 bool LexBuilder::steals(Symbol a, Symbol b, const CharSet *following) const {
-  if (steals_[a][b]) return true;
+  if (steals_[a.index()][b.index()]) return true;
   auto it = extends_.find({a, b});
   if (it == extends_.end()) return false;
   if (!following) return true;
@@ -291,14 +293,14 @@ bool LexBuilder::steals(Symbol a, Symbol b, const CharSet *following) const {
 CharSet LexBuilder::first_chars(Symbol t) const {
   CharSet out;
   if (t == kEndSymbol) return out;
-  for (int s : nfa_.closure({nfa_.token_start[t]}))
+  for (int s : nfa_.closure({nfa_.token_start[t.index()]}))
     if (nfa_.states[s].kind == NfaState::Chars) out.add(nfa_.states[s].chars);
   return out;
 }
 
 bool LexBuilder::matches_empty(Symbol t) const {
   if (t == kEndSymbol) return false;
-  for (int s : nfa_.closure({nfa_.token_start[t]}))
+  for (int s : nfa_.closure({nfa_.token_start[t.index()]}))
     if (nfa_.states[s].kind == NfaState::Accept) return true;
   return false;
 }
@@ -320,8 +322,8 @@ void LexBuilder::compute_conflicts() {
   const size_t n = g_.token_count();
   steals_.assign(n, std::vector<bool>(n, false));
   std::vector<int> seeds;
-  for (Symbol t = 1; t < n; ++t)
-    if (!is_keyword(t)) seeds.push_back(nfa_.token_start[t]);
+  for (Symbol t : symbols(1, n))
+    if (!is_keyword(t)) seeds.push_back(nfa_.token_start[t.index()]);
   steals_separator_.assign(n, false);
   if (nfa_.separator_start >= 0) seeds.push_back(nfa_.separator_start);
   std::set<std::vector<int>> seen;
@@ -342,31 +344,31 @@ void LexBuilder::compute_conflicts() {
     // A token that can start where a separator does takes text the lexer
     // would otherwise skip.
     if (separator && set != initial) {
-      for (Symbol t : accepted) if (g_.tokens[t].precedence >= 0) steals_separator_[t] = true;
-      for (Symbol t : live) if (g_.tokens[t].precedence >= 0) steals_separator_[t] = true;
+      for (Symbol t : accepted) if (g_.tokens[t.index()].precedence >= 0) steals_separator_[t.index()] = true;
+      for (Symbol t : live) if (g_.tokens[t.index()].precedence >= 0) steals_separator_[t.index()] = true;
     }
     // Where can one token take text from another?  On the same string when
     // it is preferred; as a shorter match only by higher precedence (the
     // lexer then stops early); as a longer match unless its precedence is
     // lower (longest match).
-    auto prec = [&](Symbol t) { return g_.tokens[t].precedence; };
+    auto prec = [&](Symbol t) { return g_.tokens[t.index()].precedence; };
     for (Symbol a : accepted) {
       for (Symbol b : accepted) {
         if (a == b) continue;
         std::vector<int> both;
         for (int x : set)
-          if (nfa_.states[x].kind == NfaState::Accept && (nfa_.states[x].token == a || nfa_.states[x].token == b))
+          if (nfa_.states[x].kind == NfaState::Accept && (nfa_.states[x].token == int(a.index()) || nfa_.states[x].token == int(b.index())))
             both.push_back(x);
-        if (choose_accept(both) == a) steals_[a][b] = true;
+        if (choose_accept(both) == int(a.index())) steals_[a.index()][b.index()] = true;
       }
       for (Symbol b : live) {
         if (a == b) continue;
-        if (prec(a) > prec(b)) steals_[a][b] = true;
+        if (prec(a) > prec(b)) steals_[a.index()][b.index()] = true;
         // b extends a's match: record the characters it goes on with.
         if (prec(b) >= prec(a)) {
           CharSet &cont = extends_[{b, a}];
           for (int x : set)
-            if (nfa_.states[x].kind == NfaState::Chars && owner_of[x] == b) cont.add(nfa_.states[x].chars);
+            if (nfa_.states[x].kind == NfaState::Chars && owner_of[x] == int(b.index())) cont.add(nfa_.states[x].chars);
         }
       }
     }

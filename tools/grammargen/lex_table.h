@@ -42,7 +42,7 @@ class LexBuilder {
   // Finds the keywords (string tokens the word token matches) and checks
   // that no token matches the empty string.
   const std::vector<Symbol> &keywords() const { return keywords_; }
-  bool is_keyword(Symbol s) const { return s < is_keyword_.size() && is_keyword_[s]; }
+  bool is_keyword(Symbol s) const { return s.index() < is_keyword_.size() && is_keyword_[s.index()]; }
   // Whether token `a`, admitted beside `b`, may lex some of the text that
   // `b` would otherwise get. Where `a` only does so by going on past the
   // end of a `b` match, it matters only if the characters it goes on with
@@ -53,7 +53,7 @@ class LexBuilder {
   // only fill a place inside a rule).
   bool matches_empty(Symbol t) const;
   CharSet separator_first_chars() const;
-  bool steals_separator(Symbol a) const { return steals_separator_[a]; }
+  bool steals_separator(Symbol a) const { return steals_separator_[a.index()]; }
   bool tokens_conflict(Symbol a, Symbol b) const { return steals(a, b) || steals(b, a); }
 
   // The start state for a set of admissible terminals (sorted); `end` in the

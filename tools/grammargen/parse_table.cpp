@@ -43,7 +43,7 @@ using Kernel = std::vector<std::pair<Item, TermSet>>;
 
 struct LrState {
   Kernel kernel;
-  std::map<Symbol, int> next;
+  std::map<Symbol, StateId> next;  // item sets, by their number in `states_`
   std::vector<Symbol> path;
 };
 
@@ -67,7 +67,7 @@ class Builder {
     // precedence, and the aliases and fields of the production.
     std::map<std::string, int> keys;
     for (auto &p : prods_) {
-      std::string k = std::to_string(p.lhs) + "/" + std::to_string(p.steps.size()) + "/" +
+      std::string k = std::to_string(p.lhs.value) + "/" + std::to_string(p.steps.size()) + "/" +
                       std::to_string(p.dynamic_precedence);
       for (auto &st : p.steps) k += "|" + st.alias + (st.alias_named ? "!" : "") + ":" + st.field;
       reduce_key_.push_back(keys.emplace(k, int(keys.size())).first->second);
@@ -130,11 +130,11 @@ class Builder {
     TermSet end(T_ + 1);
     end.set(kEndSymbol);
     k0.emplace_back(make_item(start_prod_, 0), end);
-    int s0 = add_kernel(std::move(k0), {});
+    StateId s0 = add_kernel(std::move(k0), {});
     while (!queue_.empty()) {
-      int id = queue_.front();
+      StateId id = queue_.front();
       queue_.pop_front();
-      queued_[id] = false;
+      queued_[id.index()] = false;
       process(id);
     }
     return emit(s0);
@@ -142,11 +142,13 @@ class Builder {
 
  private:
   std::string name(Symbol s) const {
-    if (s == g_.symbol_count()) return "(start)";
+    if (s == augmented_start()) return "(start)";
     return g_.symbol_name(s);
   }
   bool is_nt(Symbol s) const { return !g_.is_terminal(s); }
-  size_t nt_index(Symbol s) const { return s - T_; }
+  size_t nt_index(Symbol s) const { return s.index() - T_; }
+  // The left side of the start production, one past the grammar's symbols.
+  Symbol augmented_start() const { return Symbol(g_.symbol_count()); }
 
   void compute_first() {
     size_t n = g_.variables.size() + 1;
@@ -264,7 +266,7 @@ class Builder {
     return c;
   }
 
-  int add_kernel(Kernel kernel, std::vector<Symbol> path) {
+  StateId add_kernel(Kernel kernel, std::vector<Symbol> path) {
     std::sort(kernel.begin(), kernel.end(), [](auto &x, auto &y) { return x.first < y.first; });
     std::string key;
     key.reserve(kernel.size() * (sizeof(Item) + lookahead_words_ * sizeof(uint64_t)));
@@ -272,24 +274,24 @@ class Builder {
       key.append(reinterpret_cast<const char *>(&it), sizeof it);
       key.append(reinterpret_cast<const char *>(la.w.data()), la.w.size() * sizeof(uint64_t));
     }
-    auto [pos, fresh] = by_key_.try_emplace(std::move(key), int(states_.size()));
+    auto [pos, fresh] = by_key_.try_emplace(std::move(key), StateId(states_.size()));
     if (!fresh) return pos->second;
-    int id = int(states_.size());
+    StateId id(states_.size());
     states_.push_back(LrState{std::move(kernel), {}, std::move(path)});
     queued_.push_back(false);
     enqueue(id);
     return id;
   }
 
-  void enqueue(int id) {
-    if (!queued_[id]) {
-      queued_[id] = true;
+  void enqueue(StateId id) {
+    if (!queued_[id.index()]) {
+      queued_[id.index()] = true;
       queue_.push_back(id);
     }
   }
 
-  void process(int id) {
-    auto items = closure(states_[id].kernel);
+  void process(StateId id) {
+    auto items = closure(states_[id.index()].kernel);
     std::map<Symbol, Kernel> succ;
     for (auto &[it, la] : items) {
       auto &steps = prods_[item_prod(it)].steps;
@@ -298,10 +300,10 @@ class Builder {
       succ[steps[pos].symbol].emplace_back(make_item(item_prod(it), pos + 1), la);
     }
     for (auto &[sym, kernel] : succ) {
-      std::vector<Symbol> path = states_[id].path;
+      std::vector<Symbol> path = states_[id.index()].path;
       path.push_back(sym);
-      int target = add_kernel(std::move(kernel), std::move(path));
-      states_[id].next[sym] = target;
+      StateId target = add_kernel(std::move(kernel), std::move(path));
+      states_[id.index()].next[sym] = target;
     }
   }
 
@@ -325,7 +327,7 @@ class Builder {
 
   bool is_repeat_pair(int p) const {
     auto &pr = prods_[p];
-    return pr.lhs != g_.symbol_count() && g_.variable(pr.lhs).kind == VarKind::Auxiliary && pr.steps.size() == 2 &&
+    return pr.lhs != augmented_start() && g_.variable(pr.lhs).kind == VarKind::Auxiliary && pr.steps.size() == 2 &&
            pr.steps[0].symbol == pr.lhs && pr.steps[1].symbol == pr.lhs;
   }
 
@@ -342,29 +344,29 @@ class Builder {
   // The rules an item stands for in conflict reports: its own rule, or for a
   // hidden repetition rule, the rules that use the repetition at this point
   // (found by walking back to the states where the repetition started).
-  void conflict_symbols(int state, Item it, std::vector<Symbol> &out, int depth = 0) {
+  void conflict_symbols(StateId state, Item it, std::vector<Symbol> &out, int depth = 0) {
     Symbol lhs = prods_[item_prod(it)].lhs;
-    if (lhs == g_.symbol_count() || g_.variable(lhs).kind != VarKind::Auxiliary || depth > kMaxRepetitionDepth) {
+    if (lhs == augmented_start() || g_.variable(lhs).kind != VarKind::Auxiliary || depth > kMaxRepetitionDepth) {
       out.push_back(lhs);
       return;
     }
     if (preds_.empty()) {
       preds_.resize(states_.size());
       for (size_t s = 0; s < states_.size(); ++s)
-        for (auto &[sym, target] : states_[s].next) preds_[target].emplace_back(int(s), sym);
+        for (auto &[sym, target] : states_[s].next) preds_[target.index()].emplace_back(StateId(s), sym);
     }
-    std::set<int> current{state};
+    std::set<StateId> current{state};
     auto &steps = prods_[item_prod(it)].steps;
     for (int i = item_pos(it); i-- > 0;) {
-      std::set<int> prev;
-      for (int s : current)
-        for (auto &[p, sym] : preds_[s])
+      std::set<StateId> prev;
+      for (StateId s : current)
+        for (auto &[p, sym] : preds_[s.index()])
           if (sym == steps[i].symbol) prev.insert(p);
       current = std::move(prev);
     }
     size_t before = out.size();
-    for (int s : current)
-      for (auto &[pit, la] : closure(states_[s].kernel)) {
+    for (StateId s : current)
+      for (auto &[pit, la] : closure(states_[s.index()].kernel)) {
         auto &psteps = prods_[item_prod(pit)].steps;
         int pos = item_pos(pit);
         if (pos < int(psteps.size()) && psteps[pos].symbol == lhs && prods_[item_prod(pit)].lhs != lhs)
@@ -383,7 +385,7 @@ class Builder {
     return s + ")";
   }
   std::string display(Symbol s) const {
-    if (g_.is_terminal(s) && g_.tokens[s].kind == VarKind::Anonymous) return "'" + g_.tokens[s].name + "'";
+    if (g_.is_terminal(s) && g_.tokens[s.index()].kind == VarKind::Anonymous) return "'" + g_.tokens[s.index()].name + "'";
     return name(s);
   }
 
@@ -403,7 +405,7 @@ class Builder {
     return out;
   }
 
-  void resolve(int id, const std::vector<std::pair<Item, TermSet>> &items, ParseState &out) {
+  void resolve(StateId id, const std::vector<std::pair<Item, TermSet>> &items, ParseState &out) {
     // Reductions per lookahead.
     std::map<Symbol, std::vector<int>> reduces;
     for (auto &[it, la] : items) {
@@ -412,12 +414,13 @@ class Builder {
     }
     std::set<Symbol> terminals;
     for (auto &[t, _] : reduces) terminals.insert(t);
-    for (auto &[sym, target] : states_[id].next)
+    const LrState &state = states_[id.index()];
+    for (auto &[sym, target] : state.next)
       if (!is_nt(sym)) terminals.insert(sym);
     for (Symbol t : terminals) {
       std::vector<ParseAction> actions;
-      auto shift_it = states_[id].next.find(t);
-      bool has_shift = shift_it != states_[id].next.end();
+      auto shift_it = state.next.find(t);
+      bool has_shift = shift_it != state.next.end();
       std::vector<int> rs = reduces.count(t) ? reduces[t] : std::vector<int>{};
       std::sort(rs.begin(), rs.end());
       rs.erase(std::unique(rs.begin(), rs.end()), rs.end());
@@ -442,7 +445,7 @@ class Builder {
         if (only_repeat) {
           ParseAction shift{ParseAction::Shift, shift_it->second};
           shift.repetition = true;
-          out.actions[t] = {ParseAction{ParseAction::Reduce, 0, rs[0]}, shift};
+          out.actions[t] = {ParseAction{ParseAction::Reduce, StateId(), rs[0]}, shift};
           continue;
         }
       }
@@ -474,18 +477,18 @@ class Builder {
       if (has_shift + rs.size() > 1) check_declared(id, t, rs, has_shift ? shifting : std::vector<Item>{});
       for (int r : rs) {
         if (r == start_prod_) actions.push_back(ParseAction{ParseAction::Accept});
-        else actions.push_back(ParseAction{ParseAction::Reduce, 0, r});
+        else actions.push_back(ParseAction{ParseAction::Reduce, StateId(), r});
       }
       if (has_shift) actions.push_back(ParseAction{ParseAction::Shift, shift_it->second});
       if (!actions.empty()) out.actions[t] = std::move(actions);
     }
-    for (auto &[sym, target] : states_[id].next)
+    for (auto &[sym, target] : state.next)
       if (is_nt(sym)) out.gotos[sym] = target;
   }
 
   // Throws the conflict report unless the grammar declares a conflict
   // among the rules behind the reductions `rs` and the shifting items.
-  void check_declared(int id, Symbol t, const std::vector<int> &rs, const std::vector<Item> &shifting) {
+  void check_declared(StateId id, Symbol t, const std::vector<int> &rs, const std::vector<Item> &shifting) {
     std::vector<Symbol> syms;
     std::vector<Item> involved;
     for (int r : rs) {
@@ -502,7 +505,7 @@ class Builder {
       if (std::includes(declared.begin(), declared.end(), syms.begin(), syms.end())) return;
     std::ostringstream msg;
     msg << "Unresolved conflict for symbol sequence:\n\n";
-    for (Symbol s : states_[id].path) msg << "  " << display(s);
+    for (Symbol s : states_[id.index()].path) msg << "  " << display(s);
     msg << "  •  " << display(t) << "  …\n\nPossible interpretations:\n\n";
     int n = 0;
     for (Item it : involved) msg << "  " << ++n << ":  " << item_text(it) << "\n";
@@ -521,7 +524,7 @@ class Builder {
   // item sets into states, learn which tokens could take text from which,
   // merge states that behave alike, skip invisible unit reductions (and
   // merge again), then number the states breadth first.
-  ParseTable emit(int start) {
+  ParseTable emit(StateId start) {
     StateTable table = resolve_reachable(start);
     StateMerger merger(g_, lex_, prods_, reduce_key_, unit_production_);
     merger.learn_lexical_blocks(table);
@@ -534,33 +537,33 @@ class Builder {
   // the order they are reached (`start` first). Extras shift wherever they
   // have no other action; states with equal item cores share a core id.
   // The item sets are no longer needed afterwards.
-  StateTable resolve_reachable(int start) {
-    std::vector<int> reachable{start};
+  StateTable resolve_reachable(StateId start) {
+    std::vector<StateId> reachable{start};
     std::vector<int> dense(states_.size(), -1);
-    dense[start] = 0;
+    dense[start.index()] = 0;
     for (size_t i = 0; i < reachable.size(); ++i)
-      for (auto &[sym, target] : states_[reachable[i]].next)
-        if (dense[target] < 0) {
-          dense[target] = int(reachable.size());
+      for (auto &[sym, target] : states_[reachable[i].index()].next)
+        if (dense[target.index()] < 0) {
+          dense[target.index()] = int(reachable.size());
           reachable.push_back(target);
         }
     StateTable table;
     table.states.resize(reachable.size());
     std::map<std::vector<Item>, int> cores;
     for (size_t i = 0; i < reachable.size(); ++i) {
-      const int id = reachable[i];
+      const StateId id = reachable[i];
       WorkState &ws = table.states[i];
-      auto items = closure(states_[id].kernel);
+      auto items = closure(states_[id.index()].kernel);
       resolve(id, items, ws.parse);
       for (Symbol e : g_.extra_symbols)
         if (!ws.parse.actions.count(e)) ws.parse.actions[e] = {ParseAction{ParseAction::ShiftExtra}};
       ws.valid = action_symbols(ws.parse);
-      ws.parse.core = cores.emplace(core_of(states_[id].kernel), int(cores.size())).first->second;
+      ws.parse.core = cores.emplace(core_of(states_[id.index()].kernel), int(cores.size())).first->second;
       ws.context = reserved_context(items);
       retarget(ws.parse, dense);
     }
     states_.clear();
-    table.start = 0;
+    table.start = StateId(0);
     return table;
   }
 
@@ -570,9 +573,9 @@ class Builder {
   ParseState error_recovery_state() const {
     ParseState ps;
     std::vector<Symbol> all;
-    for (Symbol t = 0; t < T_; ++t)
+    for (Symbol t : symbols(0, T_))
       if (!lex_.matches_empty(t)) all.push_back(t);
-    for (Symbol t = 0; t < T_; ++t) ps.actions[t] = {ParseAction{ParseAction::Recover}};
+    for (Symbol t : symbols(0, T_)) ps.actions[t] = {ParseAction{ParseAction::Recover}};
     for (Symbol e : g_.extra_symbols) ps.actions[e] = {ParseAction{ParseAction::ShiftExtra}};
     ps.lex_state = lex_.start_state_for(all);
     ps.core = 0;
@@ -585,18 +588,18 @@ class Builder {
   ParseTable number_states(StateTable &work) const {
     ParseTable table;
     table.reserved_sets.push_back({});
-    const std::vector<int> order = breadth_first(work);
+    const std::vector<StateId> order = breadth_first(work);
     std::vector<int> number(work.states.size(), -1);
-    for (size_t i = 0; i < order.size(); ++i) number[order[i]] = int(i) + 1;
+    for (size_t i = 0; i < order.size(); ++i) number[order[i].index()] = int(i) + 1;
     table.states.resize(order.size() + 1);
     table.states[0] = error_recovery_state();
     std::vector<std::vector<Symbol>> order_valid;
     order_valid.reserve(order.size());
-    for (int id : order) order_valid.push_back(work.states[id].valid);
+    for (StateId id : order) order_valid.push_back(work.states[id.index()].valid);
     const std::vector<int> lex_states = lex_.start_states_for(order_valid);
     std::map<int, int> core_number;
     for (size_t i = 0; i < order.size(); ++i) {
-      WorkState &ws = work.states[order[i]];
+      WorkState &ws = work.states[order[i].index()];
       ParseState ps = std::move(ws.parse);
       retarget(ps, number);
       ps.lex_state = lex_states[i];
@@ -645,12 +648,12 @@ class Builder {
   std::vector<std::vector<std::pair<Item, TermSet>>> templates_;
   std::vector<LrState> states_;
   std::vector<bool> queued_;
-  std::deque<int> queue_;
-  std::unordered_map<std::string, int> by_key_;
+  std::deque<StateId> queue_;
+  std::unordered_map<std::string, StateId> by_key_;
   std::vector<int> reduce_key_;
   std::vector<char> unit_production_;  // by production: its reduction can be skipped
   size_t lookahead_words_ = 0;
-  std::vector<std::vector<std::pair<int, Symbol>>> preds_;
+  std::vector<std::vector<std::pair<StateId, Symbol>>> preds_;
 };
 
 }  // namespace

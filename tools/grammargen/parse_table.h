@@ -10,9 +10,21 @@
 
 namespace grammargen {
 
+// A parse state's number: a strong id, so that a state never mixes with a
+// symbol, a production index or a lexer state; `index()` is its row in the
+// state tables.
+struct StateId {
+  uint32_t value = 0;
+  constexpr StateId() = default;
+  constexpr explicit StateId(size_t v) : value(static_cast<uint32_t>(v)) {}
+  constexpr size_t index() const { return value; }
+  friend constexpr bool operator==(StateId, StateId) = default;
+  friend constexpr auto operator<=>(StateId, StateId) = default;
+};
+
 struct ParseAction {
   enum Kind { Shift, ShiftExtra, Reduce, Accept, Recover } kind = Shift;
-  int state = 0;          // shift target
+  StateId state{};        // shift target
   int production = -1;    // reduce: index into grammar.productions
   bool repetition = false;  // shift that continues a repetition (the reduce beside it wins)
   auto operator<=>(const ParseAction &) const = default;
@@ -20,7 +32,7 @@ struct ParseAction {
 
 struct ParseState {
   std::map<Symbol, std::vector<ParseAction>> actions;  // terminals
-  std::map<Symbol, int> gotos;                          // non-terminals
+  std::map<Symbol, StateId> gotos;                      // non-terminals
   int lex_state = 0;
   int reserved_set = 0;
   int core = 0;  // states with equal item cores share this id

@@ -13,13 +13,13 @@ namespace grammargen {
 
 std::string PreparedGrammar::symbol_name(Symbol s) const {
   if (s == kEndSymbol) return "end";
-  if (is_terminal(s)) return tokens[s].name;
+  if (is_terminal(s)) return tokens[s.index()].name;
   return variable(s).name;
 }
 
 VarKind PreparedGrammar::symbol_kind(Symbol s) const {
   if (s == kEndSymbol) return VarKind::Hidden;
-  if (is_terminal(s)) return tokens[s].kind;
+  if (is_terminal(s)) return tokens[s.index()].kind;
   return variable(s).kind;
 }
 
@@ -177,7 +177,7 @@ class Preparer {
       auto &[name, rule] = in_.rules[i];
       Symbol s = Symbol(out_.tokens.size());
       out_.tokens.push_back(make_token(rule, name, named_kind(name)));
-      token_rule_symbol_[i] = s;
+      token_rule_symbol_[i] = int(s.index());
     };
     if (!in_.word.empty()) {
       size_t w = rule_index_.at(in_.word);
@@ -365,7 +365,7 @@ class Preparer {
   };
 
   bool is_inline_symbol(Symbol s) const {
-    return s >= out_.tokens.size() && is_inline_[s - out_.tokens.size()];
+    return s.index() >= out_.tokens.size() && is_inline_[s.index() - out_.tokens.size()];
   }
 
   std::vector<RawProduction> expand_inline(const RawProduction &p, int depth) {
@@ -373,7 +373,7 @@ class Preparer {
     for (size_t i = 0; i < p.steps.size(); ++i) {
       if (!is_inline_symbol(p.steps[i].symbol)) continue;
       const Step outer = p.steps[i];
-      int var = int(outer.symbol - out_.tokens.size());
+      int var = int(outer.symbol.index() - out_.tokens.size());
       std::vector<RawProduction> out;
       for (auto &q : raw_) {
         if (q.var != var) continue;
@@ -410,9 +410,9 @@ class Preparer {
       for (auto &p : raw_)
         if (p.var == v)
           for (auto &st : p.steps)
-            if (st.symbol >= token_count && !reached[st.symbol - token_count]) {
-              reached[st.symbol - token_count] = true;
-              work.push_back(int(st.symbol - token_count));
+            if (st.symbol.index() >= token_count && !reached[st.symbol.index() - token_count]) {
+              reached[st.symbol.index() - token_count] = true;
+              work.push_back(int(st.symbol.index() - token_count));
             }
     }
     // Final numbering drops inline and unreached rules.
@@ -422,11 +422,11 @@ class Preparer {
       final_index[i] = int(out_.variables.size());
       out_.variables.push_back(vars_[i]);
     }
-    auto dropped = [&](Symbol s) { return s >= token_count && final_index[s - token_count] < 0; };
+    auto dropped = [&](Symbol s) { return s.index() >= token_count && final_index[s.index() - token_count] < 0; };
     auto remap = [&](Symbol s) -> Symbol {
-      if (s < token_count) return s;
-      int f = final_index[s - token_count];
-      if (f < 0) throw GrammarError("inline rule '" + vars_[s - token_count].name + "' left in a production");
+      if (s.index() < token_count) return s;
+      int f = final_index[s.index() - token_count];
+      if (f < 0) throw GrammarError("inline rule '" + vars_[s.index() - token_count].name + "' left in a production");
       return Symbol(token_count + f);
     };
     out_.productions_of.assign(out_.variables.size(), {});
@@ -442,7 +442,7 @@ class Preparer {
           prod.steps.push_back(st);
         }
         prod.dynamic_precedence = e.dynamic_precedence;
-        int lhs_index = prod.lhs - int(token_count);
+        int lhs_index = int(out_.variable_index(prod.lhs));
         bool duplicate = false;
         for (int q : out_.productions_of[lhs_index])
           duplicate |= out_.productions[q].steps == prod.steps &&

@@ -12,6 +12,9 @@
 
 namespace grammargen {
 
+// The tables write a symbol as its number.
+static std::ostream &operator<<(std::ostream &o, Symbol s) { return o << s.value; }
+
 namespace {
 
 // The runtime interface version the emitted language record declares.
@@ -122,9 +125,9 @@ class Renderer {
         if (!st.alias.empty()) aliases.insert({st.alias, st.alias_named});
     for (auto &[name, named] : aliases) {
       int existing = -1;
-      for (Symbol s = 0; s < n; ++s)
+      for (Symbol s : symbols(0, n))
         if (symbol_visible(s) && g_.symbol_name(s) == name && symbol_named(s) == named) {
-          existing = s;
+          existing = s.value;
           break;
         }
       if (existing < 0) {
@@ -138,7 +141,7 @@ class Renderer {
     for (size_t s = 0; s < public_.size(); ++s) {
       public_[s] = Symbol(s);
       if (s >= n || s == 0) continue;
-      for (Symbol o = 1; o < s; ++o)
+      for (Symbol o : symbols(1, s))
         if (g_.symbol_name(o) == g_.symbol_name(Symbol(s)) && symbol_named(o) == symbol_named(Symbol(s)) &&
             symbol_visible(o) == symbol_visible(Symbol(s))) {
           public_[s] = o;
@@ -146,7 +149,7 @@ class Renderer {
         }
     }
     for (size_t a = 0; a < alias_names_.size(); ++a)
-      for (Symbol o = 1; o < n; ++o)
+      for (Symbol o : symbols(1, n))
         if (g_.symbol_name(o) == alias_names_[a].first && symbol_named(o) == alias_names_[a].second) {
           public_[n + a] = o;
           break;
@@ -199,7 +202,7 @@ class Renderer {
   const std::set<int> &fields_below(Symbol nt) {
     if (auto it = fields_below_.find(nt); it != fields_below_.end()) return it->second;
     auto &out = fields_below_[nt];
-    for (int p : g_.productions_of[nt - g_.token_count()])
+    for (int p : g_.productions_of[g_.variable_index(nt)])
       for (auto &st : g_.productions[p].steps) {
         if (!st.field.empty()) out.insert(field_id(st.field));
         else if (inherits(st)) {
@@ -310,10 +313,10 @@ class Renderer {
     std::ostringstream e;
     for (Symbol s : supers) {
       std::set<int> subs;
-      for (int p : g_.productions_of[s - g_.token_count()]) {
+      for (int p : g_.productions_of[g_.variable_index(s)]) {
         auto &steps = g_.productions[p].steps;
         if (steps.size() != 1) continue;
-        subs.insert(steps[0].alias.empty() ? int(steps[0].symbol) : alias_symbol_.at({steps[0].alias, steps[0].alias_named}));
+        subs.insert(steps[0].alias.empty() ? int(steps[0].symbol.value) : alias_symbol_.at({steps[0].alias, steps[0].alias_named}));
       }
       o << "  [" << s << "] = {.index = " << entries.size() << ", .length = " << subs.size() << "},\n";
       entries.insert(entries.end(), subs.begin(), subs.end());
@@ -510,7 +513,7 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
     for (auto &a : acts) {
       switch (a.kind) {
         case ParseAction::Shift:
-          key << (a.repetition ? "SHIFT_REPEAT(" : "SHIFT(") << new_id_[a.state] << "), ";
+          key << (a.repetition ? "SHIFT_REPEAT(" : "SHIFT(") << new_id_[a.state.index()] << "), ";
           break;
         case ParseAction::ShiftExtra: key << "SHIFT_EXTRA(), "; break;
         case ParseAction::Accept: key << "ACCEPT_INPUT(), "; break;
@@ -542,7 +545,7 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
     for (size_t i = 0; i < large_count_; ++i) {
       const ParseState &s = t_.states[order_[i]];
       o << "  [" << i << "] = {\n";
-      for (auto &[sym, target] : s.gotos) o << "    [" << sym << "] = " << new_id_[target] << ",\n";
+      for (auto &[sym, target] : s.gotos) o << "    [" << sym << "] = " << new_id_[target.index()] << ",\n";
       for (auto &[sym, acts] : s.actions)
         o << "    [" << sym << "] = " << action_list(acts, reusable_in(sym, s)) << ",\n";
       o << "  },\n";
@@ -554,7 +557,7 @@ static bool gg_run_lexer(TSLexer *lexer, TSStateId state, const GGLexState *stat
     for (size_t i = large_count_; i < order_.size(); ++i) {
       const ParseState &s = t_.states[order_[i]];
       std::map<int, std::vector<Symbol>> groups;
-      for (auto &[sym, target] : s.gotos) groups[new_id_[target]].push_back(sym);
+      for (auto &[sym, target] : s.gotos) groups[new_id_[target.index()]].push_back(sym);
       for (auto &[sym, acts] : s.actions) groups[action_list(acts, reusable_in(sym, s))].push_back(sym);
       map.push_back(offset);
       small << "  [" << offset << "] = " << groups.size() << ",\n";

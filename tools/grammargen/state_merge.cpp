@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace grammargen {
@@ -27,22 +28,22 @@ std::vector<Symbol> action_symbols(const ParseState &ps) {
 void retarget(ParseState &ps, const std::vector<int> &number) {
   for (auto &[sym, acts] : ps.actions)
     for (auto &a : acts)
-      if (a.kind == ParseAction::Shift) a.state = number[a.state];
-  for (auto &[sym, target] : ps.gotos) target = number[target];
+      if (a.kind == ParseAction::Shift) a.state = StateId(number[a.state.index()]);
+  for (auto &[sym, target] : ps.gotos) target = StateId(number[target.index()]);
 }
 
-std::vector<int> breadth_first(const StateTable &table) {
-  std::vector<int> order{table.start};
+std::vector<StateId> breadth_first(const StateTable &table) {
+  std::vector<StateId> order{table.start};
   std::vector<char> seen(table.states.size(), 0);
-  seen[table.start] = 1;
-  auto visit = [&](int target) {
-    if (!seen[target]) {
-      seen[target] = 1;
+  seen[table.start.index()] = 1;
+  auto visit = [&](StateId target) {
+    if (!seen[target.index()]) {
+      seen[target.index()] = 1;
       order.push_back(target);
     }
   };
   for (size_t i = 0; i < order.size(); ++i) {
-    const ParseState &ps = table.states[order[i]].parse;
+    const ParseState &ps = table.states[order[i].index()].parse;
     for (auto &[sym, acts] : ps.actions)
       for (auto &a : acts)
         if (a.kind == ParseAction::Shift) visit(a.state);
@@ -66,20 +67,20 @@ void StateMerger::learn_lexical_blocks(const StateTable &table) {
     for (auto &[sym, acts] : ws.parse.actions)
       for (auto &a : acts)
         if (a.kind == ParseAction::Shift && !a.repetition) {
-          const std::vector<Symbol> &next = table.states[a.state].valid;
-          following[sym].insert(next.begin(), next.end());
+          const std::vector<Symbol> &next = table.states[a.state.index()].valid;
+          following[sym.index()].insert(next.begin(), next.end());
         }
   for (Symbol e : g_.extra_symbols)
-    for (Symbol t = 0; t < T_; ++t) following[t].insert(e);
+    for (Symbol t : symbols(0, T_)) following[t.index()].insert(e);
   std::vector<CharSet> first(T_);
-  for (Symbol t = 1; t < T_; ++t) first[t] = lex_.first_chars(lexed_as(t));
+  for (Symbol t : symbols(1, T_)) first[t.index()] = lex_.first_chars(lexed_as(t));
   following_first_.assign(T_, separators);
-  for (Symbol t = 0; t < T_; ++t)
-    for (Symbol f : following[t]) following_first_[t].add(first[f]);
+  for (Symbol t : symbols(0, T_))
+    for (Symbol f : following[t.index()]) following_first_[t.index()].add(first[f.index()]);
   blocks_.assign(T_ * T_, false);
-  for (Symbol a = 1; a < T_; ++a)
-    for (Symbol b = 1; b < T_; ++b)
-      if (a != b) blocks_[a * T_ + b] = lex_.steals(a, b, &following_first_[b]);
+  for (Symbol a : symbols(1, T_))
+    for (Symbol b : symbols(1, T_))
+      if (a != b) blocks_[a.index() * T_ + b.index()] = lex_.steals(a, b, &following_first_[b.index()]);
 }
 
 // Alternates exact and compatible merging until neither merges more (or
@@ -110,7 +111,7 @@ void StateMerger::collapse(StateTable &table, const std::vector<int> &cls, size_
     for (auto &[sym, target] : mapped.gotos) into.parse.gotos.emplace(sym, target);
   }
   for (WorkState &ws : next) ws.valid = action_symbols(ws.parse);
-  table.start = cls[table.start];
+  table.start = StateId(cls[table.start.index()]);
   table.states = std::move(next);
 }
 
@@ -128,17 +129,17 @@ bool StateMerger::merge_equivalent(StateTable &table) const {
       const ParseState &ps = table.states[id].parse;
       std::vector<int> sig{cls[id], table.states[id].context};
       for (auto &[sym, acts] : ps.actions) {
-        sig.push_back(sym);
+        sig.push_back(sym.value);
         for (auto &a : acts) {
           sig.push_back(int(a.kind) * 2 + a.repetition);
-          sig.push_back(a.kind == ParseAction::Shift ? (first ? 0 : cls[a.state])
+          sig.push_back(a.kind == ParseAction::Shift ? (first ? 0 : cls[a.state.index()])
                         : a.kind == ParseAction::Reduce ? reduce_key_[a.production] : 0);
         }
         sig.push_back(-1);
       }
       for (auto &[sym, target] : ps.gotos) {
-        sig.push_back(sym);
-        sig.push_back(first ? 0 : cls[target]);
+        sig.push_back(sym.value);
+        sig.push_back(first ? 0 : cls[target.index()]);
       }
       next[id] = ids.emplace(std::move(sig), int(ids.size())).first->second;
     }
@@ -168,7 +169,7 @@ bool StateMerger::merge_compatible(StateTable &table) const {
       if (x[i].kind != y[i].kind || x[i].repetition != y[i].repetition) return false;
       if (x[i].kind == ParseAction::Reduce && reduce_key_[x[i].production] != reduce_key_[y[i].production])
         return false;
-      if (x[i].kind == ParseAction::Shift && cls[x[i].state] != cls[y[i].state]) return false;
+      if (x[i].kind == ParseAction::Shift && cls[x[i].state.index()] != cls[y[i].state.index()]) return false;
     }
     return true;
   };
@@ -195,7 +196,7 @@ bool StateMerger::merge_compatible(StateTable &table) const {
     if (states[x].context != states[y].context) return false;
     for (auto &[sym, target] : a.gotos) {
       auto it = b.gotos.find(sym);
-      if (it != b.gotos.end() && cls[it->second] != cls[target]) return false;
+      if (it != b.gotos.end() && cls[it->second.index()] != cls[target.index()]) return false;
     }
     auto ia = a.actions.begin(), ib = b.actions.begin();
     while (ia != a.actions.end() || ib != b.actions.end()) {
@@ -256,40 +257,40 @@ bool StateMerger::merge_compatible(StateTable &table) const {
 // during error recovery the runtime follows only a few of them.
 bool StateMerger::eliminate_unit_reductions(StateTable &table) const {
   const size_t m = table.states.size();
-  std::vector<int> unit(m, -1);
+  std::vector<std::optional<Symbol>> unit(m);  // the symbol a state only reduces to
   for (size_t id = 0; id < m; ++id) {
     const ParseState &ps = table.states[id].parse;
-    if (!ps.gotos.empty() || int(id) == table.start) continue;
-    int lhs = -1;
+    if (!ps.gotos.empty() || StateId(id) == table.start) continue;
+    std::optional<Symbol> lhs;
     bool only_units = true;
     for (auto &[t, acts] : ps.actions) {
       if (acts.size() == 1 && acts[0].kind == ParseAction::ShiftExtra) continue;
       if (acts.size() != 1 || acts[0].kind != ParseAction::Reduce || !unit_production_[acts[0].production] ||
-          (lhs >= 0 && lhs != prods_[acts[0].production].lhs)) {
+          (lhs && *lhs != prods_[acts[0].production].lhs)) {
         only_units = false;
         break;
       }
       lhs = prods_[acts[0].production].lhs;
     }
-    if (only_units && lhs >= 0) unit[id] = lhs;
+    if (only_units) unit[id] = lhs;
   }
   bool changed = false;
   for (WorkState &ws : table.states) {
     ParseState &ps = ws.parse;
-    auto skip = [&](int target) {
-      for (size_t n = 0; n < m && unit[target] >= 0; ++n) {
-        auto it = ps.gotos.find(Symbol(unit[target]));
+    auto skip = [&](StateId target) {
+      for (size_t n = 0; n < m && unit[target.index()]; ++n) {
+        auto it = ps.gotos.find(*unit[target.index()]);
         if (it == ps.gotos.end() || it->second == target) break;
         target = it->second;
       }
       return target;
     };
-    std::map<Symbol, int> gotos;
+    std::map<Symbol, StateId> gotos;
     for (auto &[sym, target] : ps.gotos) gotos[sym] = skip(target);
     for (auto &[sym, acts] : ps.actions)
       for (auto &a : acts)
         if (a.kind == ParseAction::Shift) {
-          int to = skip(a.state);
+          StateId to = skip(a.state);
           changed |= to != a.state;
           a.state = to;
         }
@@ -304,18 +305,18 @@ bool StateMerger::eliminate_unit_reductions(StateTable &table) const {
 // Keeps only the states the start leads to, in breadth-first order with
 // the start first.
 void StateMerger::drop_unreachable(StateTable &table) {
-  const std::vector<int> keep = breadth_first(table);
+  const std::vector<StateId> keep = breadth_first(table);
   std::vector<int> number(table.states.size(), -1);
-  for (size_t i = 0; i < keep.size(); ++i) number[keep[i]] = int(i);
+  for (size_t i = 0; i < keep.size(); ++i) number[keep[i].index()] = int(i);
   std::vector<WorkState> kept;
   kept.reserve(keep.size());
-  for (int id : keep) {
-    WorkState ws = std::move(table.states[id]);
+  for (StateId id : keep) {
+    WorkState ws = std::move(table.states[id.index()]);
     retarget(ws.parse, number);
     kept.push_back(std::move(ws));
   }
   table.states = std::move(kept);
-  table.start = 0;
+  table.start = StateId(0);
 }
 
 // Whether a state that lexes `valid` may also admit `t` without changing
@@ -331,7 +332,7 @@ bool StateMerger::can_admit(Symbol t, const std::vector<Symbol> &valid) const {
     // is the word's unless the keyword has an action. Where the word
     // itself is admissible, the merge checks what the keyword does there.
     if (a == b) continue;
-    if (blocks_[a * T_ + b]) return false;
+    if (blocks_[a.index() * T_ + b.index()]) return false;
   }
   return true;
 }

@@ -23,16 +23,16 @@ struct WorkState {
 // The states being merged, indexed densely, and which of them is the start.
 struct StateTable {
   std::vector<WorkState> states;
-  int start = 0;
+  StateId start{};
 };
 
 // The terminals a state has actions on, in order.
 std::vector<Symbol> action_symbols(const ParseState &ps);
-// Renumbers a state's shift targets and gotos through `number`.
+// Renumbers a state's shift targets and gotos: state i becomes number[i].
 void retarget(ParseState &ps, const std::vector<int> &number);
 // The states the start leads to, breadth first (each state's shift
 // targets in terminal order, then its gotos), the start first.
-std::vector<int> breadth_first(const StateTable &table);
+std::vector<StateId> breadth_first(const StateTable &table);
 
 class StateMerger {
  public:

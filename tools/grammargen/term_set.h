@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "grammar.h"
+
 namespace grammargen {
 
 struct TermSet {
@@ -16,6 +18,8 @@ struct TermSet {
   void set(size_t i) { w[i / kWordBits] |= uint64_t(1) << (i % kWordBits); }
   bool test(size_t i) const { return (w[i / kWordBits] >> (i % kWordBits)) & 1; }
   void reset(size_t i) { w[i / kWordBits] &= ~(uint64_t(1) << (i % kWordBits)); }
+  void set(Symbol s) { set(s.index()); }
+  bool test(Symbol s) const { return test(s.index()); }
   bool merge(const TermSet &o) {
     bool changed = false;
     for (size_t i = 0; i < w.size(); ++i) {

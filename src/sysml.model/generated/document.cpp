@@ -129,7 +129,7 @@ void GeneratedDocument::release_nodes() {
 
 void GeneratedDocument::add_exported(StringID name, Element& element) {
     if (&element.document_ref() != this) [[unlikely]]
-        detail::contract_failure("Precondition failed: document_of(element) == this",
+        ::radude::contract_failure_with_message("Precondition failed: document_of(element) == this", std::source_location::current(),
                                  "Element is not exported by this document!");
     exported_elements().try_emplace(name, &element);
 }
@@ -240,7 +240,7 @@ void GeneratedDocument::release_element(Element& element, std::vector<Element*>&
 
 ReferenceLink GeneratedDocument::make_reference_link(Element& referencing, Element& target, std::uint64_t metadata) {
     if (&referencing.document() != this) [[unlikely]]
-        detail::contract_failure("Precondition failed: document_of(referencing) == this",
+        ::radude::contract_failure_with_message("Precondition failed: document_of(referencing) == this", std::source_location::current(),
                                  "A reference link is made by the referencing element's document!");
     // A released element tells only referrers in other documents; one in
     // this document drops its ends itself, so a local link is only counted.
@@ -260,7 +260,7 @@ void GeneratedDocument::release_element(Element& element) {
 
 void GeneratedDocument::vreuse(Element& element) {
     if (&element.document_ref() != this) [[unlikely]]
-        detail::contract_failure("Precondition failed: document_of(element) == this",
+        ::radude::contract_failure_with_message("Precondition failed: document_of(element) == this", std::source_location::current(),
                                  "Cannot reuse elements from other documents");
     slot_reacquire(element);
 }
@@ -279,7 +279,7 @@ void GeneratedDocument::clear() {
         }
         pools_[i].release_all(detail::kind_ops[i].slots_per_block);
     }
-    RADUDE_MODEL_EXPECTS(root_ != nullptr, "{}", "A document always has its root");
+    RADUDE_PRECONDITION(root_ != nullptr, "A document always has its root");
     slot_reacquire(*root_);
 }
 

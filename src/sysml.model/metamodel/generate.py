@@ -10,6 +10,10 @@ Writes, under the output dir:
   generated_classes.cpp                             constructors, reset and visits of the classes
   generated_pools.cpp                               per-kind construction and destruction table
 Files are only rewritten when their text changes.
+
+A class marked "hand_written_members" gets the declarations (and short inline
+bodies) of include/radude/sysml.model/members/<class_name>.inc included in the
+public section of its generated body; the metamodel itself holds no C++.
 """
 import json
 import os
@@ -728,8 +732,8 @@ def gen_classes_hpp(model, order, by_name):
         for a in c.get("flag_accessors", []):
             for line in flag_accessor(a, c):
                 out.append("    " + line)
-        for m in c.get("methods", []):
-            out.append("    " + m)
+        if c.get("hand_written_members"):
+            out.append(f'#include "radude/sysml.model/members/{snake_name(short)}.inc"')
         for e in c.get("end_accessors", []):
             out.append("    " + end_accessor(e))
         slot_members = [m for m in members if m["type"] == "owned_slot"]
@@ -745,6 +749,21 @@ def gen_classes_hpp(model, order, by_name):
         out.append("")
     out.append("}  // namespace radude::sysml")
     return "\n".join(out) + "\n"
+
+
+def check_hand_written_members(classes, metamodel_dir):
+    """Every class marked with hand-written members has its members file."""
+    members_dir = os.path.join(metamodel_dir, "..", "include", "radude", "sysml.model", "members")
+    for c in classes:
+        if c.get("hand_written_members"):
+            path = os.path.join(members_dir, snake_name(c["name"].split("::")[-1]) + ".inc")
+            if not os.path.isfile(path):
+                sys.exit(f"metamodel: {c['name']} has hand-written members but no {os.path.normpath(path)}")
+
+
+def snake_name(short):
+    """File name of a class's hand-written members: Feature -> feature, TypeRelationship -> type_relationship."""
+    return "".join(("_" + ch.lower()) if ch.isupper() and i else ch.lower() for i, ch in enumerate(short))
 
 
 def end_accessor(e):
@@ -932,6 +951,7 @@ def main():
     check_mixin_diamonds(classes, by_name)
     check_walks(classes, by_name)
     check_slot_classes(kinds, by_name)
+    check_hand_written_members(classes, os.path.dirname(os.path.abspath(sys.argv[1])))
     anc = {c["name"]: ancestors(c["name"], by_name) for c in classes}
     rows = {c["name"]: row_text(c["name"], kinds, anc) for c in classes}
     anc_mm = {k["name"]: ancestors(k["name"], by_name, extra=True) for k in kinds}

@@ -51,7 +51,7 @@ def view_type(a):
 def owner_check(a):
     owners = a["owner"] if isinstance(a["owner"], list) else [a["owner"]]
     test = " || ".join(f"is_metamodel_subtype_kind(owner.type_id(), Types::{o})" for o in owners)
-    return (f"    RADUDE_MODEL_EXPECTS(({test}), "
+    return (f"    RADUDE_PRECONDITION(({test}), "
             f"\"{{}} has no property {a['name']}\", kind_name(owner.type_id()));")
 
 

@@ -119,7 +119,7 @@ TypesView<Classifier, Classifier> payload_type(const Element& flow) {
     Element* payload = member != nullptr ? member->related_element() : nullptr;
     if (payload == nullptr) return TypesView<Classifier, Classifier>(nullptr);
     if (!is<PayloadFeature>(*payload)) [[unlikely]]
-        detail::contract_failure("Postcondition failed: self", "The payload slot of a flow holds no payload feature");
+        ::radude::contract_failure_with_message("Postcondition failed: self", std::source_location::current(), "The payload slot of a flow holds no payload feature");
     return TypesView<Classifier, Classifier>(*payload);
 }
 
@@ -133,7 +133,7 @@ Usage* subject_parameter(const Element& element) {
     auto checked = [](Element* found) -> Usage* {
         if (found == nullptr) return nullptr;
         if (!is<Usage>(*found)) [[unlikely]]
-            detail::contract_violation_with_message("Postcondition failed: is<T>()", std::source_location::current(),
+            ::radude::detail::contract_violation_with_message("Postcondition failed: is<T>()", std::source_location::current(),
                                                     "The subject of {} is no usage", found->type_id());
         return unchecked_as<Usage>(found);
     };

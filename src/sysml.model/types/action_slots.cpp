@@ -78,7 +78,7 @@ Expression* slot_argument(const Relationship* slot) {
     if (slot == nullptr) return nullptr;
     const auto* parameter = as<ReferenceUsage>(slot->related_element());
     if (parameter == nullptr) [[unlikely]]
-        detail::contract_failure("Postcondition failed: self", "A parameter slot must hold a reference usage");
+        ::radude::contract_failure_with_message("Postcondition failed: self", std::source_location::current(), "A parameter slot must hold a reference usage");
     return parameter->value_expression();
 }
 
@@ -145,7 +145,7 @@ Element* feature_reference_referent(const Namespace& expression) noexcept {
 Element* satisfaction_subject_referent(const SatisfyRequirementUsage& usage) noexcept {
     if (usage.satisfaction_subject_member() == nullptr) return nullptr;
     const ReferenceUsage* subject = usage.satisfaction_subject();
-    RADUDE_MODEL_EXPECTS(subject != nullptr, "{}", "The satisfaction subject slot must hold a reference usage");
+    RADUDE_PRECONDITION(subject != nullptr, "The satisfaction subject slot must hold a reference usage");
     const auto* expression = as<FeatureReferenceExpression>(subject->value_expression());
     return expression != nullptr ? feature_reference_referent(*expression) : nullptr;
 }
@@ -183,7 +183,7 @@ FeatureReferenceExpression& satisfaction_subject_expression(SatisfyRequirementUs
     if (auto* existing = as<FeatureReferenceExpression>(subject.value_expression())) return *existing;
     if (subject.feature_value_member() != nullptr) subject.feature_value_member_accessor().remove_member_element();
     auto made = subject.feature_value_member_accessor().set_member_element(Types::FeatureReferenceExpression);
-    RADUDE_MODEL_EXPECTS(made.element != nullptr, "{}", "The subject value could not be made");
+    RADUDE_PRECONDITION(made.element != nullptr, "The subject value could not be made");
     return cast<FeatureReferenceExpression>(*made.element);
 }
 
@@ -206,7 +206,7 @@ OwningMembership& set_satisfaction_subject_chain(SatisfyRequirementUsage& usage,
                                                               Types::Feature, Types::OwningMembership);
     auto& chain = cast<Feature>(*made.element);
     for (Feature* feature : features) {
-        RADUDE_MODEL_EXPECTS(feature != nullptr, "{}", "A chained feature must be given");
+        RADUDE_PRECONDITION(feature != nullptr, "A chained feature must be given");
         detail::RelatedElements::create_owned_relationship(
             {&chain, &chain.type_relationships()},
             {feature, std::nullopt, Types::FeatureChaining, detail::Ownership::Auto});

@@ -44,9 +44,9 @@ ArgumentsAccessor argument_mut(InstantiationExpression& expression) {
 
 detail::related_element_t ArgumentsAccessor::append(Expression& expression) {
     auto& owner = cast<Type>(*static_cast<Element*>(owner_));
-    RADUDE_MODEL_EXPECTS(&expression.document_ref() == &owner.document_ref(), "{}",
+    RADUDE_PRECONDITION(&expression.document_ref() == &owner.document_ref(),
                          "Cannot take ownership of an element from another document!");
-    RADUDE_MODEL_EXPECTS(expression.parent() == nullptr && expression.owner_link() == nullptr, "{}",
+    RADUDE_PRECONDITION(expression.parent() == nullptr && expression.owner_link() == nullptr,
                          "Cannot steal ownership of an element!");
     auto parameter = detail::RelatedElements::create_owned_element({&owner, &owner.owned_relationship_list()},
                                                                    Types::Feature, Types::ParameterMembership);

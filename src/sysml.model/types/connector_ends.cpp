@@ -21,9 +21,9 @@ const RelatedElementsConfig messages_config{&union_row_v<EndFeatureMembership, P
 
 /// An element a list may take over: of the owner's document and owned by nothing yet.
 void expect_adoptable(const Element& owner, const Element& element) {
-    RADUDE_MODEL_EXPECTS(&element.document_ref() == &owner.document_ref(), "{}",
+    RADUDE_PRECONDITION(&element.document_ref() == &owner.document_ref(),
                          "Cannot take ownership of an element from another document!");
-    RADUDE_MODEL_EXPECTS(element.parent() == nullptr && element.owner_link() == nullptr, "{}",
+    RADUDE_PRECONDITION(element.parent() == nullptr && element.owner_link() == nullptr,
                          "Cannot steal ownership of an element!");
 }
 
@@ -75,7 +75,7 @@ template <bool Messages>
 std::optional<related_element_t> DeclaredListAccessor<Messages>::insert(std::uint32_t index, Feature& element) {
     if (!modifiable()) return std::nullopt;
     auto& rows = list();
-    RADUDE_MODEL_EXPECTS(index <= rows.size(), "Index {} is out of bounds for size {}", index, rows.size());
+    RADUDE_PRECONDITION(index <= rows.size(), "Index {} is out of bounds for size {}", index, rows.size());
     expect_adoptable(*owner_, element);
     return RelatedElements::create_owned_relationship_at(
         {owner_, &rows, index}, {&element, std::nullopt, relationship_kind(), Ownership::Auto, 1});
@@ -89,7 +89,7 @@ std::optional<related_element_t> DeclaredListAccessor<Messages>::emplace_back() 
 template <bool Messages>
 std::optional<related_element_t> DeclaredListAccessor<Messages>::emplace(std::uint32_t index) {
     if (!modifiable()) return std::nullopt;
-    RADUDE_MODEL_EXPECTS(index <= list().size(), "Index {} is out of bounds for size {}", index, list().size());
+    RADUDE_PRECONDITION(index <= list().size(), "Index {} is out of bounds for size {}", index, list().size());
     auto& made = cast<Feature>(owner_->document_ref().make_element(default_element_kind()));
     return insert(index, made);
 }
@@ -125,7 +125,7 @@ EventOccurrenceUsage* MessagesAccessor::extract(std::uint32_t index) {
 
 ConnectorEndsAccessor declared_ends_accessor(Element& connector) {
     if (!is_any<Connector, ConnectorAsUsage>(connector)) [[unlikely]]
-        detail::contract_violation_with_message("Postcondition failed: is_any<T...>()", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Postcondition failed: is_any<T...>()", std::source_location::current(),
                                                 "Cannot cast {} to any of {}", connector.type_id(),
                                                 "Connector, ConnectorAsUsage");
     return ConnectorEndsAccessor(static_cast<Type&>(connector));

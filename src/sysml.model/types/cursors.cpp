@@ -6,7 +6,7 @@ namespace radude::sysml {
 
 RelatedElement checked_row(const GenericRelatedElements& list, std::uint32_t i) {
     if (i >= list.size()) [[unlikely]]
-        detail::contract_violation_with_message("Precondition failed: i < self().size()",
+        ::radude::detail::contract_violation_with_message("Precondition failed: i < self().size()",
                                                 std::source_location::current(), "Index {} is out of bounds for size {}",
                                                 i, list.size());
     return {list.relationship_types()[i], list.element_types()[i], list.relationship_at(i), list.element_at(i)};
@@ -14,7 +14,7 @@ RelatedElement checked_row(const GenericRelatedElements& list, std::uint32_t i) 
 
 Element* checked_entry(const ElementKindList& list, std::uint32_t i) {
     if (i >= list.size()) [[unlikely]]
-        detail::contract_violation_with_message("Precondition failed: i < size()", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Precondition failed: i < size()", std::source_location::current(),
                                                 "Index {} is out of bounds for size {}", i, list.size());
     return list.elements()[i];
 }
@@ -22,7 +22,7 @@ Element* checked_entry(const ElementKindList& list, std::uint32_t i) {
 std::optional<RelatedElement> FilteredRelatedCursor::next() {
     while (position_ < list_->size()) {
         RelatedElement row = checked_row(*list_, position_++);
-        RADUDE_MODEL_EXPECTS(row.relationship != nullptr, "{}", "A related-elements row without relationship");
+        RADUDE_PRECONDITION(row.relationship != nullptr, "A related-elements row without relationship");
         // The context records the feature even when the row is rejected afterwards.
         if (context_ != nullptr && is<FeatureMembership>(*row.relationship) && is<Feature>(row.element) &&
             !context_->record(static_cast<const Feature&>(*row.element)))

@@ -1,6 +1,6 @@
 #include "radude/sysml.model/derived_properties.hpp"
 
-#include "radude/sysml.model/detail/contract.hpp"
+#include <radude/core/contracts.hpp>
 #include "radude/sysml.model/feature_walks.hpp"
 #include "radude/sysml.model/generated/classes.hpp"
 #include "radude/sysml.model/heritage_stream.hpp"
@@ -32,7 +32,7 @@ Feature* first_non_parameter_feature(const Namespace& expression) {
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
         if (!is_subtype_kind(kinds[i], Types::Membership) || is_parameter_membership(kinds[i])) continue;
         Element* element = children.element_at(i);
-        RADUDE_MODEL_EXPECTS(element != nullptr, "{}", "A membership of the expression has no element");
+        RADUDE_PRECONDITION(element != nullptr, "A membership of the expression has no element");
         if (auto* feature = as<Feature>(element)) return feature;
     }
     return nullptr;

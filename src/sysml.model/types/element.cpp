@@ -85,13 +85,13 @@ void Element::revive() noexcept {
 
 void Element::take_ownership(Element& parent, Element& child, Element* owner) {
     if (!parent.is_alive()) [[unlikely]]
-        detail::contract_failure("Precondition failed: detail::RelatedElements::check_valid_owner(parent)",
+        ::radude::contract_failure_with_message("Precondition failed: detail::RelatedElements::check_valid_owner(parent)", std::source_location::current(),
                                  "Invalid owner - must be alive!");
     if (child.parent() != nullptr && child.parent() != &parent) [[unlikely]]
-        detail::contract_failure("Precondition failed: child.parent().is_none() || child.parent() == parent",
+        ::radude::contract_failure_with_message("Precondition failed: child.parent().is_none() || child.parent() == parent", std::source_location::current(),
                                  "Cannot steal ownership!");
     if (&child.document_ref() != &parent.document_ref()) [[unlikely]]
-        detail::contract_failure("Precondition failed: &child.document_ref() == &parent.document_ref()",
+        ::radude::contract_failure_with_message("Precondition failed: &child.document_ref() == &parent.document_ref()", std::source_location::current(),
                                  "Can only own elements in the same document!");
     if (!child.is_alive()) child.document_ref().vreuse(child);
     if (child.parent() == &parent) return;

@@ -82,7 +82,7 @@ HeritageStream heritage_stream(const Type& type, HeritageOptions options) { retu
 
 std::optional<Supertype> HeritageStream::push(Relationship& relationship, Element& target, bool conjugation) {
     auto& impl = *impl_;
-    RADUDE_MODEL_EXPECTS(is<Type>(target), "Heritage target {} is not a type", kind_name(target.type_id()));
+    RADUDE_PRECONDITION(is<Type>(target), "Heritage target {} is not a type", kind_name(target.type_id()));
     if (impl.options.unique && !impl.visited.insert(&target).second) return std::nullopt;
     bool parity = impl.stack.back().conjugated != conjugation;
     auto& type = static_cast<Type&>(target);
@@ -116,7 +116,7 @@ std::optional<Supertype> HeritageStream::next() {
                 conjugated = true;
                 auto* relationship = list.relationship_at(static_cast<std::uint32_t>(i));
                 Element* target = unwrap(*relationship, list.element_at(static_cast<std::uint32_t>(i)));
-                RADUDE_MODEL_EXPECTS(target != nullptr, "Conjugation without a target");
+                RADUDE_PRECONDITION(target != nullptr, "Conjugation without a target");
                 yielded = push(*relationship, *target, true);
                 break;
             }
@@ -134,7 +134,7 @@ std::optional<Supertype> HeritageStream::next() {
             }
             ++entry.next_index;
             Element* target = unwrap(*relationship, list.element_at(i));
-            RADUDE_MODEL_EXPECTS(target != nullptr, "Heritage relationship without a target");
+            RADUDE_PRECONDITION(target != nullptr, "Heritage relationship without a target");
             // `push` may grow the stack: `entry` is not used after it.
             if (auto s = push(*relationship, *target, false)) return s;
         }

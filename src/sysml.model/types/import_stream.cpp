@@ -12,7 +12,7 @@ namespace {
 Element* import_target(const Relationship& import) {
     Element* target = static_cast<const Import&>(import).imported_element();
     if (target == nullptr || !is_any<Namespace, Membership>(*target)) [[unlikely]]
-        detail::contract_violation_with_message(
+        ::radude::detail::contract_violation_with_message(
             "Postcondition failed: make_reference_t<T>::valid_subtypes.has(related_type)",
             std::source_location::current(), "{}", "Invalid related element cast!");
     return target;
@@ -157,7 +157,7 @@ std::optional<ImportItem> ImportStream::step() {
         if (impl.options.collect_filters) collect_conditions(package);
         Element* target = inner->imported_element();
         if (target == nullptr || !is_any<Namespace, Membership>(*target)) [[unlikely]]
-            detail::contract_violation_with_message(
+            ::radude::detail::contract_violation_with_message(
                 "Postcondition failed: is_any<T...>()", std::source_location::current(), "Cannot cast {} to any of {}",
                 target ? kind_name(target->type_id()) : std::string_view("none"), "[Namespace, Membership]");
         node = {target,

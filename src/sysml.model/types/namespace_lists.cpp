@@ -14,7 +14,7 @@ GenericRelatedElements& list_of(Namespace& ns, NamespaceList list) noexcept {
 
 void check_kind(NamespaceList list, const Relationship& relationship) {
     if (!admits_relationship(list, relationship.type_id())) [[unlikely]]
-        detail::contract_violation_with_message(
+        ::radude::detail::contract_violation_with_message(
             "Precondition failed: relationship_reference::valid_subtypes.has(relationship.type_id())",
             std::source_location::current(), "Invalid relationship type {}", relationship.type_id());
 }

@@ -7,7 +7,7 @@ namespace radude::sysml {
 std::variant<ReferenceOk, NotChainableError> apply_member_relationship_chaining_to(
     detail::TypeRelationship& relationship, Feature& chaining, ReferenceDetails details) {
     if (is<Type>(relationship.parent())) [[unlikely]]
-        detail::contract_violation_with_message("Precondition failed: !referent.parent().is<Type>()",
+        ::radude::detail::contract_violation_with_message("Precondition failed: !referent.parent().is<Type>()",
                                                 std::source_location::current(), "{}",
                                                 "Expected a member relationship, not a declaration relationship");
     Types kind = relationship.type_id();
@@ -15,7 +15,7 @@ std::variant<ReferenceOk, NotChainableError> apply_member_relationship_chaining_
     bool target = details.end == ReferenceEnd::Target;
     if (relationship.try_set(target, chaining, static_cast<std::uint8_t>(details.name), details.reference_id) ==
         nullptr)
-        detail::contract_failure("Postcondition failed: accessor.try_set_chain_directly(chaining)",
+        ::radude::contract_failure_with_message("Postcondition failed: accessor.try_set_chain_directly(chaining)", std::source_location::current(),
                                  "The end refused the chaining feature");
     return ReferenceOk{&chaining, details};
 }

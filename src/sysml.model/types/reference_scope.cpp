@@ -80,7 +80,7 @@ ReferenceScope owning_namespace_scope(const Element& element) {
     for (;;) {
         bool feature_value = e->type_id() == Types::FeatureValue;
         if (feature_value && result.scope == nullptr) [[unlikely]]
-            detail::contract_violation_with_message("Postcondition failed: self", std::source_location::current(),
+            ::radude::detail::contract_violation_with_message("Postcondition failed: self", std::source_location::current(),
                                                     "{}", "A feature value must sit in a namespace");
         if (!feature_value && (result.scope == nullptr || (result.scope->type_id() != Types::FeatureReferenceExpression &&
                                                            !is_instantiation(result.scope))))
@@ -172,7 +172,7 @@ ReferenceScope chain_scope(const Relationship& r) {
 ReferenceScope reference_scope(const Element& element) {
     if (is_any<Comment, TextualRepresentation>(element)) return lexical(owning_namespace_of(element));
     if (!is<Relationship>(element)) {
-        RADUDE_MODEL_EXPECTS(!is_abstract_kind(element.type_id()), "No reference scope for the abstract kind {}",
+        RADUDE_PRECONDITION(!is_abstract_kind(element.type_id()), "No reference scope for the abstract kind {}",
                              kind_name(element.type_id()));
         return {const_cast<Element*>(&element), 0};
     }
@@ -212,7 +212,7 @@ ReferenceScope reference_scope(const Element& element) {
     case Types::FeatureChaining: return chain_scope(r);
     default: break;
     }
-    RADUDE_MODEL_EXPECTS(!is_abstract_kind(kind), "No reference scope for the abstract kind {}", kind_name(kind));
+    RADUDE_PRECONDITION(!is_abstract_kind(kind), "No reference scope for the abstract kind {}", kind_name(kind));
     return {const_cast<Relationship*>(&r), 0};
 }
 

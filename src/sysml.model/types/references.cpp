@@ -37,14 +37,14 @@ ReferenceResult store(Relationship& relationship, Element& referent, std::option
     Element* owner = relationship.parent();
     GenericRelatedElements* list = owner != nullptr ? owner->list_holding(relationship) : nullptr;
     if (list == nullptr) {
-        detail::contract_violation_with_message("Postcondition failed: previous", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Postcondition failed: previous", std::source_location::current(),
                                                 "Internal error: referencing relationship {} is not in its "
                                                 "parent's {} container!",
                                                 kind_name(relationship.type_id()), list_name(relationship));
     }
     auto displaced = list->runtime_replace_relationship_end_non_notifying(relationship, referent, hint);
     if (!displaced) {
-        detail::contract_violation_with_message("Postcondition failed: previous", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Postcondition failed: previous", std::source_location::current(),
                                                 "Internal error: referencing relationship {} is not in its "
                                                 "parent's {} container!",
                                                 kind_name(relationship.type_id()), list_name(relationship));
@@ -168,8 +168,8 @@ ReferenceResult apply_member_form(detail::TypeRelationship& relationship, Elemen
         return {WrongKind{first_target_kind(relationship.type_id()), &target}};
     if (relationship.try_set(target_slot, target, static_cast<std::uint8_t>(details.name), details.reference_id) ==
         nullptr)
-        detail::contract_failure(
-            "Postcondition failed: accessor.try_set(reference.ref.cast<T>(), ctx.info.name, ctx.info.reference_id())",
+        ::radude::contract_failure_with_message(
+            "Postcondition failed: accessor.try_set(reference.ref.cast<T>(), ctx.info.name, ctx.info.reference_id())", std::source_location::current(),
             "The reference slot refused a referent of its own class");
     return {ReferenceOk{&target, details}};
 }
@@ -205,13 +205,13 @@ ResetReferenceResult reset_member_form(detail::TypeRelationship& relationship, E
         auto link = target_slot ? relationship.target_element_link() : relationship.source_element_link();
         auto id = link_details(link).value_or(ReferenceDetails{}).reference_id;
         if (relationship.try_set(target_slot, placeholder, static_cast<std::uint8_t>(NameID::Regular), id) == nullptr)
-            detail::contract_failure(
+            ::radude::contract_failure_with_message(
                 target_slot ? "Postcondition failed: target.try_set(select_placeholder_reference(type_enum_v<Tgt>)."
                               "template cast<Tgt>(), NameID::Regular, target.reference_metadata().and_then("
                               "&ReferenceInfo::reference_id))"
                             : "Postcondition failed: source.try_set(select_placeholder_reference(type_enum_v<Src>)."
                               "template cast<Src>(), NameID::Regular, source.reference_metadata().and_then("
-                              "&ReferenceInfo::reference_id))",
+                              "&ReferenceInfo::reference_id))", std::source_location::current(),
                 "The reference slot refused its placeholder");
         return {held, &expected, true};
     }
@@ -252,7 +252,7 @@ std::variant<bool, WrongKind> set_reference_on(Membership& membership, Element& 
 ReferenceResult apply_member_relationship_reference_to(detail::TypeRelationship& relationship, Element& referent,
                                                        ReferenceDetails details, bool overwrite) {
     if (is<Type>(relationship.parent())) [[unlikely]]
-        detail::contract_violation_with_message("Precondition failed: !referent.parent().is<Type>()",
+        ::radude::detail::contract_violation_with_message("Precondition failed: !referent.parent().is<Type>()",
                                                 std::source_location::current(), "{}",
                                                 "Expected a member relationship, not a declaration relationship");
     return apply_member_form(relationship, referent, details, overwrite);
@@ -264,8 +264,8 @@ ResetReferenceResult reset_reference_on(Membership& membership, Element& expecte
     auto stored = set_reference_on(membership, placeholder_feature_reference(), std::nullopt,
                                    link_details(membership.member_element_link()).value_or(ReferenceDetails{}));
     if (std::holds_alternative<WrongKind>(stored)) [[unlikely]]
-        detail::contract_failure("Postcondition failed: set_reference_on(referent, placeholder_feature_reference(), "
-                                 "std::nullopt, referent.member_element_reference_metadata().value_or(ReferenceInfo{}))",
+        ::radude::contract_failure_with_message("Postcondition failed: set_reference_on(referent, placeholder_feature_reference(), "
+                                 "std::nullopt, referent.member_element_reference_metadata().value_or(ReferenceInfo{}))", std::source_location::current(),
                                  "A membership refused the placeholder feature");
     return {found, &expected, true};
 }
@@ -332,7 +332,7 @@ ReferenceResult apply_reference_to(Relationship& relationship, Element& referent
             return {AlreadySet{existing, &unwrap(referent)}};
         return apply_declared(relationship, referent, index_hint, details, overwrite);
     }
-    detail::contract_violation_with_message("Unreachable", std::source_location::current(),
+    ::radude::detail::contract_violation_with_message("Unreachable", std::source_location::current(),
                                             "{} holds no references", kind_name(kind));
 }
 
@@ -364,7 +364,7 @@ ResetReferenceResult reset_reference(Relationship& relationship, Element& expect
         if (found == nullptr) return {nullptr, &expected, false};
         return reset_through_list(relationship, expected, placeholder_feature_reference());
     }
-    detail::contract_violation_with_message("Unreachable", std::source_location::current(),
+    ::radude::detail::contract_violation_with_message("Unreachable", std::source_location::current(),
                                             "{} holds no references", kind_name(kind));
 }
 

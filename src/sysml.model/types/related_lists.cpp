@@ -7,7 +7,7 @@ namespace radude::sysml {
 
 void assert_relationship_target_type(Types relationship, Types target) {
     if (!is_valid_relationship_target(relationship, target)) [[unlikely]]
-        detail::contract_violation_with_message(
+        ::radude::detail::contract_violation_with_message(
             "Postcondition failed: is_valid_relationship_target(relationship, target)", std::source_location::current(),
             "Invalid target type {} for relationship {}, expected one of [{}].", target, relationship,
             fmt::join(relationship_target_types(relationship), ", "));
@@ -15,7 +15,7 @@ void assert_relationship_target_type(Types relationship, Types target) {
 
 void assert_relationship_source_type(Types relationship, Types source) {
     if (!is_valid_relationship_source(relationship, source)) [[unlikely]]
-        detail::contract_violation_with_message(
+        ::radude::detail::contract_violation_with_message(
             "Postcondition failed: is_valid_relationship_source(relationship, source)", std::source_location::current(),
             "Invalid source type {} for relationship {}, expected one of [{}].", source, relationship,
             fmt::join(relationship_source_types(relationship), ", "));
@@ -32,12 +32,12 @@ std::optional<RelatedEntry> GenericRelatedElements::entry_at(std::uint32_t i) co
 }
 
 Relationship* GenericRelatedElements::relationship_at(std::uint32_t i) const {
-    RADUDE_MODEL_EXPECTS(i < size(), "Index {} is out of bounds for size {}", i, size());
+    RADUDE_PRECONDITION(i < size(), "Index {} is out of bounds for size {}", i, size());
     return static_cast<Relationship*>(list_.column<2>()[i]);
 }
 
 Element* GenericRelatedElements::element_at(std::uint32_t i) const {
-    RADUDE_MODEL_EXPECTS(i < size(), "Index {} is out of bounds for size {}", i, size());
+    RADUDE_PRECONDITION(i < size(), "Index {} is out of bounds for size {}", i, size());
     return list_.column<3>()[i];
 }
 
@@ -64,7 +64,7 @@ Element* GenericRelatedElements::replace_at(std::uint32_t index, Relationship& r
 
 Element* GenericRelatedElements::replace_at_unchecked(std::uint32_t index, Relationship& relationship,
                                                       Element& element) {
-    RADUDE_MODEL_EXPECTS(index < size(), "Index {} is out of bounds for size {}", index, size());
+    RADUDE_PRECONDITION(index < size(), "Index {} is out of bounds for size {}", index, size());
     Element* old = list_.column<3>()[index];
     list_.write_row(index, relationship.type_id(), element.type_id(), &relationship, &element);
     return old;

@@ -31,7 +31,7 @@ constexpr std::array kAnnotating{Types::AnnotatingElement, Types::Comment,      
 
 Element& not_null(Element* element, const char* what) {
     if (element == nullptr) [[unlikely]]
-        detail::contract_failure("Precondition failed: element != nullptr", what);
+        ::radude::contract_failure_with_message("Precondition failed: element != nullptr", std::source_location::current(), what);
     return *element;
 }
 
@@ -83,7 +83,7 @@ std::span<Element* const> RelationshipChildren::elements() const noexcept {
 
 TypedRef RelationshipChildren::at(std::uint32_t index) const {
     if (index >= size()) [[unlikely]]
-        detail::contract_violation_with_message("Precondition failed: i < size()", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Precondition failed: i < size()", std::source_location::current(),
                                                 "Index {} is out of bounds for size {}", index, size());
     return {kinds()[index], elements()[index]};
 }
@@ -95,7 +95,7 @@ std::optional<TypedRef> RelationshipChildren::try_at(std::uint32_t index) const 
 
 ElementKindList& RelationshipChildren::writable_list() const {
     if (list_ == nullptr) [[unlikely]]
-        detail::contract_violation_with_message("Precondition failed: list != nullptr", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Precondition failed: list != nullptr", std::source_location::current(),
                                                 "{} keeps no owned related elements", relationship_->type_id());
     return *list_;
 }
@@ -115,13 +115,13 @@ TypedRef RelationshipChildren::emplace_related_unchecked(Types kind) {
 
 TypedRef RelationshipChildren::push_related(Element* element) {
     Element& child = not_null(element, "A relationship child must not be null");
-    RADUDE_MODEL_EXPECTS(RelationshipChildren::check_element_type_is_valid(child.type_id()),
+    RADUDE_PRECONDITION(RelationshipChildren::check_element_type_is_valid(child.type_id()),
                          "Invalid relationship owned related element type {}", child.type_id());
     return push_related_unchecked(&child);
 }
 
 TypedRef RelationshipChildren::emplace_related(Types kind) {
-    RADUDE_MODEL_EXPECTS(RelationshipChildren::check_element_type_is_valid(kind),
+    RADUDE_PRECONDITION(RelationshipChildren::check_element_type_is_valid(kind),
                          "Invalid relationship owned related element type {}", kind);
     return emplace_related_unchecked(kind);
 }
@@ -145,7 +145,7 @@ AnnotatingRef RelationshipChildren::emplace_annotating_unchecked(Types kind) {
 }
 
 AnnotatingRef RelationshipChildren::emplace_annotating(Types kind) {
-    RADUDE_MODEL_EXPECTS(RelationshipChildren::check_annotating_element_type_is_valid(kind),
+    RADUDE_PRECONDITION(RelationshipChildren::check_annotating_element_type_is_valid(kind),
                          "Invalid relationship owned annotating element type {}", kind);
     return emplace_annotating_unchecked(kind);
 }

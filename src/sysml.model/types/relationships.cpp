@@ -19,8 +19,8 @@ std::uint64_t link_metadata(ReferenceInfo reference, std::uint8_t name_id, Refer
 /// A released relationship refuses new related elements.
 void expect_alive(const Element& self, std::source_location where = std::source_location::current()) {
     if (!self.is_alive()) [[unlikely]]
-        detail::contract_failure("Precondition failed: detail::RelatedElements::check_valid_owner(*this)",
-                                 "Invalid referent - must be alive!", where);
+        ::radude::contract_failure_with_message("Precondition failed: detail::RelatedElements::check_valid_owner(*this)", where,
+                                                "Invalid referent - must be alive!");
 }
 
 bool is_annotating(const Element* e) {
@@ -164,7 +164,7 @@ std::uint64_t DependencyEndsAccessor::link_for(std::uint8_t name_id, ReferenceIn
 
 void DependencyEndsAccessor::push_back(Element& element, std::uint8_t name_id, ReferenceInfo reference) {
     if (!owner_->is_alive()) [[unlikely]]
-        detail::contract_failure("Precondition failed: detail::RelatedElements::check_valid_owner(owner_)",
+        ::radude::contract_failure_with_message("Precondition failed: detail::RelatedElements::check_valid_owner(owner_)", std::source_location::current(),
                                  "Invalid referent - must be alive!");
     list_->push_back(element, detail::link_reference(*owner_, element, link_for(name_id, reference)),
                      memory_resource_of(owner_->document_ref()));
@@ -191,7 +191,7 @@ void DependencyEndsAccessor::clear() {
 Element* DependencyEndsAccessor::replace_at(std::uint32_t index, Element& element, std::uint8_t name_id,
                                             ReferenceInfo reference) {
     if (index >= size()) [[unlikely]]
-        detail::contract_violation_with_message("Precondition failed: index < related_elements.size()",
+        ::radude::detail::contract_violation_with_message("Precondition failed: index < related_elements.size()",
                                                 std::source_location::current(),
                                                 "Index {} is out of bounds for size {}", index, size());
     Element* old = list_->elements()[index];
@@ -229,7 +229,7 @@ void Import::set_related_element(Element& element, ReferenceInfo reference, Rela
     }
     expect_alive(*this);
     if (!is_any<Namespace, Membership>(element)) [[unlikely]]
-        detail::contract_violation_with_message("Postcondition failed: is_any<T...>()", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Postcondition failed: is_any<T...>()", std::source_location::current(),
                                                 "Cannot cast {} to any of {}", element.type_id(), "Namespace, Membership");
     hold(*this, imported_element_, &imported_element_link_, element, reference, options, false);
 }
@@ -306,7 +306,7 @@ void detail::TypeRelationship::set_related_element(Element& element, ReferenceIn
                                                    RelatedElementOptions options) {
     drop(*this, source_element_, &source_element_link_, false);
     if (!is<Type>(element)) [[unlikely]]
-        detail::contract_violation_with_message("Postcondition failed: target", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Postcondition failed: target", std::source_location::current(),
                                                 "Can only specialize Types! {} is not a Type", element.type_id());
     if (options.owned == 0) expect_alive(*this);
     hold(*this, target_element_, &target_element_link_, element, reference, options, options.owned != 0);
@@ -343,7 +343,7 @@ Feature* detail::TypeRelationship::set_node_chain(bool target_slot, std::span<Fe
         // The slot already owns a chain: keep the feature, replace its chainings.
         chain = as<Feature>(slot);
         if (chain == nullptr) [[unlikely]]
-            detail::contract_failure("Postcondition failed: chaining != nullptr",
+            ::radude::contract_failure_with_message("Postcondition failed: chaining != nullptr", std::source_location::current(),
                                      "Owned related feature must be a Feature");
         RelatedElements::clear(*chain, chain->type_relationships());
     } else {
@@ -389,9 +389,9 @@ Element* detail::TypeRelationship::related_element() const noexcept { return tar
 void detail::DeclarationRelationship::set_related_element(Element& element, ReferenceInfo reference,
                                                           RelatedElementOptions options) {
     if (!is<Type>(element)) [[unlikely]]
-        detail::contract_failure("Postcondition failed: target", "Expected a Type related element!");
+        ::radude::contract_failure_with_message("Postcondition failed: target", std::source_location::current(), "Expected a Type related element!");
     if (options.owned != 0 && element.type_id() != Types::Feature) [[unlikely]]
-        detail::contract_failure("Postcondition failed: target->type_id() == Types::Feature",
+        ::radude::contract_failure_with_message("Postcondition failed: target->type_id() == Types::Feature", std::source_location::current(),
                                  "Owned declaration relationship types can only be Features!");
     if (options.owned == 0) expect_alive(*this);
     hold(*this, target_element_, &target_element_link_, element, reference, options, options.owned != 0);

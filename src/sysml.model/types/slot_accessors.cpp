@@ -8,7 +8,7 @@ ReferenceUsage* ParameterAccessor::parameter() const {
     if (!has_value()) return nullptr;
     ReferenceUsage* usage = member_element();
     if (usage == nullptr || usage->type_id() != Types::ReferenceUsage) [[unlikely]]
-        detail::contract_failure("Postcondition failed: self", "A parameter slot must hold a reference usage");
+        ::radude::contract_failure_with_message("Postcondition failed: self", std::source_location::current(), "A parameter slot must hold a reference usage");
     return usage;
 }
 

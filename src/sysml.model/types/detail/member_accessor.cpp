@@ -14,7 +14,7 @@ namespace {
 /// A slot relationship always has its element, of the class the slot holds.
 Element& checked_element(Element* element, Types element_class) {
     if (element == nullptr || !is_subtype_kind(element->type_id(), element_class)) [[unlikely]]
-        contract_failure("Postcondition failed: self", "The member's relationship holds no element of its class");
+        ::radude::contract_failure_with_message("Postcondition failed: self", std::source_location::current(), "The member's relationship holds no element of its class");
     return *element;
 }
 

@@ -50,18 +50,18 @@ bool RelatedElements::check_valid_ownership(Types relationship, Ownership owners
 void RelatedElements::assert_related_element_types(Types relationship, const RelatedElementsConfig& config,
                                                    Types target, Ownership ownership, bool must_own) {
     if (!in_row(*config.relationships, relationship)) [[unlikely]]
-        contract_violation_with_message(
+        ::radude::detail::contract_violation_with_message(
             "Precondition failed: RelatedElements::check_valid_relationship_type(relationship, config)", std::source_location::current(),
             "Invalid relationship type {}, expected {}", relationship, fmt::join(config.relationship_list, " | "));
     if (!in_row(*config.targets, target)) [[unlikely]]
-        contract_violation_with_message("Precondition failed: RelatedElements::check_valid_target_type(element, config)", std::source_location::current(), "Invalid target type {}, expected {}", target,
+        ::radude::detail::contract_violation_with_message("Precondition failed: RelatedElements::check_valid_target_type(element, config)", std::source_location::current(), "Invalid target type {}, expected {}", target,
                                         fmt::join(config.target_list, " | "));
     if (!check_valid_ownership(relationship, ownership, must_own)) [[unlikely]]
-        contract_violation_with_message(
+        ::radude::detail::contract_violation_with_message(
             "Precondition failed: RelatedElements::check_valid_ownership(relationship, ownership, must_own)", std::source_location::current(),
             "Only OwningMembership or Annotation can own their targets, got {}", relationship);
     if (!is_valid_relationship_target(relationship, target)) [[unlikely]]
-        contract_violation_with_message("Precondition failed: is_valid_relationship_target(relationship, element)", std::source_location::current(), "Invalid {} target type {}, expected {}", relationship, target,
+        ::radude::detail::contract_violation_with_message("Precondition failed: is_valid_relationship_target(relationship, element)", std::source_location::current(), "Invalid {} target type {}, expected {}", relationship, target,
                                         fmt::join(relationship_target_types(relationship), " | "));
 }
 
@@ -293,7 +293,7 @@ Feature& RelatedElements::make_feature_chain(Element& in_document, std::span<Fea
 related_element_t RelatedElements::push_back_chain(RelatedElementsAdapter adapter, Types relationship_kind,
                                                    std::span<Feature* const> features) {
     if (!is_chaining_allowed(relationship_kind)) [[unlikely]]
-        contract_violation_with_message("Precondition failed: is_chaining_allowed(args.relationship)", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Precondition failed: is_chaining_allowed(args.relationship)", std::source_location::current(),
                                         "{} cannot be chained", relationship_kind);
     return push_back_chain_unchecked(adapter, relationship_kind, features);
 }

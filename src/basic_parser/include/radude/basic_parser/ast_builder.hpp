@@ -70,6 +70,15 @@ struct BuildChild {
     std::optional<tree_sitter::FieldId> field;
 };
 
+/// Thrown when the parser gives no syntax tree (it has no language, or the
+/// parse was cancelled); the document's parse result is left as it was. It
+/// is an empty-optional error, as callers have always caught it, with a
+/// message that says what happened.
+class NoSyntaxTree : public std::bad_optional_access {
+public:
+    [[nodiscard]] const char* what() const noexcept override;
+};
+
 class SourceFileBuilder {
 public:
     explicit SourceFileBuilder(const LanguageTables& tables);

@@ -129,6 +129,11 @@ struct ReferenceLink {
     [[nodiscard]] bool is_counted() const noexcept { return tag() == kCountedTag; }
     [[nodiscard]] bool is_untracked() const noexcept { return tag() == kUntrackedTag; }
     [[nodiscard]] bool is_detached() const noexcept { return tag() == kDetachedTag; }
+    /// The value 1 or a word with one of the tags above (a tag-0 word is a
+    /// non-null address); tags 1, 6 and 7 are never written.
+    [[nodiscard]] bool is_valid() const noexcept {
+        return is_none() || is_back_linked() || is_pending() || is_counted() || is_untracked() || is_detached();
+    }
     /// Tags 0, 2 and 3: the target's document knows of the link.
     [[nodiscard]] bool is_recorded() const noexcept { return is_back_linked() || is_pending() || is_counted(); }
     /// Tags 0 and 2.

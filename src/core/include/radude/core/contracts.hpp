@@ -2,6 +2,15 @@
 // Contract checks: a broken invariant ends the process through the one
 // process-wide contract handler. Checks are written with RADUDE_PRECONDITION
 // and RADUDE_POSTCONDITION; the failure text is fixed at build time.
+//
+// This is the one convention for our own defects in every module: no module
+// has a check macro or a reporting function of its own. The named functions
+// below are the macros' back end; code calls them directly only where an
+// interface fixes a condition text that differs from the code that checks it.
+// Every path, Boost's assertion hooks included, ends in
+// `detail::invoke_contract_handler`, which calls the handler. Errors that
+// input can cause are exceptions or values of the module, never contract
+// failures.
 
 #include <atomic>
 #include <cstdint>

@@ -33,11 +33,11 @@ struct RelatedElement {
     template <class R, class T>
     [[nodiscard]] TypedRelatedElement<R, T> cast() const {
         if (!detail::in_row(ClassInfo<R>::row, relationship_kind)) [[unlikely]]
-            detail::contract_violation_with_message(
+            ::radude::detail::contract_violation_with_message(
                 "Postcondition failed: make_reference_t<R>::valid_subtypes.has(relationship_type)",
                 std::source_location::current(), "{}", "Invalid relationship cast!");
         if (!detail::in_row(ClassInfo<T>::row, element_kind)) [[unlikely]]
-            detail::contract_violation_with_message(
+            ::radude::detail::contract_violation_with_message(
                 "Postcondition failed: make_reference_t<T>::valid_subtypes.has(related_type)",
                 std::source_location::current(), "{}", "Invalid related element cast!");
         return {relationship_kind, element_kind, static_cast<R*>(relationship), static_cast<T*>(element)};

@@ -2,7 +2,7 @@
 // The element record every model element starts with, the relationship base,
 // kind tests and casts, and checked element references.
 
-#include "radude/sysml.model/detail/contract.hpp"
+#include <radude/core/contracts.hpp>
 #include "radude/sysml.model/generated/kinds.hpp"
 #include <radude/core/string_id.hpp>
 #include "radude/sysml.model/related_lists.hpp"
@@ -458,7 +458,7 @@ template <class T>
 template <class T>
 T& cast(Element& element) {
     if (!is<T>(element)) [[unlikely]]
-        detail::contract_violation_with_message("Postcondition failed: is<T>()", std::source_location::current(),
+        ::radude::detail::contract_violation_with_message("Postcondition failed: is<T>()", std::source_location::current(),
                                                 "Cannot cast {} to {}", kind_name(element.type_id()),
                                                 ClassInfo<T>::name);
     return *unchecked_as<T>(&element);
@@ -498,7 +498,7 @@ public:
     T* get() const {
 #ifndef NDEBUG
         if (is_stale()) [[unlikely]]
-            detail::contract_failure("Precondition failed: !is_stale()",
+            ::radude::contract_failure_with_message("Precondition failed: !is_stale()", std::source_location::current(),
                                      "Stale element reference: its slot holds another element now");
 #endif
         return ptr_;
