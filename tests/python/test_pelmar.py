@@ -176,7 +176,7 @@ def test_provided_projects_and_iri_checks(workspace):
     with pytest.raises(ValueError, match="unknown AuthPolicy kind `Basic`"):
         auth = types.SimpleNamespace(kind="Basic", url_glob=None, secret=None, username=None, label=None, keyring=False)
         pelmar.do_lock_py(str(workspace / "app"), resolution(), auth, [], False)
-    with pytest.raises(ValueError, match="incomplete AuthPolicy description"):
+    with pytest.raises(ValueError, match="incomplete AuthPolicy specification"):
         auth = types.SimpleNamespace(kind="basic", url_glob="https://*", secret="s", username=None, label=None, keyring=False)
         pelmar.do_lock_py(str(workspace / "app"), resolution(), auth, [], False)
     with pytest.raises(TypeError, match="path"):
@@ -212,6 +212,9 @@ def test_editing_usages(workspace):
         pelmar.do_add_usage_py(app, {"x": float("nan")})
     with pytest.raises(OverflowError):
         pelmar.do_add_usage_py(app, {"x": 2 ** 63 + 5})
+    for unencodable in ({"x": "\ud800"}, {"\ud800": "x"}, {"x": ["\udfff"]}):
+        with pytest.raises(UnicodeEncodeError):
+            pelmar.do_add_usage_py(app, unencodable)
     pelmar.do_exclude_py(app, "app.sysml")
     assert json.loads((workspace / "app/.meta.json").read_text())["index"] == {}
     with pytest.raises(RuntimeError, match="could not find file `app.sysml` in project metadata"):

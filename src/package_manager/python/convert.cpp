@@ -87,7 +87,7 @@ void check_auth(const AuthSpec& spec) {
     if (spec.kind == "none" || spec.kind == "env") return;
     if (spec.kind != "basic" && spec.kind != "bearer") throw py::value_error(fmt::format("unknown AuthPolicy kind `{}`", spec.kind));
     if (!spec.url_glob || !spec.secret || (spec.kind == "basic" && !spec.username))
-        throw py::value_error("incomplete AuthPolicy description");
+        throw py::value_error("incomplete AuthPolicy specification");
 }
 
 auth::AuthPolicy build_auth_policy(const AuthSpec& spec) {
@@ -146,10 +146,21 @@ py::object json_value_to_py(const boost::json::value& value) {
     return py::none();
 }
 
+namespace {
+// The UTF-8 text of a `str`; a string that cannot be encoded (a lone
+// surrogate) raises the interpreter's own UnicodeEncodeError.
+std::string utf8_text(py::handle text) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (!data) throw py::error_already_set();
+    return std::string(data, static_cast<std::size_t>(size));
+}
+}  // namespace
+
 boost::json::value py_to_json_value(py::handle value) {
     if (value.is_none()) return nullptr;
     if (Py_TYPE(value.ptr()) == &PyBool_Type) return value.ptr() == Py_True;
-    if (PyUnicode_Check(value.ptr())) return boost::json::value(value.cast<std::string>());
+    if (PyUnicode_Check(value.ptr())) return boost::json::value(utf8_text(value));
     if (PyLong_Check(value.ptr())) {
         long long v = PyLong_AsLongLong(value.ptr());
         if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -174,7 +185,7 @@ boost::json::object py_dict_to_json_object(py::handle value) {
     boost::json::object object;
     for (auto item : py::reinterpret_borrow<py::dict>(value)) {
         if (!PyUnicode_Check(item.first.ptr())) throw py::type_error("a usage's keys must be strings, as JSON requires");
-        object[item.first.cast<std::string>()] = py_to_json_value(item.second);
+        object[utf8_text(item.first)] = py_to_json_value(item.second);
     }
     return object;
 }
