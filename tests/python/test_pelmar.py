@@ -181,6 +181,14 @@ def test_provided_projects_and_iri_checks(workspace):
         pelmar.do_lock_py(str(workspace / "app"), resolution(), auth, [], False)
     with pytest.raises(TypeError, match="path"):
         pelmar.do_lock_py(1, resolution(), None, [], False)
+    # Record arguments that do not convert are named, whether a field is
+    # missing or has the wrong type.
+    with pytest.raises(TypeError, match=r"^argument 'resolution': failed to extract field ResolutionSpec.index: "):
+        pelmar.do_lock_py(str(workspace / "app"), None, None, [], False)
+    with pytest.raises(TypeError, match=r"^argument 'resolution': failed to extract field ResolutionSpec.no_index: expected bool"):
+        pelmar.do_sync_py(str(workspace / "app"), None, types.SimpleNamespace(index=[], default_index=[], no_index=1), None, [], False)
+    with pytest.raises(TypeError, match=r"^argument 'auth': failed to extract field AuthSpec.kind: "):
+        pelmar.do_versions_py("urn:x", None, object())
 
 
 def test_discovery(workspace, tmp_path_factory):

@@ -36,9 +36,19 @@ bool bool_arg(py::handle value, const char* name) {
 }
 
 namespace {
+// The attribute `field` of a record given from Python; a missing attribute is
+// a conversion failure of that field, like a value of the wrong type.
+py::object field_of(py::handle object, const char* record, const char* field) {
+    try {
+        return object.attr(field);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_AttributeError)) throw;
+        throw py::type_error(fmt::format("failed to extract field {}.{}: {}", record, field, py::str(e.value()).cast<std::string>()));
+    }
+}
 std::vector<std::string> str_list_field(py::handle object, const char* record, const char* field) {
     std::vector<std::string> out;
-    py::object value = object.attr(field);
+    py::object value = field_of(object, record, field);
     if (!PyList_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected a list of str", record, field));
     for (auto item : value) {
         if (!PyUnicode_Check(item.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected a list of str", record, field));
@@ -47,40 +57,54 @@ std::vector<std::string> str_list_field(py::handle object, const char* record, c
     return out;
 }
 bool bool_field(py::handle object, const char* record, const char* field) {
-    py::object value = object.attr(field);
+    py::object value = field_of(object, record, field);
     if (!PyBool_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected bool", record, field));
     return value.ptr() == Py_True;
 }
 std::optional<std::string> opt_str_field(py::handle object, const char* record, const char* field) {
-    py::object value = object.attr(field);
+    py::object value = field_of(object, record, field);
     if (value.is_none()) return std::nullopt;
     if (!PyUnicode_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected str or None", record, field));
     return value.cast<std::string>();
 }
+
+// Runs the conversion of one argument; its type errors name the argument.
+template <class F>
+auto named_argument(const char* name, F&& convert) {
+    try {
+        return convert();
+    } catch (const py::type_error& e) {
+        throw py::type_error(fmt::format("argument '{}': {}", name, e.what()));
+    }
+}
 }  // namespace
 
 ResolutionSpec resolution_from_py(py::handle value) {
-    ResolutionSpec spec;
-    spec.index = str_list_field(value, "ResolutionSpec", "index");
-    spec.default_index = str_list_field(value, "ResolutionSpec", "default_index");
-    spec.no_index = bool_field(value, "ResolutionSpec", "no_index");
-    spec.include_std = bool_field(value, "ResolutionSpec", "include_std");
-    spec.use_config = bool_field(value, "ResolutionSpec", "use_config");
-    return spec;
+    return named_argument("resolution", [&] {
+        ResolutionSpec spec;
+        spec.index = str_list_field(value, "ResolutionSpec", "index");
+        spec.default_index = str_list_field(value, "ResolutionSpec", "default_index");
+        spec.no_index = bool_field(value, "ResolutionSpec", "no_index");
+        spec.include_std = bool_field(value, "ResolutionSpec", "include_std");
+        spec.use_config = bool_field(value, "ResolutionSpec", "use_config");
+        return spec;
+    });
 }
 
 AuthSpec auth_from_py(py::handle value) {
-    AuthSpec spec;
-    if (value.is_none()) return spec;
-    auto kind = opt_str_field(value, "AuthSpec", "kind");
-    if (!kind) throw py::type_error("failed to extract field AuthSpec.kind: expected str");
-    spec.kind = *kind;
-    spec.url_glob = opt_str_field(value, "AuthSpec", "url_glob");
-    spec.secret = opt_str_field(value, "AuthSpec", "secret");
-    spec.username = opt_str_field(value, "AuthSpec", "username");
-    spec.label = opt_str_field(value, "AuthSpec", "label");
-    spec.keyring = bool_field(value, "AuthSpec", "keyring");
-    return spec;
+    return named_argument("auth", [&] {
+        AuthSpec spec;
+        if (value.is_none()) return spec;
+        auto kind = opt_str_field(value, "AuthSpec", "kind");
+        if (!kind) throw py::type_error("failed to extract field AuthSpec.kind: expected str");
+        spec.kind = *kind;
+        spec.url_glob = opt_str_field(value, "AuthSpec", "url_glob");
+        spec.secret = opt_str_field(value, "AuthSpec", "secret");
+        spec.username = opt_str_field(value, "AuthSpec", "username");
+        spec.label = opt_str_field(value, "AuthSpec", "label");
+        spec.keyring = bool_field(value, "AuthSpec", "keyring");
+        return spec;
+    });
 }
 
 void check_auth(const AuthSpec& spec) {
