@@ -223,6 +223,8 @@ def test_editing_usages(workspace):
     for unencodable in ({"x": "\ud800"}, {"\ud800": "x"}, {"x": ["\udfff"]}):
         with pytest.raises(UnicodeEncodeError):
             pelmar.do_add_usage_py(app, unencodable)
+    with pytest.raises(UnicodeEncodeError):
+        pelmar.do_exclude_py(app, "\ud800")
     pelmar.do_exclude_py(app, "app.sysml")
     assert json.loads((workspace / "app/.meta.json").read_text())["index"] == {}
     with pytest.raises(RuntimeError, match="could not find file `app.sysml` in project metadata"):

@@ -18,10 +18,21 @@ using namespace pelmar_core;
 
 namespace pelmar_py {
 
+namespace {
+// The UTF-8 text of a `str`; a string that cannot be encoded (a lone
+// surrogate) raises the interpreter's own UnicodeEncodeError.
+std::string utf8_text(py::handle text) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (!data) throw py::error_already_set();
+    return std::string(data, static_cast<std::size_t>(size));
+}
+}  // namespace
+
 std::string str_arg(py::handle value, const char* name) {
     if (!PyUnicode_Check(value.ptr()))
         throw py::type_error(fmt::format("argument '{}': '{}' object is not an instance of 'str'", name, Py_TYPE(value.ptr())->tp_name));
-    return value.cast<std::string>();
+    return utf8_text(value);
 }
 
 std::optional<std::string> opt_str_arg(py::handle value, const char* name) {
@@ -52,7 +63,7 @@ std::vector<std::string> str_list_field(py::handle object, const char* record, c
     if (!PyList_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected a list of str", record, field));
     for (auto item : value) {
         if (!PyUnicode_Check(item.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected a list of str", record, field));
-        out.push_back(item.cast<std::string>());
+        out.push_back(utf8_text(item));
     }
     return out;
 }
@@ -65,7 +76,7 @@ std::optional<std::string> opt_str_field(py::handle object, const char* record, 
     py::object value = field_of(object, record, field);
     if (value.is_none()) return std::nullopt;
     if (!PyUnicode_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected str or None", record, field));
-    return value.cast<std::string>();
+    return utf8_text(value);
 }
 
 // Runs the conversion of one argument; its type errors name the argument.
@@ -170,17 +181,6 @@ py::object json_value_to_py(const boost::json::value& value) {
     return py::none();
 }
 
-namespace {
-// The UTF-8 text of a `str`; a string that cannot be encoded (a lone
-// surrogate) raises the interpreter's own UnicodeEncodeError.
-std::string utf8_text(py::handle text) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-    if (!data) throw py::error_already_set();
-    return std::string(data, static_cast<std::size_t>(size));
-}
-}  // namespace
-
 boost::json::value py_to_json_value(py::handle value) {
     if (value.is_none()) return nullptr;
     if (Py_TYPE(value.ptr()) == &PyBool_Type) return value.ptr() == Py_True;
@@ -220,7 +220,7 @@ namespace {
 std::optional<std::string> dict_opt_str(const py::dict& d, const char* key) {
     if (!d.contains(key) || d[key].is_none()) return std::nullopt;
     if (!PyUnicode_Check(d[key].ptr())) throw py::type_error(fmt::format("`{}` must be a str or None", key));
-    return d[key].cast<std::string>();
+    return utf8_text(d[key]);
 }
 std::string dict_str(const py::dict& d, const char* key) {
     auto v = dict_opt_str(d, key);
