@@ -176,11 +176,19 @@ def test_provided_projects_and_iri_checks(workspace):
     with pytest.raises(ValueError, match="unknown AuthPolicy kind `Basic`"):
         auth = types.SimpleNamespace(kind="Basic", url_glob=None, secret=None, username=None, label=None, keyring=False)
         pelmar.do_lock_py(str(workspace / "app"), resolution(), auth, [], False)
-    with pytest.raises(ValueError, match="incomplete AuthPolicy description"):
+    with pytest.raises(ValueError, match="incomplete AuthPolicy specification"):
         auth = types.SimpleNamespace(kind="basic", url_glob="https://*", secret="s", username=None, label=None, keyring=False)
         pelmar.do_lock_py(str(workspace / "app"), resolution(), auth, [], False)
     with pytest.raises(TypeError, match="path"):
         pelmar.do_lock_py(1, resolution(), None, [], False)
+    # Record arguments that do not convert are named, whether a field is
+    # missing or has the wrong type.
+    with pytest.raises(TypeError, match=r"^argument 'resolution': failed to extract field ResolutionSpec.index: "):
+        pelmar.do_lock_py(str(workspace / "app"), None, None, [], False)
+    with pytest.raises(TypeError, match=r"^argument 'resolution': failed to extract field ResolutionSpec.no_index: expected bool"):
+        pelmar.do_sync_py(str(workspace / "app"), None, types.SimpleNamespace(index=[], default_index=[], no_index=1), None, [], False)
+    with pytest.raises(TypeError, match=r"^argument 'auth': failed to extract field AuthSpec.kind: "):
+        pelmar.do_versions_py("urn:x", None, object())
 
 
 def test_discovery(workspace, tmp_path_factory):
@@ -212,6 +220,11 @@ def test_editing_usages(workspace):
         pelmar.do_add_usage_py(app, {"x": float("nan")})
     with pytest.raises(OverflowError):
         pelmar.do_add_usage_py(app, {"x": 2 ** 63 + 5})
+    for unencodable in ({"x": "\ud800"}, {"\ud800": "x"}, {"x": ["\udfff"]}):
+        with pytest.raises(UnicodeEncodeError):
+            pelmar.do_add_usage_py(app, unencodable)
+    with pytest.raises(UnicodeEncodeError):
+        pelmar.do_exclude_py(app, "\ud800")
     pelmar.do_exclude_py(app, "app.sysml")
     assert json.loads((workspace / "app/.meta.json").read_text())["index"] == {}
     with pytest.raises(RuntimeError, match="could not find file `app.sysml` in project metadata"):

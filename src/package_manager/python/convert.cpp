@@ -18,10 +18,21 @@ using namespace pelmar_core;
 
 namespace pelmar_py {
 
+namespace {
+// The UTF-8 text of a `str`; a string that cannot be encoded (a lone
+// surrogate) raises the interpreter's own UnicodeEncodeError.
+std::string utf8_text(py::handle text) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (!data) throw py::error_already_set();
+    return std::string(data, static_cast<std::size_t>(size));
+}
+}  // namespace
+
 std::string str_arg(py::handle value, const char* name) {
     if (!PyUnicode_Check(value.ptr()))
         throw py::type_error(fmt::format("argument '{}': '{}' object is not an instance of 'str'", name, Py_TYPE(value.ptr())->tp_name));
-    return value.cast<std::string>();
+    return utf8_text(value);
 }
 
 std::optional<std::string> opt_str_arg(py::handle value, const char* name) {
@@ -36,58 +47,82 @@ bool bool_arg(py::handle value, const char* name) {
 }
 
 namespace {
+// The attribute `field` of a record given from Python; a missing attribute is
+// a conversion failure of that field, like a value of the wrong type.
+py::object field_of(py::handle object, const char* record, const char* field) {
+    try {
+        return object.attr(field);
+    } catch (py::error_already_set& e) {
+        if (!e.matches(PyExc_AttributeError)) throw;
+        throw py::type_error(fmt::format("failed to extract field {}.{}: {}", record, field, py::str(e.value()).cast<std::string>()));
+    }
+}
 std::vector<std::string> str_list_field(py::handle object, const char* record, const char* field) {
     std::vector<std::string> out;
-    py::object value = object.attr(field);
+    py::object value = field_of(object, record, field);
     if (!PyList_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected a list of str", record, field));
     for (auto item : value) {
         if (!PyUnicode_Check(item.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected a list of str", record, field));
-        out.push_back(item.cast<std::string>());
+        out.push_back(utf8_text(item));
     }
     return out;
 }
 bool bool_field(py::handle object, const char* record, const char* field) {
-    py::object value = object.attr(field);
+    py::object value = field_of(object, record, field);
     if (!PyBool_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected bool", record, field));
     return value.ptr() == Py_True;
 }
 std::optional<std::string> opt_str_field(py::handle object, const char* record, const char* field) {
-    py::object value = object.attr(field);
+    py::object value = field_of(object, record, field);
     if (value.is_none()) return std::nullopt;
     if (!PyUnicode_Check(value.ptr())) throw py::type_error(fmt::format("failed to extract field {}.{}: expected str or None", record, field));
-    return value.cast<std::string>();
+    return utf8_text(value);
+}
+
+// Runs the conversion of one argument; its type errors name the argument.
+template <class F>
+auto named_argument(const char* name, F&& convert) {
+    try {
+        return convert();
+    } catch (const py::type_error& e) {
+        throw py::type_error(fmt::format("argument '{}': {}", name, e.what()));
+    }
 }
 }  // namespace
 
 ResolutionSpec resolution_from_py(py::handle value) {
-    ResolutionSpec spec;
-    spec.index = str_list_field(value, "ResolutionSpec", "index");
-    spec.default_index = str_list_field(value, "ResolutionSpec", "default_index");
-    spec.no_index = bool_field(value, "ResolutionSpec", "no_index");
-    spec.include_std = bool_field(value, "ResolutionSpec", "include_std");
-    spec.use_config = bool_field(value, "ResolutionSpec", "use_config");
-    return spec;
+    return named_argument("resolution", [&] {
+        ResolutionSpec spec;
+        spec.index = str_list_field(value, "ResolutionSpec", "index");
+        spec.default_index = str_list_field(value, "ResolutionSpec", "default_index");
+        spec.no_index = bool_field(value, "ResolutionSpec", "no_index");
+        spec.include_std = bool_field(value, "ResolutionSpec", "include_std");
+        spec.use_config = bool_field(value, "ResolutionSpec", "use_config");
+        return spec;
+    });
 }
 
 AuthSpec auth_from_py(py::handle value) {
-    AuthSpec spec;
-    if (value.is_none()) return spec;
-    auto kind = opt_str_field(value, "AuthSpec", "kind");
-    if (!kind) throw py::type_error("failed to extract field AuthSpec.kind: expected str");
-    spec.kind = *kind;
-    spec.url_glob = opt_str_field(value, "AuthSpec", "url_glob");
-    spec.secret = opt_str_field(value, "AuthSpec", "secret");
-    spec.username = opt_str_field(value, "AuthSpec", "username");
-    spec.label = opt_str_field(value, "AuthSpec", "label");
-    spec.keyring = bool_field(value, "AuthSpec", "keyring");
-    return spec;
+    return named_argument("auth", [&] {
+        AuthSpec spec;
+        if (value.is_none()) return spec;
+        auto kind = opt_str_field(value, "AuthSpec", "kind");
+        if (!kind) throw py::type_error("failed to extract field AuthSpec.kind: expected str");
+        spec.kind = *kind;
+        spec.url_glob = opt_str_field(value, "AuthSpec", "url_glob");
+        spec.secret = opt_str_field(value, "AuthSpec", "secret");
+        spec.username = opt_str_field(value, "AuthSpec", "username");
+        spec.label = opt_str_field(value, "AuthSpec", "label");
+        spec.keyring = bool_field(value, "AuthSpec", "keyring");
+        return spec;
+    });
 }
 
 void check_auth(const AuthSpec& spec) {
     if (spec.kind == "none" || spec.kind == "env") return;
     if (spec.kind != "basic" && spec.kind != "bearer") throw py::value_error(fmt::format("unknown AuthPolicy kind `{}`", spec.kind));
     if (!spec.url_glob || !spec.secret || (spec.kind == "basic" && !spec.username))
-        throw py::value_error("incomplete AuthPolicy description");
+        throw py::value_error("incomplete AuthPolicy specification");
 }
 
 auth::AuthPolicy build_auth_policy(const AuthSpec& spec) {
@@ -149,7 +184,7 @@ py::object json_value_to_py(const boost::json::value& value) {
 boost::json::value py_to_json_value(py::handle value) {
     if (value.is_none()) return nullptr;
     if (Py_TYPE(value.ptr()) == &PyBool_Type) return value.ptr() == Py_True;
-    if (PyUnicode_Check(value.ptr())) return boost::json::value(value.cast<std::string>());
+    if (PyUnicode_Check(value.ptr())) return boost::json::value(utf8_text(value));
     if (PyLong_Check(value.ptr())) {
         long long v = PyLong_AsLongLong(value.ptr());
         if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -174,7 +209,7 @@ boost::json::object py_dict_to_json_object(py::handle value) {
     boost::json::object object;
     for (auto item : py::reinterpret_borrow<py::dict>(value)) {
         if (!PyUnicode_Check(item.first.ptr())) throw py::type_error("a usage's keys must be strings, as JSON requires");
-        object[item.first.cast<std::string>()] = py_to_json_value(item.second);
+        object[utf8_text(item.first)] = py_to_json_value(item.second);
     }
     return object;
 }
@@ -185,7 +220,7 @@ namespace {
 std::optional<std::string> dict_opt_str(const py::dict& d, const char* key) {
     if (!d.contains(key) || d[key].is_none()) return std::nullopt;
     if (!PyUnicode_Check(d[key].ptr())) throw py::type_error(fmt::format("`{}` must be a str or None", key));
-    return d[key].cast<std::string>();
+    return utf8_text(d[key]);
 }
 std::string dict_str(const py::dict& d, const char* key) {
     auto v = dict_opt_str(d, key);

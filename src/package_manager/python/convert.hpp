@@ -26,6 +26,7 @@ struct ResolutionSpec {
     std::vector<std::string> index, default_index;
     bool no_index = false, include_std = false, use_config = false;
 };
+// A failed conversion raises TypeError naming the argument "resolution".
 ResolutionSpec resolution_from_py(pybind11::handle value);
 
 struct AuthSpec {
@@ -33,6 +34,8 @@ struct AuthSpec {
     std::optional<std::string> url_glob, secret, username, label;
     bool keyring = false;
 };
+// None gives the "none" record; a failed conversion raises TypeError naming
+// the argument "auth".
 AuthSpec auth_from_py(pybind11::handle value);
 // Checks an AuthSpec as the credential policy is built from it:
 // ValueError for an unknown kind or a missing field.

@@ -1004,8 +1004,18 @@ env::LocalDirectoryEnvironment create_local_env(const std::string& env_dir) {
         throw make_error("LocalEnvCreateError::Write", {cause.what()}, std::make_shared<PmError>(cause));
     }
     auto text = env::EnvMetadata::new_empty().to_toml();
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    // A short write or a failed close leaves a broken env.toml behind; report
+    // it instead of handing out an environment that cannot be read back.
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    int write_errno = written ? 0 : errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        write_errno = errno;
+    }
+    if (!written) {
+        auto cause = fs_io_error(FsOp::WriteFile, toml_path, std::error_code(write_errno ? write_errno : EIO, std::generic_category()));
+        throw make_error("LocalEnvCreateError::Write", {cause.what()}, std::make_shared<PmError>(cause));
+    }
     env::LocalDirectoryEnvironment environment;
     environment.root = canonical;
     return environment;

@@ -37,6 +37,47 @@ bool forbidden_host_char(char c) {
     return std::string_view(" #%/:<>?@[\\]^|").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20;
 }
 
+bool is_single_dot(std::string_view segment) {
+    return segment == "." || segment == "%2e" || segment == "%2E";
+}
+bool is_double_dot(std::string_view segment) {
+    if (segment == "..") return true;
+    if (segment.size() < 4 || segment.size() > 6) return false;
+    std::string folded;
+    for (char c : segment) folded += lower(c);
+    return folded == ".%2e" || folded == "%2e." || folded == "%2e%2e";
+}
+
+// Resolves "." and ".." segments (also written as "%2e") of an HTTP(S) path
+// the way a URL parser does, so that a location is stored and shown in the
+// form it is requested with: "/a/../b" is "/b", "/a/.." is "/".
+std::string remove_dot_segments(std::string_view path) {
+    if (path.empty() || path[0] != '/') return std::string(path);
+    std::vector<std::string_view> kept;
+    std::size_t start = 1;
+    for (;;) {
+        std::size_t slash = path.find('/', start);
+        bool last = slash == std::string_view::npos;
+        std::string_view segment = path.substr(start, last ? std::string_view::npos : slash - start);
+        if (is_double_dot(segment)) {
+            if (!kept.empty()) kept.pop_back();
+            if (last) kept.push_back({});
+        } else if (is_single_dot(segment)) {
+            if (last) kept.push_back({});
+        } else {
+            kept.push_back(segment);
+        }
+        if (last) break;
+        start = slash + 1;
+    }
+    std::string out;
+    for (auto segment : kept) {
+        out += '/';
+        out += segment;
+    }
+    return out.empty() ? "/" : out;
+}
+
 // Parses an absolute URL and writes it out the way URLs are serialised:
 // scheme and host in lower case, default ports dropped, "/" for an empty path.
 UrlFailure parse_url(std::string_view text, ParsedUrl& out, std::string& reason) {
@@ -67,8 +108,19 @@ UrlFailure parse_url(std::string_view text, ParsedUrl& out, std::string& reason)
     }
     out.host = host;
     out.port = std::string(view.port());
+    if (!out.port.empty()) {
+        // A port is a decimal number up to 65535, written without leading
+        // zeros; a longer digit string is refused rather than wrapped.
+        std::size_t first = out.port.find_first_not_of('0');
+        out.port = first == std::string::npos ? "0" : out.port.substr(first);
+        if (out.port.size() > 5 || std::stoul(out.port) > 65535) {
+            reason = "port out of range";
+            return UrlFailure::Invalid;
+        }
+    }
     if ((out.scheme == "http" && out.port == "80") || (out.scheme == "https" && out.port == "443")) out.port.clear();
     out.path = std::string(view.encoded_path());
+    if (out.scheme == "http" || out.scheme == "https") out.path = remove_dot_segments(out.path);
     if (out.path.empty() && view.has_authority()) out.path = "/";
     out.has_query = view.has_query();
     out.query = std::string(view.encoded_query());
