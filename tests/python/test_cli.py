@@ -3,6 +3,7 @@ import os
 import pathlib
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -22,6 +23,16 @@ def test_help_and_usage_errors_go_through_the_python_streams(capsys):
     assert captured.out == ""
     assert captured.err.startswith("error: unexpected argument '--bogus' found")
     assert captured.err.endswith("For more information, try '--help'.\n")
+
+
+def test_help_from_python_ends_with_the_notice_of_the_current_year(capsys):
+    year = str(time.localtime().tm_year)
+    for arguments in (["radude", "--help"], ["radude"], ["radude", "help", "rule"], ["radude", "check", "-h"]):
+        assert core.cli.main(arguments) == 0
+        lines = capsys.readouterr().out.rstrip("\n").split("\n")
+        assert lines[-2] == "" and lines[-1].endswith(year), arguments
+    assert core.cli.main(["radude", "--version"]) == 0
+    assert year not in capsys.readouterr().out.split(")")[-1]
 
 
 def test_module_name_arguments_are_dropped(capsys):

@@ -257,7 +257,8 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
                 }
                 return 1;
             },
-            false);
+            // Every help text printed from Python ends with the notice line.
+            true);
     }
     err.restore();
     out.restore();
@@ -269,7 +270,7 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
 
 void bind_cli(py::module_& cli, const std::filesystem::path& package_dir) {
     using namespace radude::py_cli;
-    py::class_<Interactive>(cli, "Interactive", "Arguments of the interactive command")
+    py::class_<Interactive>(cli, "Interactive", "Options for the ``interactive`` command.")
         .def_property(
             "paths", [](const Interactive& i) { return i.paths; },
             [](Interactive& i, py::list paths) { i.paths = std::move(paths); }, "Paths to model files or directories.")
@@ -305,5 +306,19 @@ void bind_cli(py::module_& cli, const std::filesystem::path& package_dir) {
         py::arg("args"), py::arg("interactive") = py::none(), py::arg("external") = std::vector<ExternalCommand*>{},
         "Entry point of the internal command line; returns the exit code on completion.\n\n"
         "``args`` is the program name followed by the arguments, or the Python interpreter, ``-m``, the module name "
-        "and the arguments, as ``sys.argv`` holds them.");
+        "and the arguments, the same as a command line would receive, for example ``sys.argv``. ``interactive`` "
+        "supplies the Python implementation of the ``interactive`` command. ``main`` raises whatever "
+        "``interactive`` or ``external`` raise when they run.\n\n"
+        "The ``server`` command uses the native standard input and output directly, so replacements of "
+        "``sys.stdout`` and ``sys.stdin`` do not reach it.\n\n"
+        ".. warning::\n"
+        "   Running the ``server`` command from several threads at the same time is not supported, because it "
+        "replaces process-wide exit and error hooks. Run several servers in separate processes.\n\n"
+        ".. note::\n"
+        "   The command line needs output streams that carry the full Unicode range. A standard stream whose "
+        "encoding does not start with ``utf`` is temporarily reconfigured to ``utf-16`` on Windows (PowerShell "
+        "converts all redirected output to UTF-16 anyway, which puts a byte order mark into the output) and to "
+        "``utf-8`` on Linux and macOS. To choose another encoding, reconfigure ``sys.std*`` from Python, set the "
+        "``PYTHONIOENCODING`` environment variable, use Python's UTF-8 mode (``-X utf8`` or ``PYTHONUTF8``), or use "
+        "a Unicode terminal or system locale.");
 }
