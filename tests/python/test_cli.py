@@ -1,4 +1,5 @@
 """The command line run in-process through `core.cli.main`."""
+import io
 import os
 import pathlib
 import subprocess
@@ -108,3 +109,37 @@ def test_launcher_runs_the_command_line(tmp_path):
     done = subprocess.run([str(launcher), "--version"], capture_output=True, text=True)
     assert done.returncode == 0
     assert done.stdout.startswith("radude " + core.__version__)
+
+
+def test_streams_carry_unicode_during_a_run_and_get_their_encoding_back(monkeypatch):
+    class Probe(core.cli.ExternalCommand):
+        def __init__(self):
+            super().__init__("probe", "Records the encoding")
+            self.seen = None
+
+        def help(self, arguments, ctx):
+            return ""
+
+        def execute(self, arguments, ctx):
+            self.seen = sys.stdout.encoding
+            return 0
+
+    out = io.TextIOWrapper(io.BytesIO(), encoding="cp1252")
+    monkeypatch.setattr(sys, "stdout", out)
+    probe = Probe()
+    assert core.cli.main(["radude", "probe"], external=[probe]) == 0
+    assert probe.seen == "utf-8" and out.encoding == "cp1252"
+
+    class BrokenStderr:
+        encoding = "ascii"
+
+        def reconfigure(self, **_):
+            raise OSError("cannot reconfigure")
+
+        def write(self, text):
+            return len(text)
+
+    monkeypatch.setattr(sys, "stderr", BrokenStderr())
+    with pytest.raises(OSError, match="cannot reconfigure"):
+        core.cli.main(["radude", "probe"], external=[probe])
+    assert out.encoding == "cp1252"

@@ -209,7 +209,15 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
 
     auto sys = py::module_::import("sys");
     StreamGuard out(sys.attr("stdout"));
-    StreamGuard err(sys.attr("stderr"));
+    std::optional<StreamGuard> err_guard;
+    try {
+        err_guard.emplace(sys.attr("stderr"));
+    } catch (...) {
+        // Standard output goes back to its encoding before the error leaves `main`.
+        out.restore();
+        throw;
+    }
+    StreamGuard& err = *err_guard;
     sysml::cli::CliContext context;
     context.share_directory = [package_dir](std::filesystem::path& dir, std::string_view) { dir = package_dir; };
     context.out = OutputCallback{&out, &write_to_stream};
@@ -288,15 +296,26 @@ void bind_cli(py::module_& cli, const std::filesystem::path& package_dir) {
         .def(py::init<py::str, py::str, py::object>(), py::arg("name"), py::arg("description"),
              py::arg("aliases") = py::tuple(), "Construct new ``ExternalCommand`` with the given metadata.")
         .def_readonly("name", &ExternalCommand::name,
-                      "The name of the command, also shown in `help`. Duplicate names are hard errors.")
+                      "The name of the command, also shown in ``help``. Duplicate names are hard errors that end the command "
+                      "line's run.")
         .def_readonly("aliases", &ExternalCommand::aliases,
-                      "Additional names under which this command is parsed. Duplicate aliases are hard errors.")
+                      "Additional names under which this command is parsed. Duplicate aliases are hard errors that end the "
+                      "command line's run.")
         .def_readonly("description", &ExternalCommand::description,
-                      "A brief description shown in the `help` of the parent command.")
+                      "A brief description shown in the ``help`` of the parent command. By default only its first paragraph is "
+                      "shown; since the command prints its own verbose help, nothing after it is ever shown.")
         .def("help", &ExternalCommand::help, py::arg("arguments"), py::arg("ctx"),
-             "Print help for this command or its subcommand.")
+             "Print help for this command or its subcommand.\n\n"
+             "``arguments`` holds all arguments after this subcommand was reached, for example ``help rule list`` "
+             "gives ``[\"list\"]`` when ``rule`` is an external command. To match the built-in ``help``, all "
+             "arguments should be further subcommands only, and implementations may assume that verbose help was "
+             "requested. ``ctx`` holds further details of the parse; the ``help`` segment does not appear in "
+             "``ctx.path``.")
         .def("execute", &ExternalCommand::execute, py::arg("arguments"), py::arg("ctx"),
-             "Execute this command and return its exit code.");
+             "Execute this command.\n\n"
+             "``arguments`` holds all arguments after this subcommand, for example ``rule --all`` gives "
+             "``[\"--all\"]`` when ``rule`` is an external command. Implementations must return an exit code and "
+             "may otherwise behave as they like. ``ctx`` holds further details of the parse.");
     cli.def(
         "main",
         [package_dir](py::sequence args, std::optional<py::function> interactive,
