@@ -143,3 +143,11 @@ def test_streams_carry_unicode_during_a_run_and_get_their_encoding_back(monkeypa
     with pytest.raises(OSError, match="cannot reconfigure"):
         core.cli.main(["radude", "probe"], external=[probe])
     assert out.encoding == "cp1252"
+
+
+def test_arguments_must_be_text_and_interactive_results_whole_numbers(capsys):
+    with pytest.raises(TypeError):
+        core.cli.main(["radude", b"--help"])
+    assert core.cli.main(["radude", "interactive"], interactive=lambda options: "4") == 4
+    with pytest.raises(TypeError):
+        core.cli.main(["radude", "interactive"], interactive=lambda options: 1.5)

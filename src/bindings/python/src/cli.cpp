@@ -145,6 +145,11 @@ public:
     std::int32_t run(clap::RunContext&) override {
         py::gil_scoped_acquire gil;
         py::object result = callable_(py::cast(std::move(options_)));
+        // Whatever int() takes is an exit code, except a float: a fraction is no status.
+        if (PyFloat_Check(result.ptr())) {
+            PyErr_SetString(PyExc_TypeError, "the interactive command must return an int, not a float");
+            throw py::error_already_set();
+        }
         return py::int_(result).cast<std::int32_t>();
     }
 
@@ -196,7 +201,10 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
     if (py::isinstance<py::str>(args) || py::isinstance<py::bytes>(args))
         throw py::type_error("args must be a sequence of str, not a single string");
     std::vector<std::string> arguments;
-    for (auto item : args) arguments.push_back(item.cast<std::string>());
+    for (auto item : args) {
+        if (!py::isinstance<py::str>(item)) throw py::type_error("every item of args must be a str");
+        arguments.push_back(item.cast<std::string>());
+    }
     if (arguments.size() >= 3 && arguments[1] == "-m") arguments.erase(arguments.begin(), arguments.begin() + 2);
 
     std::vector<ExternalEntry> externals;
