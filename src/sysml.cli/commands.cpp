@@ -2,6 +2,8 @@
 
 #include <radude/clap/subcommand.hpp>
 
+#include <fmt/color.h>
+
 namespace radude::sysml::cli {
 
 CliContext& default_context() {
@@ -105,10 +107,15 @@ struct subcommand<RuleList> {
         clap::add_argument(c, o.sysml).short_name("-s").long_name("--sysml").help("List SysML rules");
     }
     static std::int32_t run(RuleList& o, RunContext& context) {
+        o.code_style = context.output().literal;
         o.width = context.width();
         return rule_list(o);
     }
 };
+
+inline fmt::text_style literal_style(const detail::ActionInput& input) {
+    return input.styles ? input.styles->literal : fmt::text_style();
+}
 
 template <>
 struct subcommand<Rule> {
@@ -116,8 +123,10 @@ struct subcommand<Rule> {
     static void parse(Rule& o, CommandContext& c) {
         clap::add_argument(c, o.selection,
                            [](const detail::ActionInput& input, Selection& selection) -> detail::ActionResult {
-                               if (std::holds_alternative<All>(selection))
-                                   return radude::unexpected(std::string("cannot be used with '--all'"));
+                               if (std::holds_alternative<All>(selection)) {
+                                   return radude::unexpected(fmt::format(
+                                       "cannot be used with '{}'", fmt::styled("--all", literal_style(input))));
+                               }
                                if (std::holds_alternative<std::monostate>(selection))
                                    selection = std::vector<std::string>{};
                                std::get<std::vector<std::string>>(selection).emplace_back(input.value);
@@ -128,9 +137,11 @@ struct subcommand<Rule> {
             .value_name("RULE")
             .help("Rule to explain");
         clap::add_argument(c, o.selection,
-                           [](const detail::ActionInput&, Selection& selection) -> detail::ActionResult {
-                               if (!std::holds_alternative<std::monostate>(selection))
-                                   return radude::unexpected(std::string("cannot be used with 'RULES'"));
+                           [](const detail::ActionInput& input, Selection& selection) -> detail::ActionResult {
+                               if (!std::holds_alternative<std::monostate>(selection)) {
+                                   return radude::unexpected(fmt::format(
+                                       "cannot be used with '{}'", fmt::styled("RULES", literal_style(input))));
+                               }
                                selection = All{};
                                return {};
                            },
@@ -149,6 +160,7 @@ struct subcommand<Rule> {
             context.print_help(HelpDetail::brief, o.context->out);
             return 0;
         }
+        o.styles = context.output();
         return rule_explain(o);
     }
 };

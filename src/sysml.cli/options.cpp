@@ -62,7 +62,8 @@ constexpr clap::ArgumentInfo kPatterns{static_cast<std::uint32_t>(-1), false, "P
 
 }  // namespace
 
-void add_common_options(bool config_short, bool with_files, ParseOptions& options, clap::CommandContext& context) {
+clap::GroupContext add_common_options(bool config_short, bool with_files, ParseOptions& options,
+                                      clap::CommandContext& context) {
     auto group = context.add_group();
     group.title("Common options")
         .description(
@@ -98,20 +99,22 @@ void add_common_options(bool config_short, bool with_files, ParseOptions& option
         .long_name("--exclude")
         .help("Patterns used to omit files and/or directories from search, parsing, and analysis\n\n"
               "Supports glob patterns on all platforms.");
+    return group;
 }
 
 void add_source_options(bool config_short, bool with_files, SourceOptions& options, clap::CommandContext& context) {
-    add_common_options(config_short, with_files, options.parse, context);
-    clap::add_argument(context, options.include, &append_pattern, kPatterns)
+    // The source options belong to the same "Common options" section.
+    auto group = add_common_options(config_short, with_files, options.parse, context);
+    clap::add_argument(group, options.include, &append_pattern, kPatterns)
         .short_name("-i")
         .long_name("--include")
         .help("Additional patterns to include as external libraries.\n\nSupports glob patterns on all platforms.");
-    clap::add_argument(context, options.pelmar_dir)
+    clap::add_argument(group, options.pelmar_dir)
         .long_name("--pelmar-dir")
         .value_name("DIRECTORY")
         .help("Path to a `.pelmar` directory, defaults to `<root>/.pelmar`.\n\n"
               "If no project root is found, defaults to `.pelmar` at the current working directory.");
-    clap::add_argument(context, options.std)
+    clap::add_argument(group, options.std)
         .long_name("--std")
         .value_name("DIRECTORY")
         .help("Path to the standard `sysml.library` directory");

@@ -4,6 +4,7 @@
 #include <radude/sysml.validation/registry.hpp>
 
 #include <boost/json.hpp>
+#include <fmt/color.h>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include <algorithm>
@@ -89,7 +90,8 @@ int rule_list(const RuleList& options) {
         const auto wrap_width = options.width <= 0 ? static_cast<std::uint32_t>(-1)
                                                    : static_cast<std::uint32_t>(options.width);
         const auto text = fmt::format("{}", clap::Wrapped{first, column, wrap_width, column});
-        options.context->out.println("{:<{}}  {}", code_text(entry.code), width, text);
+        options.context->out.println("{:<{}}  {}", fmt::styled(code_text(entry.code), options.code_style), width,
+                                     text);
     }
     return 0;
 }
@@ -105,8 +107,10 @@ int rule_explain(const Rule& options) {
             auto in_sysml = find_rule(*registries.sysml, code);
             auto in_kerml = find_rule(*registries.kerml, code);
             if (!in_sysml && !in_kerml) {
-                options.context->err.println("{} unrecognized rule '{}', try `{}` for available rules", "error:",
-                                             text, "radude rule list");
+                const auto& styles = options.styles;
+                options.context->err.println("{} unrecognized rule '{}', try `{}` for available rules",
+                                             fmt::styled("error:", styles.error), fmt::styled(text, styles.invalid),
+                                             fmt::styled("radude rule list", styles.literal));
                 return 2;
             }
             const auto& rule = in_sysml ? **in_sysml : **in_kerml;

@@ -1,8 +1,10 @@
 """The command line run in-process through `core.cli.main`."""
+import io
 import os
 import pathlib
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -22,6 +24,16 @@ def test_help_and_usage_errors_go_through_the_python_streams(capsys):
     assert captured.out == ""
     assert captured.err.startswith("error: unexpected argument '--bogus' found")
     assert captured.err.endswith("For more information, try '--help'.\n")
+
+
+def test_help_from_python_ends_with_the_notice_of_the_current_year(capsys):
+    year = str(time.localtime().tm_year)
+    for arguments in (["radude", "--help"], ["radude"], ["radude", "help", "rule"], ["radude", "check", "-h"]):
+        assert core.cli.main(arguments) == 0
+        lines = capsys.readouterr().out.rstrip("\n").split("\n")
+        assert lines[-2] == "" and lines[-1].endswith(year), arguments
+    assert core.cli.main(["radude", "--version"]) == 0
+    assert year not in capsys.readouterr().out.split(")")[-1]
 
 
 def test_module_name_arguments_are_dropped(capsys):
@@ -97,3 +109,45 @@ def test_launcher_runs_the_command_line(tmp_path):
     done = subprocess.run([str(launcher), "--version"], capture_output=True, text=True)
     assert done.returncode == 0
     assert done.stdout.startswith("radude " + core.__version__)
+
+
+def test_streams_carry_unicode_during_a_run_and_get_their_encoding_back(monkeypatch):
+    class Probe(core.cli.ExternalCommand):
+        def __init__(self):
+            super().__init__("probe", "Records the encoding")
+            self.seen = None
+
+        def help(self, arguments, ctx):
+            return ""
+
+        def execute(self, arguments, ctx):
+            self.seen = sys.stdout.encoding
+            return 0
+
+    out = io.TextIOWrapper(io.BytesIO(), encoding="cp1252")
+    monkeypatch.setattr(sys, "stdout", out)
+    probe = Probe()
+    assert core.cli.main(["radude", "probe"], external=[probe]) == 0
+    assert probe.seen == "utf-8" and out.encoding == "cp1252"
+
+    class BrokenStderr:
+        encoding = "ascii"
+
+        def reconfigure(self, **_):
+            raise OSError("cannot reconfigure")
+
+        def write(self, text):
+            return len(text)
+
+    monkeypatch.setattr(sys, "stderr", BrokenStderr())
+    with pytest.raises(OSError, match="cannot reconfigure"):
+        core.cli.main(["radude", "probe"], external=[probe])
+    assert out.encoding == "cp1252"
+
+
+def test_arguments_must_be_text_and_interactive_results_whole_numbers(capsys):
+    with pytest.raises(TypeError):
+        core.cli.main(["radude", b"--help"])
+    assert core.cli.main(["radude", "interactive"], interactive=lambda options: "4") == 4
+    with pytest.raises(TypeError):
+        core.cli.main(["radude", "interactive"], interactive=lambda options: 1.5)

@@ -1,5 +1,7 @@
 """What `import core` builds: version, debug, internal and experimental submodules, type variables."""
 import datetime
+import subprocess
+import sys
 import typing
 
 import pytest
@@ -36,3 +38,20 @@ def test_submodules_and_type_variables():
     assert core.U.__covariant__
     assert core.cli.__doc__ == "Internal CLI exposed to Python."
     assert core.util.__doc__ == "Various Radude utilities"
+
+
+def test_a_failing_set_up_step_makes_the_import_fail_with_import_error():
+    # Without `typing.TypeVar` the step that makes `core.T` fails.
+    code = (
+        "import importlib.util, sys, types\n"
+        "spec = importlib.util.find_spec('_radude.core')\n"
+        "sys.modules['typing'] = types.ModuleType('typing')\n"
+        "try:\n"
+        "    importlib.util.module_from_spec(spec)\n"
+        "except ImportError as error:\n"
+        "    print(type(error).__name__, '|', error, '|', type(error.__cause__).__name__)\n"
+    )
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert result.stdout.strip() == (
+        "ImportError | Encountered an error while initializing the extension. | AttributeError"
+    ), result.stderr

@@ -138,6 +138,22 @@ TEST(CommandLine, UsageErrorsHelpAndVersion) {
     EXPECT_EQ(check_help.out.find("--x-json"), std::string::npos) << "hidden";
 }
 
+TEST(CommandLine, SourceOptionsShareTheCommonSectionAndThreadsShowTheirDefault) {
+    auto help = run_cli({"radude", "check", "--help"});
+    ASSERT_EQ(help.status, 0);
+    const auto& out = help.out;
+    const auto options = out.find("Options:"), common = out.find("Common options:"),
+               telemetry = out.find("Telemetry options:");
+    ASSERT_TRUE(options != std::string::npos && common != std::string::npos && telemetry != std::string::npos) << out;
+    for (const char* name : {"--include", "--pelmar-dir", "--std"}) {
+        const auto at = out.find(name);
+        EXPECT_TRUE(at > common && at < telemetry) << name << " belongs under Common options\n" << out;
+    }
+    const auto threads = out.find(fmt::format("Concurrency level [1..{}] [default: {}]", processor_count(),
+                                              default_thread_count()));
+    EXPECT_NE(threads, std::string::npos) << out;
+}
+
 TEST(CommandLine, OptionValuesAreChecked) {
     auto diagnose = run_cli({"radude", "check", "--diagnose", "Project"});
     EXPECT_EQ(diagnose.status, 2);

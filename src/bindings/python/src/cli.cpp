@@ -145,6 +145,11 @@ public:
     std::int32_t run(clap::RunContext&) override {
         py::gil_scoped_acquire gil;
         py::object result = callable_(py::cast(std::move(options_)));
+        // Whatever int() takes is an exit code, except a float: a fraction is no status.
+        if (PyFloat_Check(result.ptr())) {
+            PyErr_SetString(PyExc_TypeError, "the interactive command must return an int, not a float");
+            throw py::error_already_set();
+        }
         return py::int_(result).cast<std::int32_t>();
     }
 
@@ -196,7 +201,10 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
     if (py::isinstance<py::str>(args) || py::isinstance<py::bytes>(args))
         throw py::type_error("args must be a sequence of str, not a single string");
     std::vector<std::string> arguments;
-    for (auto item : args) arguments.push_back(item.cast<std::string>());
+    for (auto item : args) {
+        if (!py::isinstance<py::str>(item)) throw py::type_error("every item of args must be a str");
+        arguments.push_back(item.cast<std::string>());
+    }
     if (arguments.size() >= 3 && arguments[1] == "-m") arguments.erase(arguments.begin(), arguments.begin() + 2);
 
     std::vector<ExternalEntry> externals;
@@ -209,7 +217,15 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
 
     auto sys = py::module_::import("sys");
     StreamGuard out(sys.attr("stdout"));
-    StreamGuard err(sys.attr("stderr"));
+    std::optional<StreamGuard> err_guard;
+    try {
+        err_guard.emplace(sys.attr("stderr"));
+    } catch (...) {
+        // Standard output goes back to its encoding before the error leaves `main`.
+        out.restore();
+        throw;
+    }
+    StreamGuard& err = *err_guard;
     sysml::cli::CliContext context;
     context.share_directory = [package_dir](std::filesystem::path& dir, std::string_view) { dir = package_dir; };
     context.out = OutputCallback{&out, &write_to_stream};
@@ -257,7 +273,8 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
                 }
                 return 1;
             },
-            false);
+            // Every help text printed from Python ends with the notice line.
+            true);
     }
     err.restore();
     out.restore();
@@ -269,7 +286,7 @@ int cli_main(py::sequence args, std::optional<py::function> interactive, std::ve
 
 void bind_cli(py::module_& cli, const std::filesystem::path& package_dir) {
     using namespace radude::py_cli;
-    py::class_<Interactive>(cli, "Interactive", "Arguments of the interactive command")
+    py::class_<Interactive>(cli, "Interactive", "Options for the ``interactive`` command.")
         .def_property(
             "paths", [](const Interactive& i) { return i.paths; },
             [](Interactive& i, py::list paths) { i.paths = std::move(paths); }, "Paths to model files or directories.")
@@ -287,15 +304,26 @@ void bind_cli(py::module_& cli, const std::filesystem::path& package_dir) {
         .def(py::init<py::str, py::str, py::object>(), py::arg("name"), py::arg("description"),
              py::arg("aliases") = py::tuple(), "Construct new ``ExternalCommand`` with the given metadata.")
         .def_readonly("name", &ExternalCommand::name,
-                      "The name of the command, also shown in `help`. Duplicate names are hard errors.")
+                      "The name of the command, also shown in ``help``. Duplicate names are hard errors that end the command "
+                      "line's run.")
         .def_readonly("aliases", &ExternalCommand::aliases,
-                      "Additional names under which this command is parsed. Duplicate aliases are hard errors.")
+                      "Additional names under which this command is parsed. Duplicate aliases are hard errors that end the "
+                      "command line's run.")
         .def_readonly("description", &ExternalCommand::description,
-                      "A brief description shown in the `help` of the parent command.")
+                      "A brief description shown in the ``help`` of the parent command. By default only its first paragraph is "
+                      "shown; since the command prints its own verbose help, nothing after it is ever shown.")
         .def("help", &ExternalCommand::help, py::arg("arguments"), py::arg("ctx"),
-             "Print help for this command or its subcommand.")
+             "Print help for this command or its subcommand.\n\n"
+             "``arguments`` holds all arguments after this subcommand was reached, for example ``help rule list`` "
+             "gives ``[\"list\"]`` when ``rule`` is an external command. To match the built-in ``help``, all "
+             "arguments should be further subcommands only, and implementations may assume that verbose help was "
+             "requested. ``ctx`` holds further details of the parse; the ``help`` segment does not appear in "
+             "``ctx.path``.")
         .def("execute", &ExternalCommand::execute, py::arg("arguments"), py::arg("ctx"),
-             "Execute this command and return its exit code.");
+             "Execute this command.\n\n"
+             "``arguments`` holds all arguments after this subcommand, for example ``rule --all`` gives "
+             "``[\"--all\"]`` when ``rule`` is an external command. Implementations must return an exit code and "
+             "may otherwise behave as they like. ``ctx`` holds further details of the parse.");
     cli.def(
         "main",
         [package_dir](py::sequence args, std::optional<py::function> interactive,
@@ -305,5 +333,19 @@ void bind_cli(py::module_& cli, const std::filesystem::path& package_dir) {
         py::arg("args"), py::arg("interactive") = py::none(), py::arg("external") = std::vector<ExternalCommand*>{},
         "Entry point of the internal command line; returns the exit code on completion.\n\n"
         "``args`` is the program name followed by the arguments, or the Python interpreter, ``-m``, the module name "
-        "and the arguments, as ``sys.argv`` holds them.");
+        "and the arguments, the same as a command line would receive, for example ``sys.argv``. ``interactive`` "
+        "supplies the Python implementation of the ``interactive`` command. ``main`` raises whatever "
+        "``interactive`` or ``external`` raise when they run.\n\n"
+        "The ``server`` command uses the native standard input and output directly, so replacements of "
+        "``sys.stdout`` and ``sys.stdin`` do not reach it.\n\n"
+        ".. warning::\n"
+        "   Running the ``server`` command from several threads at the same time is not supported, because it "
+        "replaces process-wide exit and error hooks. Run several servers in separate processes.\n\n"
+        ".. note::\n"
+        "   The command line needs output streams that carry the full Unicode range. A standard stream whose "
+        "encoding does not start with ``utf`` is temporarily reconfigured to ``utf-16`` on Windows (PowerShell "
+        "converts all redirected output to UTF-16 anyway, which puts a byte order mark into the output) and to "
+        "``utf-8`` on Linux and macOS. To choose another encoding, reconfigure ``sys.std*`` from Python, set the "
+        "``PYTHONIOENCODING`` environment variable, use Python's UTF-8 mode (``-X utf8`` or ``PYTHONUTF8``), or use "
+        "a Unicode terminal or system locale.");
 }

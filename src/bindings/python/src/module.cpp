@@ -83,9 +83,35 @@ void bind_version(py::module_& module) {
         "Datetime of when Radude was built");
 }
 
+void exec_core_module(py::module_& module);
+
 }  // namespace
 
-PYBIND11_MODULE(core, module) {
+// The entry point maps every failure of the module's set-up to ImportError:
+// a pending Python error becomes its cause, an error raised with one of the
+// binding layer's Python exception types keeps that type, and any other
+// native exception gives its message.
+static ::pybind11::module_::module_def core_module_def;
+PYBIND11_PLUGIN_IMPL(core) {
+    PYBIND11_CHECK_PYTHON_VERSION
+    PYBIND11_ENSURE_INTERNALS_READY
+    auto module = ::pybind11::module_::create_extension_module("core", nullptr, &core_module_def);
+    try {
+        exec_core_module(module);
+        return module.ptr();
+    } catch (py::error_already_set& e) {
+        py::raise_from(e, PyExc_ImportError, "Encountered an error while initializing the extension.");
+    } catch (py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_ImportError, e.what());
+    }
+    return nullptr;
+}
+
+namespace {
+
+void exec_core_module(py::module_& module) {
     module.doc() = kModuleDoc;
     bind_version(module);
 
@@ -120,3 +146,5 @@ PYBIND11_MODULE(core, module) {
 
     module.def_submodule("util", "Various Radude utilities");
 }
+
+}  // namespace

@@ -211,6 +211,11 @@ class FunctionAction final : public Action {
 public:
   using Parse = std::function<ActionResult(const ActionInput&, T&)>;
   FunctionAction(T& target, Parse parse) : target_(&target), parse_(std::move(parse)) {}
+  // A custom parser changes how words are read, not what help reports: the
+  // variable's type still shows its default as the library's parser would.
+  void describe(DescribeSink& sink) const override {
+    if constexpr (requires { argument<T>::describe(sink, *target_); }) argument<T>::describe(sink, *target_);
+  }
   ActionResult parse(const ActionInput& input) override { return parse_(input, *target_); }
 
 private:

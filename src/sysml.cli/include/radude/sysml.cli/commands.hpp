@@ -58,12 +58,16 @@ int format(Format& options);
 struct Rule {
     std::variant<std::monostate, std::vector<std::string>, All> selection;
     OutputFormat format = OutputFormat::text;
+    /// The command line's styles, taken when the command runs (empty off a terminal).
+    clap::TerminalOutput styles;
     CliContext* context = &default_context();
 };
 
 struct RuleList {
     bool kerml = false;
     bool sysml = false;
+    /// Style of the rule codes, taken when the command runs.
+    fmt::text_style code_style;
     std::int32_t width = 0;
     CliContext* context = &default_context();
 };

@@ -70,7 +70,9 @@ radude::expected<fs::PathPattern, std::string> parse_pattern_argument(std::strin
 /// texts: no sign, no prefix, no blanks.
 radude::expected<std::uint64_t, std::string> parse_decimal(std::string_view text, std::uint64_t maximum);
 
-void add_common_options(bool config_short, bool with_files, ParseOptions& options, clap::CommandContext& context);
+/// Opens the "Common options" group and returns it, so that callers can add further shared options to it.
+clap::GroupContext add_common_options(bool config_short, bool with_files, ParseOptions& options,
+                                      clap::CommandContext& context);
 void add_source_options(bool config_short, bool with_files, SourceOptions& options, clap::CommandContext& context);
 void add_telemetry_options(TelemetryOptions& options, clap::CommandContext& context);
 void add_debugging_options(Debug& options, clap::CommandContext& context);
