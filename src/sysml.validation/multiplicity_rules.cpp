@@ -1,8 +1,15 @@
-// The bounds of multiplicity ranges: evaluated bounds must not be negative.
+// The bounds of multiplicity ranges: bound expressions must be integers (or
+// naturals, by configuration) and evaluated bounds must not be negative.
 
 #include "documentation.hpp"
+#include "library_types.hpp"
 #include "report.hpp"
 #include "rules.hpp"
+
+#include <radude/sysml.model/action_slots.hpp>
+#include <radude/sysml.model/derived_properties.hpp>
+#include <radude/sysml.model/heritage_stream.hpp>
+#include <radude/sysml.model/placeholders.hpp>
 
 #include <fmt/format.h>
 
@@ -86,6 +93,41 @@ std::optional<IntegerRange> evaluated_bounds(const MultiplicityRange& range) {
     return IntegerRange(lower->value, end, true);
 }
 
+// The lower and upper bound expressions of a range: `[n..m]` gives both,
+// `[n]` only an upper one.
+std::pair<const Expression*, const Expression*> bound_expressions(const MultiplicityRange& range) {
+    const Expression* bounds = range.bounds_expression();
+    if (bounds == nullptr) return {nullptr, nullptr};
+    if (bounds->type_id() == Types::OperatorExpression &&
+        static_cast<const OperatorExpression&>(*bounds).explicit_operator() == Operator::Range) {
+        const auto arguments = arguments_of(*bounds);
+        if (arguments.size() != 2) return {nullptr, nullptr};
+        return {arguments[0], arguments[1]};
+    }
+    return {nullptr, bounds};
+}
+
+// The value a bound stands for: the referenced feature of a reference,
+// otherwise the result type analysis recorded; none when unknown.
+const Element* bound_value(const Expression& bound) {
+    if (bound.type_id() == Types::FeatureReferenceExpression) return feature_reference_referent(bound);
+    return result_typing_of(bound).get();
+}
+
+// Reports `bound` unless its value is or specializes `expected`. A feature is
+// shown by its first type, which is what the reader compares with.
+void check_bound_type(const Expression& bound, const Type& expected, RuleContext& context,
+                      std::string_view message) {
+    const Element* value = bound_value(bound);
+    if (value == nullptr || is_placeholder(*value) || is_placeholder(expected)) return;
+    const auto* type = as<Type>(value);
+    if (type != nullptr && specializes(*type, expected)) return;
+    const Element* shown = value;
+    if (const auto* feature = as<Feature>(value))
+        if (const Type* first = first_typing(*feature)) shown = first;
+    context.report(at_node(bound), "{}{}", message, qualified_name(*shown));
+}
+
 }  // namespace
 
 std::string format_range(const IntegerRange& range) {
@@ -106,8 +148,22 @@ RuleDescriptor MultiplicityRangeBoundResultTypes::descriptor() {
 }
 
 void MultiplicityRangeBoundResultTypes::check(const MultiplicityRange& range, RuleContext& context) const {
+    const auto [lower, upper] = bound_expressions(range);
+    if (upper == nullptr) return;
     // The bound types need the standard library's integer types, which are
     // known only to a resolved model; the signs are checked on any model.
+    const stdlib::Cached* library = run_library(context);
+    const bool natural = bound_type == conf::MultiplicityBoundType::natural;
+    const Type* expected = library == nullptr ? nullptr : natural ? library->natural() : library->integer();
+    if (expected != nullptr) {
+        if (lower != nullptr)
+            check_bound_type(*lower, *expected, context,
+                             natural ? "Multiplicity lower bound must be a natural but is "
+                                     : "Multiplicity lower bound must be an integer but is ");
+        check_bound_type(*upper, *expected, context,
+                         natural ? "Multiplicity upper bound must be a natural but is "
+                                 : "Multiplicity upper bound must be an integer but is ");
+    }
     const auto bounds = evaluated_bounds(range);
     if (!bounds) return;
     const bool negative = bounds->lower() < 0 || (bounds->bounded() && bounds->upper_field() - 1 <= -2);

@@ -159,9 +159,6 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
             continue;
         }
         ASSERT_EQ(blocks.size(), 2u);
-        // The bound rule does not yet see through a reference to a feature
-        // typed `Real`, so its example is not reported once resolved.
-        if (entry.code == "multiplicity-range-bound-result-types") continue;
         if (needs_resolution.contains(entry.code)) {
             auto& library = testing::ResolvedLibrary::get();
             const bool kerml = blocks[0].language == ModelLanguage::KerML;

@@ -251,5 +251,50 @@ TEST(QuantityUnits, TheNoteNamesTheResultTypeOfTheUnit) {
     EXPECT_EQ(covered(text, v.diagnostics[0].related_information[0].segment), "4");
 }
 
+TEST(MultiplicityBounds, BoundsMustBeIntegers) {
+    auto& library = ResolvedLibrary::get();
+    struct Case {
+        std::string_view range;
+        std::vector<std::string_view> messages;
+    };
+    const Case cases[] = {
+        {"[r]", {"Multiplicity upper bound must be an integer but is ScalarValues::Real"}},
+        {"[r..*]", {"Multiplicity lower bound must be an integer but is ScalarValues::Real"}},
+        {"[r..r]",
+         {"Multiplicity lower bound must be an integer but is ScalarValues::Real",
+          "Multiplicity upper bound must be an integer but is ScalarValues::Real"}},
+        {"[i]", {}},
+        {"[0..i]", {}},
+        {"[1..*]", {}},
+        {"[2]", {}},
+    };
+    for (const auto& c : cases) {
+        auto v = library.validate(fmt::format(
+            "package P {{ attribute r : ScalarValues::Real; attribute i : ScalarValues::Integer; part p {}; }}",
+            c.range));
+        ASSERT_THAT(v.parse_diagnostics, IsEmpty()) << c.range;
+        std::vector<std::string_view> reported;
+        for (const auto* d : v.with_code("multiplicity-range-bound-result-types")) reported.push_back(d->message);
+        EXPECT_EQ(reported, c.messages) << c.range << ": " << ::testing::PrintToString(v.messages());
+    }
+}
+
+TEST(MultiplicityBounds, TheNaturalSettingRejectsIntegers) {
+    conf::Lint lint;
+    lint.multiplicity_range_bound_result_types = conf::MultiplicityBoundType::natural;
+    PipelineOptions options;
+    options.kerml_registry = make_kerml_validation_registry(&lint);
+    options.sysml_registry = make_sysml_validation_registry(&lint);
+    auto documents = testing::library_sources();
+    documents.push_back(testing::make_source(
+        "/project/bounds.sysml", "package P { attribute i : ScalarValues::Integer; part p [i]; part q [1..*]; }"));
+    testing::ReleaseOnExit release{documents};
+    auto result = testing::run_pipeline(make_pipeline(std::move(options)), documents);
+    const auto& reported = result.diagnostics.back().validation;
+    ASSERT_EQ(reported.size(), 1u) << ::testing::PrintToString(reported.size());
+    EXPECT_EQ(reported[0].code_text(), "multiplicity-range-bound-result-types");
+    EXPECT_EQ(reported[0].message, "Multiplicity upper bound must be a natural but is ScalarValues::Integer");
+}
+
 }  // namespace
 }  // namespace radude::sysml
