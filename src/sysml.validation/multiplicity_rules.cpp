@@ -10,6 +10,7 @@
 #include <radude/sysml.model/derived_properties.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
 #include <radude/sysml.model/placeholders.hpp>
+#include <radude/sysml.sema/operator_typing.hpp>
 
 #include <fmt/format.h>
 
@@ -31,7 +32,7 @@ struct Bound {
 };
 
 // The value expressions of an expression's argument features, in order.
-std::vector<const Expression*> arguments_of(const Expression& expression) {
+std::vector<const Expression*> argument_values(const Expression& expression) {
     std::vector<const Expression*> out;
     const auto& owned = expression.owned_relationship_list();
     for (std::uint32_t i = 0; i < owned.size(); ++i) {
@@ -55,7 +56,7 @@ std::optional<Bound> evaluate_bound(const Expression& expression, int depth = 0)
     if (is<LiteralInfinity>(expression)) return Bound{0, true};
     if (expression.type_id() != Types::OperatorExpression) return std::nullopt;
     const auto& op = static_cast<const OperatorExpression&>(expression);
-    const auto arguments = arguments_of(expression);
+    const auto arguments = argument_values(expression);
     if (arguments.size() != 1) return std::nullopt;
     auto operand = evaluate_bound(*arguments[0], depth + 1);
     if (!operand || operand->infinite) return std::nullopt;
@@ -77,7 +78,7 @@ std::optional<IntegerRange> evaluated_bounds(const MultiplicityRange& range) {
     std::optional<Bound> upper;
     if (const auto* op = as<OperatorExpression>(bounds);
         op != nullptr && bounds->type_id() == Types::OperatorExpression && op->explicit_operator() == Operator::Range) {
-        const auto arguments = arguments_of(*bounds);
+        const auto arguments = argument_values(*bounds);
         if (arguments.size() != 2) return std::nullopt;
         lower = evaluate_bound(*arguments[0]);
         upper = evaluate_bound(*arguments[1]);
@@ -100,7 +101,7 @@ std::pair<const Expression*, const Expression*> bound_expressions(const Multipli
     if (bounds == nullptr) return {nullptr, nullptr};
     if (bounds->type_id() == Types::OperatorExpression &&
         static_cast<const OperatorExpression&>(*bounds).explicit_operator() == Operator::Range) {
-        const auto arguments = arguments_of(*bounds);
+        const auto arguments = argument_values(*bounds);
         if (arguments.size() != 2) return {nullptr, nullptr};
         return {arguments[0], arguments[1]};
     }
@@ -108,17 +109,20 @@ std::pair<const Expression*, const Expression*> bound_expressions(const Multipli
 }
 
 // The value a bound stands for: the referenced feature of a reference,
-// otherwise the result type analysis recorded; none when unknown.
-const Element* bound_value(const Expression& bound) {
+// otherwise the result type analysis recorded (a classification test gives
+// a Boolean whatever type it tests); none when unknown.
+const Element* bound_value(const Expression& bound, const stdlib::Cached& library) {
     if (bound.type_id() == Types::FeatureReferenceExpression) return feature_reference_referent(bound);
-    return result_typing_of(bound).get();
+    const ResultTyping typing = result_typing_of(bound);
+    if (typing.get() != nullptr && typing.tag() == kClassificationTest) return library.boolean();
+    return typing.get();
 }
 
 // Reports `bound` unless its value is or specializes `expected`. A feature is
 // shown by its first type, which is what the reader compares with.
-void check_bound_type(const Expression& bound, const Type& expected, RuleContext& context,
-                      std::string_view message) {
-    const Element* value = bound_value(bound);
+void check_bound_type(const Expression& bound, const Type& expected, const stdlib::Cached& library,
+                      RuleContext& context, std::string_view message) {
+    const Element* value = bound_value(bound, library);
     if (value == nullptr || is_placeholder(*value) || is_placeholder(expected)) return;
     const auto* type = as<Type>(value);
     if (type != nullptr && specializes(*type, expected)) return;
@@ -157,10 +161,10 @@ void MultiplicityRangeBoundResultTypes::check(const MultiplicityRange& range, Ru
     const Type* expected = library == nullptr ? nullptr : natural ? library->natural() : library->integer();
     if (expected != nullptr) {
         if (lower != nullptr)
-            check_bound_type(*lower, *expected, context,
+            check_bound_type(*lower, *expected, *library, context,
                              natural ? "Multiplicity lower bound must be a natural but is "
                                      : "Multiplicity lower bound must be an integer but is ");
-        check_bound_type(*upper, *expected, context,
+        check_bound_type(*upper, *expected, *library, context,
                          natural ? "Multiplicity upper bound must be a natural but is "
                                  : "Multiplicity upper bound must be an integer but is ");
     }

@@ -267,6 +267,7 @@ TEST(MultiplicityBounds, BoundsMustBeIntegers) {
         {"[0..i]", {}},
         {"[1..*]", {}},
         {"[2]", {}},
+        {"[1.5]", {"Multiplicity upper bound must be an integer but is ScalarValues::Rational"}},
     };
     for (const auto& c : cases) {
         auto v = library.validate(fmt::format(
