@@ -525,7 +525,7 @@ Fixed:
 ```sysml
 package P {
     variation part def D {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
@@ -552,7 +552,7 @@ Fixed:
 ```sysml
 package P {
     part def V;
-    variation part def D :> V;
+    variation part def D :> V; // ok
 }
 ```
 )md"},
@@ -579,7 +579,7 @@ Fixed:
 ```sysml
 package P {
     variation part v {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
@@ -607,7 +607,7 @@ Fixed:
 ```sysml
 package P {
     variation part def V {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
@@ -635,7 +635,7 @@ Fixed:
 ```sysml
 package P {
     variation part def D {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
@@ -730,7 +730,7 @@ package P {
     requirement r;
     verification v {
         objective {
-            verify r;
+            verify r; // ok
         }
     }
 }
@@ -775,7 +775,7 @@ Fixed:
 ```sysml
 package P {
     port def Socket {
-        ref part pin;
+        ref part pin; // ok
     }
 }
 ```
@@ -806,7 +806,7 @@ Fixed:
 package P {
     part def Device {
         port socket {
-            ref part pin;
+            ref part pin; // ok
         }
     }
 }
@@ -834,7 +834,7 @@ Fixed:
 ```sysml
 part def Vehicle {
     occurrence started;
-    event started;
+    event started; // ok
 }
 ```
 )md"},
@@ -860,7 +860,7 @@ Fixed:
 ```sysml
 action drive;
 part def Vehicle {
-    perform drive;
+    perform drive; // ok
 }
 ```
 )md"},
@@ -886,7 +886,7 @@ Fixed:
 ```sysml
 state running;
 part def Vehicle {
-    exhibit running;
+    exhibit running; // ok
 }
 ```
 )md"},
@@ -912,7 +912,7 @@ Fixed:
 ```sysml
 part def Vehicle {
     constraint light;
-    assert light;
+    assert light; // ok
 }
 ```
 )md"},
@@ -938,7 +938,7 @@ Fixed:
 ```sysml
 part def Vehicle {
     requirement light;
-    satisfy light;
+    satisfy light; // ok
 }
 ```
 )md"},
@@ -964,7 +964,7 @@ Fixed:
 ```sysml
 use case board;
 use case def Travel {
-    include board;
+    include board; // ok
 }
 ```
 )md"},
@@ -1001,7 +1001,7 @@ Fixed:
 
 ```sysml
 requirement def MassLimit {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute limit;
 }
 ```
@@ -1027,7 +1027,7 @@ Fixed:
 
 ```sysml
 requirement massLimit {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute limit;
 }
 ```
@@ -1053,7 +1053,7 @@ Fixed:
 
 ```sysml
 case def Inspect {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute inspector;
 }
 ```
@@ -1079,7 +1079,7 @@ Fixed:
 
 ```sysml
 use case inspect {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute inspector;
 }
 ```
@@ -1136,7 +1136,7 @@ Fixed:
 
 ```sysml
 action def Notify {
-    action report send 1 {
+    action report send 1 { // ok
         in attribute channel;
     }
 }
@@ -1163,7 +1163,7 @@ Fixed:
 ```sysml
 package P {
     occurrence def Flight {
-        snapshot occurrence start;
+        snapshot occurrence start; // ok
     }
 }
 ```
@@ -1223,7 +1223,7 @@ Fixed:
 ```sysml
 package P {
     state def S {
-        entry action a;
+        entry action a; // ok
         do action b;
     }
 }
@@ -1284,7 +1284,7 @@ Fixed:
 ```sysml
 package P {
     state s {
-        do action x;
+        do action x; // ok
         exit action y;
     }
 }
@@ -1338,7 +1338,7 @@ Fixed:
 ```sysml
 package P {
     requirement def R {
-        subject a;
+        subject a; // ok
     }
 }
 ```
@@ -1367,7 +1367,7 @@ Fixed:
 ```sysml
 package P {
     requirement r {
-        subject a;
+        subject a; // ok
     }
 }
 ```
@@ -1396,7 +1396,7 @@ Fixed:
 ```sysml
 package P {
     case def C {
-        objective o1;
+        objective o1; // ok
     }
 }
 ```
@@ -1425,7 +1425,7 @@ Fixed:
 ```sysml
 package P {
     case def C {
-        subject a;
+        subject a; // ok
     }
 }
 ```
@@ -1454,7 +1454,7 @@ Fixed:
 ```sysml
 package P {
     use case u {
-        objective o1;
+        objective o1; // ok
     }
 }
 ```
@@ -1483,7 +1483,7 @@ Fixed:
 ```sysml
 package P {
     use case u {
-        subject a;
+        subject a; // ok
     }
 }
 ```
@@ -1520,7 +1520,7 @@ Fixed:
 ```sysml
 package P {
     view def V {
-        render r1;
+        render r1; // ok
     }
 }
 ```
@@ -1549,7 +1549,7 @@ Fixed:
 ```sysml
 package P {
     view v {
-        render r1;
+        render r1; // ok
     }
 }
 ```
@@ -1578,7 +1578,7 @@ Fixed:
 
 ```sysml
 package P {
-    flow def F {
+    flow def F { // ok
         end a;
         end b;
     }
@@ -1611,7 +1611,7 @@ Fixed:
 package P {
     part def Engine;
     part engine : Engine;
-    part spare :> engine;
+    part spare :> engine; // ok
 }
 ```
 
@@ -1862,7 +1862,7 @@ package P {
     part def Engine {
         part cylinder;
     }
-    attribute def EngineData {
+    attribute def EngineData { // ok
         ref part engine : Engine;
     }
 }
@@ -1894,7 +1894,7 @@ package P {
     attribute def EngineData {
         attribute cylinders : ScalarValues::Integer;
     }
-    attribute engineData : EngineData;
+    attribute engineData : EngineData; // ok
 }
 ```
 )md"},
@@ -1922,7 +1922,7 @@ Fixed:
 package P {
     individual occurrence def Alice;
     individual occurrence def Bob;
-    occurrence person : Alice;
+    occurrence person : Alice; // ok
 }
 ```
 )md"},
@@ -1949,7 +1949,7 @@ Fixed:
 package P {
     occurrence def Person;
     individual occurrence def Alice :> Person;
-    individual occurrence alice : Alice;
+    individual occurrence alice : Alice; // ok
 }
 ```
 )md"},
@@ -1982,7 +1982,7 @@ Fixed:
 ```sysml
 package P {
     action a {
-        accept after 30 [SI::s];
+        accept after 30 [SI::s]; // ok
     }
 }
 ```
@@ -2011,7 +2011,7 @@ Fixed:
 package P {
     attribute deadline : Time::TimeInstantValue;
     action a {
-        accept at deadline;
+        accept at deadline; // ok
     }
 }
 ```
@@ -2040,7 +2040,7 @@ Fixed:
 package P {
     attribute ready : ScalarValues::Boolean;
     action a {
-        accept when ready;
+        accept when ready; // ok
     }
 }
 ```
@@ -2072,7 +2072,7 @@ package P {
     state def S {
         state on;
         state off;
-        transition first on if true then off;
+        transition first on if true then off; // ok
     }
 }
 ```
@@ -2110,7 +2110,7 @@ package P {
     state def S {
         state on;
         state off;
-        transition first on then off;
+        transition first on then off; // ok
     }
 }
 ```
@@ -2146,7 +2146,7 @@ package P {
         state work;
         state rest;
         transition first work
-            accept Stop
+            accept Stop // ok
             then rest;
     }
     item def Stop;
@@ -2175,7 +2175,7 @@ Fixed:
 
 ```sysml
 package P {
-    attribute x = 5 [SI::m];
+    attribute x = 5 [SI::m]; // ok
 }
 ```
 

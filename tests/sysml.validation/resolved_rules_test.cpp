@@ -297,5 +297,48 @@ TEST(MultiplicityBounds, TheNaturalSettingRejectsIntegers) {
     EXPECT_EQ(reported[0].message, "Multiplicity upper bound must be a natural but is ScalarValues::Integer");
 }
 
+// Each later duplicate, or each end beyond the second, is reported once, and
+// its note points at the member that came first or at the extra end.
+TEST(RelatedNotes, DuplicatesPointAtTheFirstAndExtraEndsAreNamed) {
+    auto& library = ResolvedLibrary::get();
+    struct Case {
+        std::string_view text;
+        std::string_view code;
+        std::string_view note;
+        std::vector<std::string_view> noted;  // the text each report's note covers
+    };
+    const Case cases[] = {
+        {"state def S { exit action x; exit action y; exit action z; }", "state-definition-state-subaction-kind",
+         "'exit' action already declared here", {"exit action x;", "exit action x;"}},
+        {"requirement def R { subject a; subject b; subject c; }", "requirement-definition-only-one-subject",
+         "First subject declared here", {"subject a;", "subject a;"}},
+        {"flow def F { end a; end b; } flow def G :> F { end x; end y; end z; }", "flow-definition-connection-ends",
+         "Extraneous owned end feature declared here", {"end z;"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = fmt::format("package P {{ {} }}", c.text);
+        auto v = library.validate(text);
+        ASSERT_THAT(v.parse_diagnostics, IsEmpty()) << c.text;
+        std::vector<std::string_view> noted;
+        for (const auto* d : v.with_code(c.code)) {
+            ASSERT_EQ(d->related_information.size(), 1u) << c.text;
+            if (d->related_information[0].message != c.note) continue;
+            noted.push_back(covered(text, d->related_information[0].segment));
+        }
+        EXPECT_EQ(noted, c.noted) << c.text << ": " << ::testing::PrintToString(v.messages());
+    }
+}
+
+TEST(RelatedNotes, AnEndInheritedBeyondTheOwnedOnesIsNamedAsInherited) {
+    const std::string text = "package P { flow def F { end a; end b; end c; } flow def G :> F { end x; end y; } }";
+    auto v = ResolvedLibrary::get().validate(text);
+    std::vector<std::string> notes;
+    for (const auto* d : v.with_code("flow-definition-connection-ends"))
+        for (const auto& note : d->related_information)
+            notes.push_back(fmt::format("{} @ {}", note.message, covered(text, note.segment)));
+    EXPECT_THAT(notes, ElementsAre("Extraneous owned end feature declared here @ end c;",
+                                   "Extraneous inherited end feature declared here @ end c;"));
+}
+
 }  // namespace
 }  // namespace radude::sysml
