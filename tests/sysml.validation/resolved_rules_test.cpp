@@ -312,6 +312,9 @@ TEST(RelatedNotes, DuplicatesPointAtTheFirstAndExtraEndsAreNamed) {
          "'exit' action already declared here", {"exit action x;", "exit action x;"}},
         {"requirement def R { subject a; subject b; subject c; }", "requirement-definition-only-one-subject",
          "First subject declared here", {"subject a;", "subject a;"}},
+        // The subject written after `by` comes first; an owned one is a second.
+        {"requirement def R { subject v; } part p; part q { satisfy requirement r : R by p { subject s; } }",
+         "requirement-usage-only-one-subject", "First subject declared here", {"p"}},
         {"flow def F { end a; end b; } flow def G :> F { end x; end y; end z; }", "flow-definition-connection-ends",
          "Extraneous owned end feature declared here", {"end z;"}},
     };
