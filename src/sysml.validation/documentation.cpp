@@ -504,9 +504,13 @@ This is impossible to trigger through textual syntax. It guards models built or 
 )md"},
     {"definition-variation-owned-feature-membership", R"md(This checks that `variation` definitions have no owned features.
 
-More precisely, it checks that a `variation` definition owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+More precisely, it checks that a `variation` definition owns no ordinary
+features: its members are its `variant`s (and parameters, subjects, actors,
+stakeholders and objectives).
 
-A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once. An enumeration definition is a variation too, whose enumerated values are its variants.
+A variation stands for a choice among its variants; an ordinary feature would
+belong to every choice at once. An enumeration definition is a variation too,
+whose enumerated values are its variants.
 
 ## Example
 
@@ -532,9 +536,11 @@ package P {
 )md"},
     {"definition-variation-specialization", R"md(This checks that `variation` definitions do not specialize other `variations`.
 
-More precisely, it checks that a `variation` definition does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+More precisely, it checks that a `variation` definition does not specialize
+another `variation`, and that a `variant` is not itself a `variation`.
 
-A variation's variants are its only choices; specializing another variation would mix two sets of choices.
+A variation's variants are its only choices; specializing another variation
+would mix two sets of choices.
 
 ## Example
 
@@ -558,9 +564,12 @@ package P {
 )md"},
     {"usage-variation-owned-feature-membership", R"md(This checks that `variation` usages have no owned features.
 
-More precisely, it checks that a `variation` usage owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+More precisely, it checks that a `variation` usage owns no ordinary features:
+its members are its `variant`s (and parameters, subjects, actors, stakeholders
+and objectives).
 
-A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once.
+A variation stands for a choice among its variants; an ordinary feature would
+belong to every choice at once.
 
 ## Example
 
@@ -586,9 +595,11 @@ package P {
 )md"},
     {"usage-variation-specialization", R"md(This checks that `variation` usages do not specialize other `variations`.
 
-More precisely, it checks that a `variation` usage does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+More precisely, it checks that a `variation` usage does not specialize another
+`variation`, and that a `variant` is not itself a `variation`.
 
-A variant is one choice of its variation; making it a variation of its own nests choices in a way the variation cannot express.
+A variant is one choice of its variation; making it a variation of its own nests
+choices in a way the variation cannot express.
 
 ## Example
 
@@ -612,11 +623,14 @@ package P {
 }
 ```
 )md"},
-    {"variant-membership-owning-namespace", R"md(This checks that `variants` are owned by `variations`, or enum definitions which are implicitly variations.
+    {"variant-membership-owning-namespace", R"md(This checks that `variants` are owned by `variations`, or enum definitions which
+are implicitly variations.
 
-More precisely, it checks that a `variant` is declared inside a `variation` definition or usage.
+More precisely, it checks that a `variant` is declared inside a `variation`
+definition or usage.
 
-A variant is one of the choices of a variation; outside a variation there is nothing to choose from.
+A variant is one of the choices of a variation; outside a variation there is
+nothing to choose from.
 
 ## Example
 
@@ -642,27 +656,34 @@ package P {
 )md"},
     {"control-node-owning-type", R"md(This checks that control nodes are owned by actions.
 
-More precisely, it checks that a control node (fork, join, merge, decision) is owned by an action definition or action usage.
+More precisely, it checks that a control node (fork, join, merge, decision) is
+owned by an action definition or action usage.
 
-Control nodes route the flow between the steps of an action; elsewhere there is no flow to route.
+Control nodes route the flow between the steps of an action; elsewhere there is
+no flow to route.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"state-subaction-membership-owning-type", R"md(This checks that state subactions are owned only by states.
 
-More precisely, it checks that `entry`, `do` and `exit` actions are owned by a state definition or state usage.
+More precisely, it checks that `entry`, `do` and `exit` actions are owned by a
+state definition or state usage.
 
 These actions run when a state is entered, occupied or left.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"transition-feature-membership-owning-type", R"md(This checks that transition feature memberships are owned by transitions.
 
-More precisely, it checks that the trigger, guard and effect of a transition are owned by a transition usage.
+More precisely, it checks that the trigger, guard and effect of a transition are
+owned by a transition usage.
 
 They describe when and how a transition fires.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"actor-membership-owning-type", R"md(This checks that actors are owned by requirements or cases.
 
@@ -670,15 +691,18 @@ More precisely, it checks that an `actor` is owned by a requirement or a case.
 
 Actors are the parties a requirement or a case involves.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"requirement-constraint-membership-owning-type", R"md(This checks that requirement constraints are owned by requirements.
 
-More precisely, it checks that `assume` and `require` constraints (and framed concerns) are owned by a requirement.
+More precisely, it checks that `assume` and `require` constraints (and framed
+concerns) are owned by a requirement.
 
 They state what a requirement assumes and demands.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"subject-membership-owning-type", R"md(This checks that subjects are owned by requirements or cases.
 
@@ -686,7 +710,8 @@ More precisely, it checks that a `subject` is owned by a requirement or a case.
 
 The subject is what a requirement or a case is about.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"stakeholder-membership-owning-type", R"md(This checks that stakeholders are owned by requirements.
 
@@ -694,7 +719,8 @@ More precisely, it checks that a `stakeholder` is owned by a requirement.
 
 Stakeholders are the parties whose concerns a requirement addresses.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"objective-membership-owning-type", R"md(This checks that objectives are owned by cases.
 
@@ -702,13 +728,16 @@ More precisely, it checks that an `objective` is owned by a case.
 
 The objective is what a case sets out to achieve.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"requirement-verification-membership-owning-type", R"md(This checks that requirement verifications are owned by objectives.
 
-More precisely, it checks that a `verify` statement stands inside the objective of a verification case.
+More precisely, it checks that a `verify` statement stands inside the objective
+of a verification case.
 
-A requirement is verified by a verification case; its objective lists the requirements it verifies.
+A requirement is verified by a verification case; its objective lists the
+requirements it verifies.
 
 ## Example
 
@@ -742,21 +771,27 @@ More precisely, it checks that an `expose` is owned by a view usage.
 
 Exposing chooses the model elements a view shows.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"view-rendering-membership-owning-type", R"md(This checks that view renderings are owned by views.
 
-More precisely, it checks that a `render` is owned by a view definition or a view usage.
+More precisely, it checks that a `render` is owned by a view definition or a
+view usage.
 
 A rendering says how a view presents what it exposes.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"port-definition-owned-usages-not-composite", R"md(This checks that port definitions only own referential (non-composite) usages or other ports.
+    {"port-definition-owned-usages-not-composite", R"md(This checks that port definitions only own referential (non-composite) usages or
+other ports.
 
-More precisely, it checks that the usages a port definition owns, other than ports, are referential (`ref`).
+More precisely, it checks that the usages a port definition owns, other than
+ports, are referential (`ref`).
 
-A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+A port is a point of interaction on the boundary of its owner; it does not own
+parts of its own, it refers to them.
 
 ## Example
 
@@ -780,11 +815,14 @@ package P {
 }
 ```
 )md"},
-    {"port-usage-nested-usages-not-composite", R"md(This checks that port usages only own referential (non-composite) usages or other ports.
+    {"port-usage-nested-usages-not-composite", R"md(This checks that port usages only own referential (non-composite) usages or
+other ports.
 
-More precisely, it checks that the usages a port usage owns, other than ports, are referential (`ref`).
+More precisely, it checks that the usages a port usage owns, other than ports,
+are referential (`ref`).
 
-A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+A port is a point of interaction on the boundary of its owner; it does not own
+parts of its own, it refers to them.
 
 ## Example
 
@@ -814,9 +852,11 @@ package P {
 )md"},
     {"event-occurrence-usage-reference", R"md(This checks that event occurrences reference only other occurrences.
 
-More precisely, it checks that an event occurrence usage references an occurrence usage.
+More precisely, it checks that an event occurrence usage references an
+occurrence usage.
 
-An event marks a point in the life of some occurrence; a feature without a life of its own, such as an attribute, has no events to mark.
+An event marks a point in the life of some occurrence; a feature without a life
+of its own, such as an attribute, has no events to mark.
 
 ## Example
 
@@ -840,9 +880,11 @@ part def Vehicle {
 )md"},
     {"perform-action-usage-reference", R"md(This checks that perform actions reference other actions only.
 
-More precisely, it checks that a perform action usage references an action usage.
+More precisely, it checks that a perform action usage references an action
+usage.
 
-Performing carries out an action that is declared elsewhere; only an action can be carried out.
+Performing carries out an action that is declared elsewhere; only an action can
+be carried out.
 
 ## Example
 
@@ -868,7 +910,8 @@ part def Vehicle {
 
 More precisely, it checks that an exhibit state usage references a state usage.
 
-Exhibiting a state says that the owner goes through the states of another state usage; the referenced feature must be a state.
+Exhibiting a state says that the owner goes through the states of another state
+usage; the referenced feature must be a state.
 
 ## Example
 
@@ -892,9 +935,11 @@ part def Vehicle {
 )md"},
     {"assert-constraint-usage-reference", R"md(This checks that assert constraints reference other constraints only.
 
-More precisely, it checks that an assert constraint usage references a constraint usage.
+More precisely, it checks that an assert constraint usage references a
+constraint usage.
 
-Asserting a constraint declares that it holds; only a constraint has a truth value to assert.
+Asserting a constraint declares that it holds; only a constraint has a truth
+value to assert.
 
 ## Example
 
@@ -918,9 +963,11 @@ part def Vehicle {
 )md"},
     {"satisfy-requirement-usage-reference", R"md(This checks that satisfy requirements reference other requirements only.
 
-More precisely, it checks that a satisfy requirement usage references a requirement usage.
+More precisely, it checks that a satisfy requirement usage references a
+requirement usage.
 
-Satisfying states that a subject meets a requirement; a plain constraint or any other feature is no requirement to meet.
+Satisfying states that a subject meets a requirement; a plain constraint or any
+other feature is no requirement to meet.
 
 ## Example
 
@@ -944,9 +991,11 @@ part def Vehicle {
 )md"},
     {"include-use-case-usage-reference", R"md(This checks that include use cases reference other use cases only.
 
-More precisely, it checks that an include use case usage references a use case usage.
+More precisely, it checks that an include use case usage references a use case
+usage.
 
-Including a use case performs its steps as part of another one; only a use case has such steps.
+Including a use case performs its steps as part of another one; only a use case
+has such steps.
 
 ## Example
 
@@ -968,23 +1017,43 @@ use case def Travel {
 }
 ```
 )md"},
-    {"conjugated-port-definition-conjugated-port-definition-is-empty", R"md(This checks that conjugated port definitions themselves have no conjugated port definitions.
+    {"conjugated-port-definition-conjugated-port-definition-is-empty", R"md(This checks that conjugated port definitions themselves have no conjugated port
+definitions.
 
-More precisely, it checks that a conjugated port definition owns no conjugated port definition of its own.
+More precisely, it checks that a conjugated port definition owns no conjugated
+port definition of its own.
 
-Every port definition comes with one conjugate, the same port with its directions reversed. Conjugating the conjugate gives back the original port definition, so a conjugate that owns a further conjugate describes nothing new and breaks the pairing. This is impossible to trigger through textual syntax, where conjugates are never written. It guards models built through the programming interface.
+Every port definition comes with one conjugate, the same port with its
+directions reversed. Conjugating the conjugate gives back the original port
+definition, so a conjugate that owns a further conjugate describes nothing new
+and breaks the pairing. This is impossible to trigger through textual syntax,
+where conjugates are never written. It guards models built through the
+programming interface.
 )md"},
-    {"conjugated-port-definition-original-port-definition", R"md(This checks that conjugated port definitions are owned their original port definitions, and they are conjugated.
+    {"conjugated-port-definition-original-port-definition", R"md(This checks that conjugated port definitions are owned their original port
+definitions, and they are conjugated.
 
-More precisely, it checks that a conjugated port definition is owned by the port definition that it conjugates.
+More precisely, it checks that a conjugated port definition is owned by the port
+definition that it conjugates.
 
-The conjugate of a port definition belongs to that definition: its port conjugation names the definition as the original, and its owner is that same definition. A conjugate owned by one port definition but conjugating another, or owned elsewhere, would reverse the wrong directions. This is impossible to trigger through textual syntax, where conjugates are never written. It guards models built through the programming interface.
+The conjugate of a port definition belongs to that definition: its port
+conjugation names the definition as the original, and its owner is that same
+definition. A conjugate owned by one port definition but conjugating another, or
+owned elsewhere, would reverse the wrong directions. This is impossible to
+trigger through textual syntax, where conjugates are never written. It guards
+models built through the programming interface.
 )md"},
     {"requirement-definition-subject-parameter-position", R"md(This checks that requirement definition subjects are the first parameter.
 
-More precisely, it checks that the subject of a requirement definition is its first input parameter.
+More precisely, it checks that the subject of a requirement definition is its
+first input parameter.
 
-The subject is what the requirement definition is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a requirement definition whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+The subject is what the requirement definition is about, and it is passed as the
+first input. An input parameter declared before the subject would take its
+place; a requirement definition whose inherited inputs are not led by a subject
+has no subject in that place at all. The inputs are looked for among the owned
+parameters first, then among those of the general types that are not themselves
+requirements or cases.
 
 ## Example
 
@@ -1008,9 +1077,15 @@ requirement def MassLimit {
 )md"},
     {"requirement-usage-subject-parameter-position", R"md(This checks that requirement usage subjects are the first parameter.
 
-More precisely, it checks that the subject of a requirement usage is its first input parameter.
+More precisely, it checks that the subject of a requirement usage is its first
+input parameter.
 
-The subject is what the requirement usage is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a requirement usage whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+The subject is what the requirement usage is about, and it is passed as the
+first input. An input parameter declared before the subject would take its
+place; a requirement usage whose inherited inputs are not led by a subject has
+no subject in that place at all. The inputs are looked for among the owned
+parameters first, then among those of the general types that are not themselves
+requirements or cases.
 
 ## Example
 
@@ -1034,9 +1109,15 @@ requirement massLimit {
 )md"},
     {"case-definition-subject-parameter-position", R"md(This checks that case definition subjects are the first parameter.
 
-More precisely, it checks that the subject of a case definition is its first input parameter.
+More precisely, it checks that the subject of a case definition is its first
+input parameter.
 
-The subject is what the case definition is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a case definition whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+The subject is what the case definition is about, and it is passed as the first
+input. An input parameter declared before the subject would take its place; a
+case definition whose inherited inputs are not led by a subject has no subject
+in that place at all. The inputs are looked for among the owned parameters
+first, then among those of the general types that are not themselves
+requirements or cases.
 
 ## Example
 
@@ -1060,9 +1141,15 @@ case def Inspect {
 )md"},
     {"case-usage-subject-parameter-position", R"md(This checks that case usage subjects are the first parameter.
 
-More precisely, it checks that the subject of a case usage is its first input parameter.
+More precisely, it checks that the subject of a case usage is its first input
+parameter.
 
-The subject is what the case usage is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a case usage whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+The subject is what the case usage is about, and it is passed as the first
+input. An input parameter declared before the subject would take its place; a
+case usage whose inherited inputs are not led by a subject has no subject in
+that place at all. The inputs are looked for among the owned parameters first,
+then among those of the general types that are not themselves requirements or
+cases.
 
 ## Example
 
@@ -1084,41 +1171,64 @@ use case inspect {
 }
 ```
 )md"},
-    {"accept-action-usage-parameters", R"md(This checks that accept action usages have at least two input parameters, `payload` and `receiver`.
+    {"accept-action-usage-parameters", R"md(This checks that accept action usages have at least two input parameters,
+`payload` and `receiver`.
 
-Note: only the `payload` parameter is required; an accept action without `via` has no receiver of its own.
+Note: only the `payload` parameter is required; an accept action without `via`
+has no receiver of its own.
 
-The payload parameter holds what the accept action receives; without it there is nothing to match an arriving transfer against. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+The payload parameter holds what the accept action receives; without it there is
+nothing to match an arriving transfer against. This is impossible to trigger
+through textual syntax, which always writes it. It guards models built through
+the programming interface.
 )md"},
     {"assignment-action-usage-referent", R"md(This checks that assignment action has a `referent` member feature element.
 
 More precisely, it checks that an assignment action has a referent.
 
-The referent is the feature that the assignment gives a new value; without it the assignment changes nothing. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+The referent is the feature that the assignment gives a new value; without it
+the assignment changes nothing. This is impossible to trigger through textual
+syntax, which always writes it. It guards models built through the programming
+interface.
 )md"},
     {"for-loop-action-usage-loop-variable", R"md(This checks that for loops have loop variables.
 
 More precisely, it checks that a for loop action has a loop variable.
 
-The loop variable takes each value of the sequence in turn; without it the body cannot see the value it is run for. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+The loop variable takes each value of the sequence in turn; without it the body
+cannot see the value it is run for. This is impossible to trigger through
+textual syntax, which always writes it. It guards models built through the
+programming interface.
 )md"},
     {"for-loop-action-usage-parameters", R"md(This checks that for loops have sequence and body action parameters.
 
-More precisely, it checks that a for loop action has its two input parameters, the sequence and the body action.
+More precisely, it checks that a for loop action has its two input parameters,
+the sequence and the body action.
 
-The sequence gives the values to loop over and the body action is what runs for each of them; the diagnostic names the missing ones. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+The sequence gives the values to loop over and the body action is what runs for
+each of them; the diagnostic names the missing ones. This is impossible to
+trigger through textual syntax, which always writes it. It guards models built
+through the programming interface.
 )md"},
     {"if-action-usage-parameters", R"md(This checks that for if actions have an argument and then action.
 
-More precisely, it checks that an if action has its two input parameters, the condition and the `then` action.
+More precisely, it checks that an if action has its two input parameters, the
+condition and the `then` action.
 
-The condition decides whether the `then` action runs; the `else` action is optional. The diagnostic names the missing ones. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+The condition decides whether the `then` action runs; the `else` action is
+optional. The diagnostic names the missing ones. This is impossible to trigger
+through textual syntax, which always writes it. It guards models built through
+the programming interface.
 )md"},
     {"send-action-parameters", R"md(This checks that send actions have a payload and sender.
 
-Note: the payload, the sender and any owned input parameter count towards the two; the receiver does not.
+Note: the payload, the sender and any owned input parameter count towards the
+two; the receiver does not.
 
-The payload and the sender may be written in the send action itself (`send x via port`) or declared as its owned input parameters. Parameters declared with direction `out`, or with no direction, do not count; the receiver given with `to` does not count either.
+The payload and the sender may be written in the send action itself (`send x via
+port`) or declared as its owned input parameters. Parameters declared with
+direction `out`, or with no direction, do not count; the receiver given with
+`to` does not count either.
 
 ## Example
 
@@ -1144,9 +1254,11 @@ action def Notify {
 )md"},
     {"occurrence-usage-portion-kind", R"md(This checks that `portion` occurrence usages are owned an occurrence.
 
-More precisely, it checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
+More precisely, it checks that a `snapshot` or `timeslice` is owned by an
+occurrence definition or usage.
 
-A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.
+A portion is a part of the life of the occurrence that owns it; without an
+owning occurrence there is no life to take a portion of.
 
 ## Example
 
@@ -1168,11 +1280,14 @@ package P {
 }
 ```
 )md"},
-    {"state-definition-parallel-subactions", R"md(This checks that parallel state definitions have no owned transitions or successions.
+    {"state-definition-parallel-subactions", R"md(This checks that parallel state definitions have no owned transitions or
+successions.
 
-More precisely, it checks that a `parallel` state definition has no successions or transitions among its own features.
+More precisely, it checks that a `parallel` state definition has no successions
+or transitions among its own features.
 
-The substates of a parallel state are all active at once, so there is nothing to move between.
+The substates of a parallel state are all active at once, so there is nothing to
+move between.
 
 ## Example
 
@@ -1199,11 +1314,14 @@ package P {
 }
 ```
 )md"},
-    {"state-definition-state-subaction-kind", R"md(This checks that state definitions own at most one of each `entry`, `do`, and `exit` subactions.
+    {"state-definition-state-subaction-kind", R"md(This checks that state definitions own at most one of each `entry`, `do`, and
+`exit` subactions.
 
-More precisely, it checks that a state definition has at most one `entry`, one `do` and one `exit` action.
+More precisely, it checks that a state definition has at most one `entry`, one
+`do` and one `exit` action.
 
-Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+Each of these runs at one moment of the state's life; a second one of the same
+kind leaves open which runs.
 
 ## Example
 
@@ -1231,9 +1349,11 @@ package P {
 )md"},
     {"state-usage-parallel-subactions", R"md(This checks that parallel state usages have no owned transitions or successions.
 
-More precisely, it checks that a `parallel` state usage has no successions or transitions among its own features.
+More precisely, it checks that a `parallel` state usage has no successions or
+transitions among its own features.
 
-The substates of a parallel state are all active at once, so there is nothing to move between.
+The substates of a parallel state are all active at once, so there is nothing to
+move between.
 
 ## Example
 
@@ -1260,11 +1380,14 @@ package P {
 }
 ```
 )md"},
-    {"state-usage-state-subaction-kind", R"md(This checks that state usages own at most one of each `entry`, `do`, and `exit` subactions.
+    {"state-usage-state-subaction-kind", R"md(This checks that state usages own at most one of each `entry`, `do`, and `exit`
+subactions.
 
-More precisely, it checks that a state usage has at most one `entry`, one `do` and one `exit` action.
+More precisely, it checks that a state usage has at most one `entry`, one `do`
+and one `exit` action.
 
-Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+Each of these runs at one moment of the state's life; a second one of the same
+kind leaves open which runs.
 
 ## Example
 
@@ -1296,29 +1419,37 @@ More precisely, it checks that the effect of a transition is an action usage.
 
 The effect is what the transition does when it fires.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"transition-feature-membership-trigger-action", R"md(This checks that `accept` transition member is an accept action.
 
-More precisely, it checks that the trigger of a transition is an accept action usage.
+More precisely, it checks that the trigger of a transition is an accept action
+usage.
 
 A transition fires when its accept action receives what it waits for.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
     {"requirement-constraint-membership-is-composite", R"md(This checks that requirement constraints are always composite.
 
-More precisely, it checks that the `assume` and `require` constraints of a requirement are composite, not references.
+More precisely, it checks that the `assume` and `require` constraints of a
+requirement are composite, not references.
 
 They are part of what the requirement states.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"requirement-definition-only-one-subject", R"md(This checks that requirement definitions have at most one owned or inherited subject.
+    {"requirement-definition-only-one-subject", R"md(This checks that requirement definitions have at most one owned or inherited
+subject.
 
-Note: only the subject memberships the element owns are counted; inherited ones are not examined.
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
 
-A requirement is about one subject; a second one leaves open what is being required of.
+A requirement is about one subject; a second one leaves open what is being
+required of.
 
 ## Example
 
@@ -1345,9 +1476,11 @@ package P {
 )md"},
     {"requirement-usage-only-one-subject", R"md(This checks that requirement usages have at most one owned or inherited subject.
 
-Note: only the subject memberships the element owns are counted; inherited ones are not examined.
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
 
-A requirement is about one subject; a second one leaves open what is being required of.
+A requirement is about one subject; a second one leaves open what is being
+required of.
 
 ## Example
 
@@ -1374,7 +1507,8 @@ package P {
 )md"},
     {"case-definition-only-one-objective", R"md(This checks that case definitions have at most one owned or inherited objective.
 
-Note: only the objective memberships the element owns are counted; inherited ones are not examined.
+Note: only the objective memberships the element owns are counted; inherited
+ones are not examined.
 
 A case pursues one objective; list several goals inside it instead.
 
@@ -1403,7 +1537,8 @@ package P {
 )md"},
     {"case-definition-only-one-subject", R"md(This checks that case definitions have at most one owned or inherited subject.
 
-Note: only the subject memberships the element owns are counted; inherited ones are not examined.
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
 
 A case is about one subject.
 
@@ -1432,7 +1567,8 @@ package P {
 )md"},
     {"case-usage-only-one-objective", R"md(This checks that case usages have at most one owned or inherited objective.
 
-Note: only the objective memberships the element owns are counted; inherited ones are not examined.
+Note: only the objective memberships the element owns are counted; inherited
+ones are not examined.
 
 A case pursues one objective; list several goals inside it instead.
 
@@ -1461,7 +1597,8 @@ package P {
 )md"},
     {"case-usage-only-one-subject", R"md(This checks that case usages have at most one owned or inherited subject.
 
-Note: only the subject memberships the element owns are counted; inherited ones are not examined.
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
 
 A case is about one subject.
 
@@ -1490,15 +1627,19 @@ package P {
 )md"},
     {"objective-membership-is-composite", R"md(This checks that objectives are always composite.
 
-More precisely, it checks that the objective of a case is composite, not a reference.
+More precisely, it checks that the objective of a case is composite, not a
+reference.
 
 The objective is part of the case.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"view-definition-only-one-view-rendering", R"md(This checks that view definitions have at most one owned or inherited view rendering.
+    {"view-definition-only-one-view-rendering", R"md(This checks that view definitions have at most one owned or inherited view
+rendering.
 
-Note: only the view renderings the element owns are counted; inherited ones are not examined.
+Note: only the view renderings the element owns are counted; inherited ones are
+not examined.
 
 A view is presented in one way; a second rendering leaves open which is used.
 
@@ -1527,7 +1668,8 @@ package P {
 )md"},
     {"view-usage-only-one-view-rendering", R"md(This checks that view usages have at most one owned or inherited view rendering.
 
-Note: only the view renderings the element owns are counted; inherited ones are not examined.
+Note: only the view renderings the element owns are counted; inherited ones are
+not examined.
 
 A view is presented in one way; a second rendering leaves open which is used.
 
@@ -1556,7 +1698,8 @@ package P {
 )md"},
     {"flow-definition-connection-ends", R"md(This checks that flow definitions have at most two flow ends.
 
-More precisely, it checks that a flow definition has at most two end features, owned or inherited.
+More precisely, it checks that a flow definition has at most two end features,
+owned or inherited.
 
 A flow goes from one end to another; further ends have no place in it.
 
@@ -1587,9 +1730,11 @@ package P {
 )md"},
     {"usage-feature-typing", R"md(This checks that usages are typed by classifiers instead of other features.
 
-More precisely, it checks that usages are typed by definitions (classifiers), not by other usages.
+More precisely, it checks that usages are typed by definitions (classifiers),
+not by other usages.
 
-Its severity is set by the lint setting `usage-feature-typing`; `off` turns it off.
+Its severity is set by the lint setting `usage-feature-typing`; `off` turns it
+off.
 
 Typing by a usage is usually a mistake for subsetting (`:>`) it.
 
@@ -1836,11 +1981,17 @@ An expression that names an element evaluates to the values of a feature; a pack
 
 This is impossible to trigger through textual syntax once names are resolved to features as the notation requires. It guards models built or changed through the programming interface.
 )md"},
-    {"attribute-definition-features", R"md(This checks that all attribute definition features are referential (non-composite).
+    {"attribute-definition-features", R"md(This checks that all attribute definition features are referential
+(non-composite).
 
-More precisely, it checks that every feature an attribute definition inherits is referential.
+More precisely, it checks that every feature an attribute definition inherits is
+referential.
 
-An attribute value is data: it has no parts of its own, so it cannot inherit composite features (parts, items, occurrences it would own). Each specialization through which composite features arrive is reported once, listing those features; a feature the attribute definition redefines is not reported. Specializing a part definition is also reported by `data-type-specialization`.
+An attribute value is data: it has no parts of its own, so it cannot inherit
+composite features (parts, items, occurrences it would own). Each specialization
+through which composite features arrive is reported once, listing those
+features; a feature the attribute definition redefines is not reported.
+Specializing a part definition is also reported by `data-type-specialization`.
 
 ## Example
 
@@ -1870,9 +2021,15 @@ package P {
 )md"},
     {"attribute-usage-features", R"md(This checks that all attribute usage features are referential (non-composite).
 
-More precisely, it checks that every feature an attribute usage inherits is referential.
+More precisely, it checks that every feature an attribute usage inherits is
+referential.
 
-An attribute value is data: typing or subsetting an attribute by something with composite features would give the data parts of its own. Occurrences, items and parts all have composite features (those of the standard library included), so an attribute is typed by attribute definitions. Each typing or subsetting through which composite features arrive is reported once, listing those features; a feature the attribute redefines is not reported.
+An attribute value is data: typing or subsetting an attribute by something with
+composite features would give the data parts of its own. Occurrences, items and
+parts all have composite features (those of the standard library included), so
+an attribute is typed by attribute definitions. Each typing or subsetting
+through which composite features arrive is reported once, listing those
+features; a feature the attribute redefines is not reported.
 
 ## Example
 
@@ -1898,11 +2055,15 @@ package P {
 }
 ```
 )md"},
-    {"occurrence-usage-individual-definition", R"md(This checks that occurrence usages are typed by at most one `individual` occurrence definition.
+    {"occurrence-usage-individual-definition", R"md(This checks that occurrence usages are typed by at most one `individual`
+occurrence definition.
 
-More precisely, it checks that an occurrence usage is typed by at most one individual occurrence definition.
+More precisely, it checks that an occurrence usage is typed by at most one
+individual occurrence definition.
 
-An individual definition stands for exactly one thing; an occurrence typed by two unrelated individuals would have to be two things at once. When one of the individual definitions specializes the other, only the more specific one counts.
+An individual definition stands for exactly one thing; an occurrence typed by
+two unrelated individuals would have to be two things at once. When one of the
+individual definitions specializes the other, only the more specific one counts.
 
 ## Example
 
@@ -1926,11 +2087,15 @@ package P {
 }
 ```
 )md"},
-    {"occurrence-usage-individual-usage", R"md(This checks that `individual` occurrence usages are typed by `individual` occurrence definitions.
+    {"occurrence-usage-individual-usage", R"md(This checks that `individual` occurrence usages are typed by `individual`
+occurrence definitions.
 
-More precisely, it checks that an occurrence usage marked `individual` is typed by an individual occurrence definition.
+More precisely, it checks that an occurrence usage marked `individual` is typed
+by an individual occurrence definition.
 
-An individual usage stands for the one thing its individual definition describes; without such a definition there is nothing to say which thing that is.
+An individual usage stands for the one thing its individual definition
+describes; without such a definition there is nothing to say which thing that
+is.
 
 ## Example
 
@@ -1953,17 +2118,25 @@ package P {
 }
 ```
 )md"},
-    {"while-loop-action-usage-parameters", R"md(This checks that while loops have at least an argument and a body action parameters.
+    {"while-loop-action-usage-parameters", R"md(This checks that while loops have at least an argument and a body action
+parameters.
 
-More precisely, it checks that a while loop action has its condition and its body action.
+More precisely, it checks that a while loop action has its condition and its
+body action.
 
-A while loop repeats its body while its condition holds; a loop written with `loop` instead of `while` runs until its `until` condition, its own condition being implied once the model is resolved. The notation always gives a loop a body, so this is impossible to trigger through textual syntax in a resolved model. It guards models built through the programming interface.
+A while loop repeats its body while its condition holds; a loop written with
+`loop` instead of `while` runs until its `until` condition, its own condition
+being implied once the model is resolved. The notation always gives a loop a
+body, so this is impossible to trigger through textual syntax in a resolved
+model. It guards models built through the programming interface.
 )md"},
     {"trigger-invocation-expression-after-argument", R"md(This checks that `after` expression is a duration value.
 
 More precisely, it checks that the argument of an `after` trigger is a duration.
 
-`after` waits for an amount of time to pass, so its argument must be a `DurationValue`: a value with a duration unit such as `30 [SI::s]`, a feature typed by a duration, or a sum, difference or remainder of durations.
+`after` waits for an amount of time to pass, so its argument must be a
+`DurationValue`: a value with a duration unit such as `30 [SI::s]`, a feature
+typed by a duration, or a sum, difference or remainder of durations.
 
 ## Example
 
@@ -1989,9 +2162,12 @@ package P {
 )md"},
     {"trigger-invocation-expression-at-argument", R"md(This checks that `at` expression is a time instant value.
 
-More precisely, it checks that the argument of an `at` trigger is a time instant.
+More precisely, it checks that the argument of an `at` trigger is a time
+instant.
 
-`at` waits for a moment in time, so its argument must be a `TimeInstantValue`: a feature typed by one, or an instant plus or minus a duration. A value with a duration unit is an amount of time, not a moment.
+`at` waits for a moment in time, so its argument must be a `TimeInstantValue`: a
+feature typed by one, or an instant plus or minus a duration. A value with a
+duration unit is an amount of time, not a moment.
 
 ## Example
 
@@ -2020,7 +2196,8 @@ package P {
 
 More precisely, it checks that the argument of a `when` trigger is a Boolean.
 
-`when` waits for a condition to become true, so its argument must be a Boolean expression or a reference to a Boolean feature.
+`when` waits for a condition to become true, so its argument must be a Boolean
+expression or a reference to a Boolean feature.
 
 ## Example
 
@@ -2047,9 +2224,11 @@ package P {
 )md"},
     {"transition-feature-membership-guard-expression", R"md(This checks that `if` transition member is a boolean expression.
 
-More precisely, it checks that the guard of a transition is a Boolean expression.
+More precisely, it checks that the guard of a transition is a Boolean
+expression.
 
-A transition is taken only when its guard holds, so the guard must evaluate to true or false.
+A transition is taken only when its guard holds, so the guard must evaluate to
+true or false.
 
 ## Example
 
@@ -2077,17 +2256,24 @@ package P {
 }
 ```
 )md"},
-    {"transition-usage-parameters", R"md(This checks that transitions have an implicit transition link source, and if they have `accept` actions - also have an implicit `payload`.
+    {"transition-usage-parameters", R"md(This checks that transitions have an implicit transition link source, and if
+they have `accept` actions - also have an implicit `payload`.
 
-More precisely, it checks that a transition has its implied input parameters: the source it leaves and, when it has a trigger, the payload the trigger accepts.
+More precisely, it checks that a transition has its implied input parameters:
+the source it leaves and, when it has a trigger, the payload the trigger
+accepts.
 
-The notation always gives a transition these parameters, so this is impossible to trigger through textual syntax. It guards models built through the programming interface.
+The notation always gives a transition these parameters, so this is impossible
+to trigger through textual syntax. It guards models built through the
+programming interface.
 )md"},
     {"transition-usage-succession", R"md(This checks that transitions transition to an action usage.
 
-More precisely, it checks that a transition owns a succession and that the succession leads to an action, such as a state.
+More precisely, it checks that a transition owns a succession and that the
+succession leads to an action, such as a state.
 
-A transition moves from its source to its target; what it moves to must be something that can be performed next.
+A transition moves from its source to its target; what it moves to must be
+something that can be performed next.
 
 ## Example
 
@@ -2115,11 +2301,14 @@ package P {
 }
 ```
 )md"},
-    {"transition-usage-trigger-actions", R"md(This checks that transitions that start not from states have no trigger actions (`accept`).
+    {"transition-usage-trigger-actions", R"md(This checks that transitions that start not from states have no trigger actions
+(`accept`).
 
-More precisely, it checks that a transition with a trigger (`accept`) leaves a state.
+More precisely, it checks that a transition with a trigger (`accept`) leaves a
+state.
 
-Only a state waits for something to happen; a transition leaving an action is taken when the action is done, so a trigger on it would never be waited for.
+Only a state waits for something to happen; a transition leaving an action is
+taken when the action is done, so a trigger on it would never be waited for.
 
 ## Example
 
@@ -2153,13 +2342,17 @@ package P {
 }
 ```
 )md"},
-    {"quantity-operator-expression", R"md(This checks that the second argument to quantity expressions is a measurement unit.
+    {"quantity-operator-expression", R"md(This checks that the second argument to quantity expressions is a measurement
+unit.
 
-More precisely, it checks that the unit written in brackets after a value is a measurement unit.
+More precisely, it checks that the unit written in brackets after a value is a
+measurement unit.
 
-Its severity is set by the lint setting `quantity-operator-expression`; `off` turns it off.
+Its severity is set by the lint setting `quantity-operator-expression`; `off`
+turns it off.
 
-In `5 [SI::m]` the bracket gives the unit of the value; anything else in the brackets, such as a number, gives a quantity without a unit.
+In `5 [SI::m]` the bracket gives the unit of the value; anything else in the
+brackets, such as a number, gives a quantity without a unit.
 
 ## Example
 
