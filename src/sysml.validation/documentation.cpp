@@ -2364,11 +2364,19 @@ package P {
 }
 ```
 
-Fixed:
+Use a measurement unit:
 
 ```sysml
 package P {
     attribute x = 5 [SI::m]; // ok
+}
+```
+
+Or a measurement unit with prefix:
+
+```sysml
+package P {
+    attribute x = 5 [SI::milli * SI::m]; // ok
 }
 ```
 
