@@ -1650,18 +1650,18 @@ This is reported:
 ```sysml
 package P {
     view def V {
-        render r1;
-        render r2; // error: A view definition may have at most one view rendering
+        render rendering R;
+        render rendering R2; // error: A view definition may have at most one view rendering
     }
 }
 ```
 
-Fixed:
+Remove the additional render:
 
 ```sysml
 package P {
     view def V {
-        render r1; // ok
+        render rendering R; // ok
     }
 }
 ```
@@ -1680,18 +1680,18 @@ This is reported:
 ```sysml
 package P {
     view v {
-        render r1;
-        render r2; // error: A view usage may have at most one view rendering
+        render rendering R;
+        render rendering R2; // error: A view usage may have at most one view rendering
     }
 }
 ```
 
-Fixed:
+Remove the additional render:
 
 ```sysml
 package P {
     view v {
-        render r1; // ok
+        render rendering R; // ok
     }
 }
 ```
