@@ -319,7 +319,9 @@ package P {
 
 - `lint.multiplicity-range-bound-result-types`
 
-  Allows checking bounds conformance against `natural` instead of `integer`.
+  Allows checking bounds conformance against `natural` instead which cannot be
+  negative: with it, a bound typed `Integer` is reported as well, for example
+  "Multiplicity upper bound must be a natural but is ScalarValues::Integer".
 )md"},
     {"multiplicity-range-bounds", R"md(This checks that the evaluated bounds of a multiplicity range are not negative.
 
@@ -610,9 +612,15 @@ A flow end names where a flow's payload leaves or arrives; outside a flow it has
 
 This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
 )md"},
-    {"definition-variation-owned-feature-membership", R"md(This checks that a `variation` definition owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+    {"definition-variation-owned-feature-membership", R"md(This checks that `variation` definitions have no owned features.
 
-A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once. An enumeration definition is a variation too, whose enumerated values are its variants.
+More precisely, it checks that a `variation` definition owns no ordinary
+features: its members are its `variant`s (and parameters, subjects, actors,
+stakeholders and objectives).
+
+A variation stands for a choice among its variants; an ordinary feature would
+belong to every choice at once. An enumeration definition is a variation too,
+whose enumerated values are its variants.
 
 ## Example
 
@@ -631,14 +639,18 @@ Fixed:
 ```sysml
 package P {
     variation part def D {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
 )md"},
-    {"definition-variation-specialization", R"md(This checks that a `variation` definition does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+    {"definition-variation-specialization", R"md(This checks that `variation` definitions do not specialize other `variations`.
 
-A variation's variants are its only choices; specializing another variation would mix two sets of choices.
+More precisely, it checks that a `variation` definition does not specialize
+another `variation`, and that a `variant` is not itself a `variation`.
+
+A variation's variants are its only choices; specializing another variation
+would mix two sets of choices.
 
 ## Example
 
@@ -656,13 +668,18 @@ Fixed:
 ```sysml
 package P {
     part def V;
-    variation part def D :> V;
+    variation part def D :> V; // ok
 }
 ```
 )md"},
-    {"usage-variation-owned-feature-membership", R"md(This checks that a `variation` usage owns no ordinary features: its members are its `variant`s (and parameters, subjects, actors, stakeholders and objectives).
+    {"usage-variation-owned-feature-membership", R"md(This checks that `variation` usages have no owned features.
 
-A variation stands for a choice among its variants; an ordinary feature would belong to every choice at once.
+More precisely, it checks that a `variation` usage owns no ordinary features:
+its members are its `variant`s (and parameters, subjects, actors, stakeholders
+and objectives).
+
+A variation stands for a choice among its variants; an ordinary feature would
+belong to every choice at once.
 
 ## Example
 
@@ -681,14 +698,18 @@ Fixed:
 ```sysml
 package P {
     variation part v {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
 )md"},
-    {"usage-variation-specialization", R"md(This checks that a `variation` usage does not specialize another `variation`, and that a `variant` is not itself a `variation`.
+    {"usage-variation-specialization", R"md(This checks that `variation` usages do not specialize other `variations`.
 
-A variant is one choice of its variation; making it a variation of its own nests choices in a way the variation cannot express.
+More precisely, it checks that a `variation` usage does not specialize another
+`variation`, and that a `variant` is not itself a `variation`.
+
+A variant is one choice of its variation; making it a variation of its own nests
+choices in a way the variation cannot express.
 
 ## Example
 
@@ -707,14 +728,19 @@ Fixed:
 ```sysml
 package P {
     variation part def V {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
 )md"},
-    {"variant-membership-owning-namespace", R"md(This checks that a `variant` is declared inside a `variation` definition or usage.
+    {"variant-membership-owning-namespace", R"md(This checks that `variants` are owned by `variations`, or enum definitions which
+are implicitly variations.
 
-A variant is one of the choices of a variation; outside a variation there is nothing to choose from.
+More precisely, it checks that a `variant` is declared inside a `variation`
+definition or usage.
+
+A variant is one of the choices of a variation; outside a variation there is
+nothing to choose from.
 
 ## Example
 
@@ -733,62 +759,95 @@ Fixed:
 ```sysml
 package P {
     variation part def D {
-        variant part p;
+        variant part p; // ok
     }
 }
 ```
 )md"},
-    {"control-node-owning-type", R"md(This checks that a control node (fork, join, merge, decision) is owned by an action definition or action usage.
+    {"control-node-owning-type", R"md(This checks that control nodes are owned by actions.
 
-Control nodes route the flow between the steps of an action; elsewhere there is no flow to route.
+More precisely, it checks that a control node (fork, join, merge, decision) is
+owned by an action definition or action usage.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+Control nodes route the flow between the steps of an action; elsewhere there is
+no flow to route.
+
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"state-subaction-membership-owning-type", R"md(This checks that `entry`, `do` and `exit` actions are owned by a state definition or state usage.
+    {"state-subaction-membership-owning-type", R"md(This checks that state subactions are owned only by states.
+
+More precisely, it checks that `entry`, `do` and `exit` actions are owned by a
+state definition or state usage.
 
 These actions run when a state is entered, occupied or left.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"transition-feature-membership-owning-type", R"md(This checks that the trigger, guard and effect of a transition are owned by a transition usage.
+    {"transition-feature-membership-owning-type", R"md(This checks that transition feature memberships are owned by transitions.
+
+More precisely, it checks that the trigger, guard and effect of a transition are
+owned by a transition usage.
 
 They describe when and how a transition fires.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"actor-membership-owning-type", R"md(This checks that an `actor` is owned by a requirement or a case.
+    {"actor-membership-owning-type", R"md(This checks that actors are owned by requirements or cases.
+
+More precisely, it checks that an `actor` is owned by a requirement or a case.
 
 Actors are the parties a requirement or a case involves.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"requirement-constraint-membership-owning-type", R"md(This checks that `assume` and `require` constraints (and framed concerns) are owned by a requirement.
+    {"requirement-constraint-membership-owning-type", R"md(This checks that requirement constraints are owned by requirements.
+
+More precisely, it checks that `assume` and `require` constraints (and framed
+concerns) are owned by a requirement.
 
 They state what a requirement assumes and demands.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"subject-membership-owning-type", R"md(This checks that a `subject` is owned by a requirement or a case.
+    {"subject-membership-owning-type", R"md(This checks that subjects are owned by requirements or cases.
+
+More precisely, it checks that a `subject` is owned by a requirement or a case.
 
 The subject is what a requirement or a case is about.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"stakeholder-membership-owning-type", R"md(This checks that a `stakeholder` is owned by a requirement.
+    {"stakeholder-membership-owning-type", R"md(This checks that stakeholders are owned by requirements.
+
+More precisely, it checks that a `stakeholder` is owned by a requirement.
 
 Stakeholders are the parties whose concerns a requirement addresses.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"objective-membership-owning-type", R"md(This checks that an `objective` is owned by a case.
+    {"objective-membership-owning-type", R"md(This checks that objectives are owned by cases.
+
+More precisely, it checks that an `objective` is owned by a case.
 
 The objective is what a case sets out to achieve.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"requirement-verification-membership-owning-type", R"md(This checks that a `verify` statement stands inside the objective of a verification case.
+    {"requirement-verification-membership-owning-type", R"md(This checks that requirement verifications are owned by objectives.
 
-A requirement is verified by a verification case; its objective lists the requirements it verifies.
+More precisely, it checks that a `verify` statement stands inside the objective
+of a verification case.
+
+A requirement is verified by a verification case; its objective lists the
+requirements it verifies.
 
 ## Example
 
@@ -810,27 +869,39 @@ package P {
     requirement r;
     verification v {
         objective {
-            verify r;
+            verify r; // ok
         }
     }
 }
 ```
 )md"},
-    {"expose-owning-namespace", R"md(This checks that an `expose` is owned by a view usage.
+    {"expose-owning-namespace", R"md(This checks that expose are owned by view usages.
+
+More precisely, it checks that an `expose` is owned by a view usage.
 
 Exposing chooses the model elements a view shows.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"view-rendering-membership-owning-type", R"md(This checks that a `render` is owned by a view definition or a view usage.
+    {"view-rendering-membership-owning-type", R"md(This checks that view renderings are owned by views.
+
+More precisely, it checks that a `render` is owned by a view definition or a
+view usage.
 
 A rendering says how a view presents what it exposes.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"port-definition-owned-usages-not-composite", R"md(This checks that the usages a port definition owns, other than ports, are referential (`ref`).
+    {"port-definition-owned-usages-not-composite", R"md(This checks that port definitions only own referential (non-composite) usages or
+other ports.
 
-A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+More precisely, it checks that the usages a port definition owns, other than
+ports, are referential (`ref`).
+
+A port is a point of interaction on the boundary of its owner; it does not own
+parts of its own, it refers to them.
 
 ## Example
 
@@ -849,14 +920,19 @@ Fixed:
 ```sysml
 package P {
     port def Socket {
-        ref part pin;
+        ref part pin; // ok
     }
 }
 ```
 )md"},
-    {"port-usage-nested-usages-not-composite", R"md(This checks that the usages a port usage owns, other than ports, are referential (`ref`).
+    {"port-usage-nested-usages-not-composite", R"md(This checks that port usages only own referential (non-composite) usages or
+other ports.
 
-A port is a point of interaction on the boundary of its owner; it does not own parts of its own, it refers to them.
+More precisely, it checks that the usages a port usage owns, other than ports,
+are referential (`ref`).
+
+A port is a point of interaction on the boundary of its owner; it does not own
+parts of its own, it refers to them.
 
 ## Example
 
@@ -878,15 +954,19 @@ Fixed:
 package P {
     part def Device {
         port socket {
-            ref part pin;
+            ref part pin; // ok
         }
     }
 }
 ```
 )md"},
-    {"event-occurrence-usage-reference", R"md(This checks that an event occurrence usage references an occurrence usage.
+    {"event-occurrence-usage-reference", R"md(This checks that event occurrences reference only other occurrences.
 
-An event marks a point in the life of some occurrence; a feature without a life of its own, such as an attribute, has no events to mark.
+More precisely, it checks that an event occurrence usage references an
+occurrence usage.
+
+An event marks a point in the life of some occurrence; a feature without a life
+of its own, such as an attribute, has no events to mark.
 
 ## Example
 
@@ -904,13 +984,17 @@ Fixed:
 ```sysml
 part def Vehicle {
     occurrence started;
-    event started;
+    event started; // ok
 }
 ```
 )md"},
-    {"perform-action-usage-reference", R"md(This checks that a perform action usage references an action usage.
+    {"perform-action-usage-reference", R"md(This checks that perform actions reference other actions only.
 
-Performing carries out an action that is declared elsewhere; only an action can be carried out.
+More precisely, it checks that a perform action usage references an action
+usage.
+
+Performing carries out an action that is declared elsewhere; only an action can
+be carried out.
 
 ## Example
 
@@ -928,13 +1012,16 @@ Fixed:
 ```sysml
 action drive;
 part def Vehicle {
-    perform drive;
+    perform drive; // ok
 }
 ```
 )md"},
-    {"exhibit-state-usage-reference", R"md(This checks that an exhibit state usage references a state usage.
+    {"exhibit-state-usage-reference", R"md(This checks that exhibit state reference other states only.
 
-Exhibiting a state says that the owner goes through the states of another state usage; the referenced feature must be a state.
+More precisely, it checks that an exhibit state usage references a state usage.
+
+Exhibiting a state says that the owner goes through the states of another state
+usage; the referenced feature must be a state.
 
 ## Example
 
@@ -952,13 +1039,17 @@ Fixed:
 ```sysml
 state running;
 part def Vehicle {
-    exhibit running;
+    exhibit running; // ok
 }
 ```
 )md"},
-    {"assert-constraint-usage-reference", R"md(This checks that an assert constraint usage references a constraint usage.
+    {"assert-constraint-usage-reference", R"md(This checks that assert constraints reference other constraints only.
 
-Asserting a constraint declares that it holds; only a constraint has a truth value to assert.
+More precisely, it checks that an assert constraint usage references a
+constraint usage.
+
+Asserting a constraint declares that it holds; only a constraint has a truth
+value to assert.
 
 ## Example
 
@@ -976,13 +1067,17 @@ Fixed:
 ```sysml
 part def Vehicle {
     constraint light;
-    assert light;
+    assert light; // ok
 }
 ```
 )md"},
-    {"satisfy-requirement-usage-reference", R"md(This checks that a satisfy requirement usage references a requirement usage.
+    {"satisfy-requirement-usage-reference", R"md(This checks that satisfy requirements reference other requirements only.
 
-Satisfying states that a subject meets a requirement; a plain constraint or any other feature is no requirement to meet.
+More precisely, it checks that a satisfy requirement usage references a
+requirement usage.
+
+Satisfying states that a subject meets a requirement; a plain constraint or any
+other feature is no requirement to meet.
 
 ## Example
 
@@ -1000,13 +1095,17 @@ Fixed:
 ```sysml
 part def Vehicle {
     requirement light;
-    satisfy light;
+    satisfy light; // ok
 }
 ```
 )md"},
-    {"include-use-case-usage-reference", R"md(This checks that an include use case usage references a use case usage.
+    {"include-use-case-usage-reference", R"md(This checks that include use cases reference other use cases only.
 
-Including a use case performs its steps as part of another one; only a use case has such steps.
+More precisely, it checks that an include use case usage references a use case
+usage.
+
+Including a use case performs its steps as part of another one; only a use case
+has such steps.
 
 ## Example
 
@@ -1024,21 +1123,47 @@ Fixed:
 ```sysml
 use case board;
 use case def Travel {
-    include board;
+    include board; // ok
 }
 ```
 )md"},
-    {"conjugated-port-definition-conjugated-port-definition-is-empty", R"md(This checks that a conjugated port definition owns no conjugated port definition of its own.
+    {"conjugated-port-definition-conjugated-port-definition-is-empty", R"md(This checks that conjugated port definitions themselves have no conjugated port
+definitions.
 
-Every port definition comes with one conjugate, the same port with its directions reversed. Conjugating the conjugate gives back the original port definition, so a conjugate that owns a further conjugate describes nothing new and breaks the pairing. This is impossible to trigger through textual syntax, where conjugates are never written. It guards models built through the programming interface.
+More precisely, it checks that a conjugated port definition owns no conjugated
+port definition of its own.
+
+Every port definition comes with one conjugate, the same port with its
+directions reversed. Conjugating the conjugate gives back the original port
+definition, so a conjugate that owns a further conjugate describes nothing new
+and breaks the pairing. This is impossible to trigger through textual syntax,
+where conjugates are never written. It guards models built through the
+programming interface.
 )md"},
-    {"conjugated-port-definition-original-port-definition", R"md(This checks that a conjugated port definition is owned by the port definition that it conjugates.
+    {"conjugated-port-definition-original-port-definition", R"md(This checks that conjugated port definitions are owned their original port
+definitions, and they are conjugated.
 
-The conjugate of a port definition belongs to that definition: its port conjugation names the definition as the original, and its owner is that same definition. A conjugate owned by one port definition but conjugating another, or owned elsewhere, would reverse the wrong directions. This is impossible to trigger through textual syntax, where conjugates are never written. It guards models built through the programming interface.
+More precisely, it checks that a conjugated port definition is owned by the port
+definition that it conjugates.
+
+The conjugate of a port definition belongs to that definition: its port
+conjugation names the definition as the original, and its owner is that same
+definition. A conjugate owned by one port definition but conjugating another, or
+owned elsewhere, would reverse the wrong directions. This is impossible to
+trigger through textual syntax, where conjugates are never written. It guards
+models built through the programming interface.
 )md"},
-    {"requirement-definition-subject-parameter-position", R"md(This checks that the subject of a requirement definition is its first input parameter.
+    {"requirement-definition-subject-parameter-position", R"md(This checks that requirement definition subjects are the first parameter.
 
-The subject is what the requirement definition is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a requirement definition whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+More precisely, it checks that the subject of a requirement definition is its
+first input parameter.
+
+The subject is what the requirement definition is about, and it is passed as the
+first input. An input parameter declared before the subject would take its
+place; a requirement definition whose inherited inputs are not led by a subject
+has no subject in that place at all. The inputs are looked for among the owned
+parameters first, then among those of the general types that are not themselves
+requirements or cases.
 
 ## Example
 
@@ -1055,14 +1180,22 @@ Fixed:
 
 ```sysml
 requirement def MassLimit {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute limit;
 }
 ```
 )md"},
-    {"requirement-usage-subject-parameter-position", R"md(This checks that the subject of a requirement usage is its first input parameter.
+    {"requirement-usage-subject-parameter-position", R"md(This checks that requirement usage subjects are the first parameter.
 
-The subject is what the requirement usage is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a requirement usage whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+More precisely, it checks that the subject of a requirement usage is its first
+input parameter.
+
+The subject is what the requirement usage is about, and it is passed as the
+first input. An input parameter declared before the subject would take its
+place; a requirement usage whose inherited inputs are not led by a subject has
+no subject in that place at all. The inputs are looked for among the owned
+parameters first, then among those of the general types that are not themselves
+requirements or cases.
 
 ## Example
 
@@ -1079,14 +1212,22 @@ Fixed:
 
 ```sysml
 requirement massLimit {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute limit;
 }
 ```
 )md"},
-    {"case-definition-subject-parameter-position", R"md(This checks that the subject of a case definition is its first input parameter.
+    {"case-definition-subject-parameter-position", R"md(This checks that case definition subjects are the first parameter.
 
-The subject is what the case definition is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a case definition whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+More precisely, it checks that the subject of a case definition is its first
+input parameter.
+
+The subject is what the case definition is about, and it is passed as the first
+input. An input parameter declared before the subject would take its place; a
+case definition whose inherited inputs are not led by a subject has no subject
+in that place at all. The inputs are looked for among the owned parameters
+first, then among those of the general types that are not themselves
+requirements or cases.
 
 ## Example
 
@@ -1103,14 +1244,22 @@ Fixed:
 
 ```sysml
 case def Inspect {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute inspector;
 }
 ```
 )md"},
-    {"case-usage-subject-parameter-position", R"md(This checks that the subject of a case usage is its first input parameter.
+    {"case-usage-subject-parameter-position", R"md(This checks that case usage subjects are the first parameter.
 
-The subject is what the case usage is about, and it is passed as the first input. An input parameter declared before the subject would take its place; a case usage whose inherited inputs are not led by a subject has no subject in that place at all. The inputs are looked for among the owned parameters first, then among those of the general types that are not themselves requirements or cases.
+More precisely, it checks that the subject of a case usage is its first input
+parameter.
+
+The subject is what the case usage is about, and it is passed as the first
+input. An input parameter declared before the subject would take its place; a
+case usage whose inherited inputs are not led by a subject has no subject in
+that place at all. The inputs are looked for among the owned parameters first,
+then among those of the general types that are not themselves requirements or
+cases.
 
 ## Example
 
@@ -1127,34 +1276,69 @@ Fixed:
 
 ```sysml
 use case inspect {
-    subject vehicle;
+    subject vehicle; // ok
     in attribute inspector;
 }
 ```
 )md"},
-    {"accept-action-usage-parameters", R"md(This checks that an accept action has a `payload` parameter.
+    {"accept-action-usage-parameters", R"md(This checks that accept action usages have at least two input parameters,
+`payload` and `receiver`.
 
-The payload parameter holds what the accept action receives; without it there is nothing to match an arriving transfer against. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+Note: only the `payload` parameter is required; an accept action without `via`
+has no receiver of its own.
+
+The payload parameter holds what the accept action receives; without it there is
+nothing to match an arriving transfer against. This is impossible to trigger
+through textual syntax, which always writes it. It guards models built through
+the programming interface.
 )md"},
-    {"assignment-action-usage-referent", R"md(This checks that an assignment action has a referent.
+    {"assignment-action-usage-referent", R"md(This checks that assignment action has a `referent` member feature element.
 
-The referent is the feature that the assignment gives a new value; without it the assignment changes nothing. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+More precisely, it checks that an assignment action has a referent.
+
+The referent is the feature that the assignment gives a new value; without it
+the assignment changes nothing. This is impossible to trigger through textual
+syntax, which always writes it. It guards models built through the programming
+interface.
 )md"},
-    {"for-loop-action-usage-loop-variable", R"md(This checks that a for loop action has a loop variable.
+    {"for-loop-action-usage-loop-variable", R"md(This checks that for loops have loop variables.
 
-The loop variable takes each value of the sequence in turn; without it the body cannot see the value it is run for. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+More precisely, it checks that a for loop action has a loop variable.
+
+The loop variable takes each value of the sequence in turn; without it the body
+cannot see the value it is run for. This is impossible to trigger through
+textual syntax, which always writes it. It guards models built through the
+programming interface.
 )md"},
-    {"for-loop-action-usage-parameters", R"md(This checks that a for loop action has its two input parameters, the sequence and the body action.
+    {"for-loop-action-usage-parameters", R"md(This checks that for loops have sequence and body action parameters.
 
-The sequence gives the values to loop over and the body action is what runs for each of them; the diagnostic names the missing ones. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+More precisely, it checks that a for loop action has its two input parameters,
+the sequence and the body action.
+
+The sequence gives the values to loop over and the body action is what runs for
+each of them; the diagnostic names the missing ones. This is impossible to
+trigger through textual syntax, which always writes it. It guards models built
+through the programming interface.
 )md"},
-    {"if-action-usage-parameters", R"md(This checks that an if action has its two input parameters, the condition and the `then` action.
+    {"if-action-usage-parameters", R"md(This checks that for if actions have an argument and then action.
 
-The condition decides whether the `then` action runs; the `else` action is optional. The diagnostic names the missing ones. This is impossible to trigger through textual syntax, which always writes it. It guards models built through the programming interface.
+More precisely, it checks that an if action has its two input parameters, the
+condition and the `then` action.
+
+The condition decides whether the `then` action runs; the `else` action is
+optional. The diagnostic names the missing ones. This is impossible to trigger
+through textual syntax, which always writes it. It guards models built through
+the programming interface.
 )md"},
-    {"send-action-parameters", R"md(This checks that a send action has two input parameters: what it sends and who sends it.
+    {"send-action-parameters", R"md(This checks that send actions have a payload and sender.
 
-The payload and the sender may be written in the send action itself (`send x via port`) or declared as its owned input parameters. Parameters declared with direction `out`, or with no direction, do not count; the receiver given with `to` does not count either.
+Note: the payload, the sender and any owned input parameter count towards the
+two; the receiver does not.
+
+The payload and the sender may be written in the send action itself (`send x via
+port`) or declared as its owned input parameters. Parameters declared with
+direction `out`, or with no direction, do not count; the receiver given with
+`to` does not count either.
 
 ## Example
 
@@ -1172,15 +1356,19 @@ Fixed:
 
 ```sysml
 action def Notify {
-    action report send 1 {
+    action report send 1 { // ok
         in attribute channel;
     }
 }
 ```
 )md"},
-    {"occurrence-usage-portion-kind", R"md(This checks that a `snapshot` or `timeslice` is owned by an occurrence definition or usage.
+    {"occurrence-usage-portion-kind", R"md(This checks that `portion` occurrence usages are owned an occurrence.
 
-A portion is a part of the life of the occurrence that owns it; without an owning occurrence there is no life to take a portion of.
+More precisely, it checks that a `snapshot` or `timeslice` is owned by an
+occurrence definition or usage.
+
+A portion is a part of the life of the occurrence that owns it; without an
+owning occurrence there is no life to take a portion of.
 
 ## Example
 
@@ -1197,14 +1385,19 @@ Fixed:
 ```sysml
 package P {
     occurrence def Flight {
-        snapshot occurrence start;
+        snapshot occurrence start; // ok
     }
 }
 ```
 )md"},
-    {"state-definition-parallel-subactions", R"md(This checks that a `parallel` state definition has no successions or transitions among its own features.
+    {"state-definition-parallel-subactions", R"md(This checks that parallel state definitions have no owned transitions or
+successions.
 
-The substates of a parallel state are all active at once, so there is nothing to move between.
+More precisely, it checks that a `parallel` state definition has no successions
+or transitions among its own features.
+
+The substates of a parallel state are all active at once, so there is nothing to
+move between.
 
 ## Example
 
@@ -1231,9 +1424,14 @@ package P {
 }
 ```
 )md"},
-    {"state-definition-state-subaction-kind", R"md(This checks that a state definition has at most one `entry`, one `do` and one `exit` action.
+    {"state-definition-state-subaction-kind", R"md(This checks that state definitions own at most one of each `entry`, `do`, and
+`exit` subactions.
 
-Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+More precisely, it checks that a state definition has at most one `entry`, one
+`do` and one `exit` action.
+
+Each of these runs at one moment of the state's life; a second one of the same
+kind leaves open which runs.
 
 ## Example
 
@@ -1253,15 +1451,19 @@ Fixed:
 ```sysml
 package P {
     state def S {
-        entry action a;
+        entry action a; // ok
         do action b;
     }
 }
 ```
 )md"},
-    {"state-usage-parallel-subactions", R"md(This checks that a `parallel` state usage has no successions or transitions among its own features.
+    {"state-usage-parallel-subactions", R"md(This checks that parallel state usages have no owned transitions or successions.
 
-The substates of a parallel state are all active at once, so there is nothing to move between.
+More precisely, it checks that a `parallel` state usage has no successions or
+transitions among its own features.
+
+The substates of a parallel state are all active at once, so there is nothing to
+move between.
 
 ## Example
 
@@ -1288,9 +1490,14 @@ package P {
 }
 ```
 )md"},
-    {"state-usage-state-subaction-kind", R"md(This checks that a state usage has at most one `entry`, one `do` and one `exit` action.
+    {"state-usage-state-subaction-kind", R"md(This checks that state usages own at most one of each `entry`, `do`, and `exit`
+subactions.
 
-Each of these runs at one moment of the state's life; a second one of the same kind leaves open which runs.
+More precisely, it checks that a state usage has at most one `entry`, one `do`
+and one `exit` action.
+
+Each of these runs at one moment of the state's life; a second one of the same
+kind leaves open which runs.
 
 ## Example
 
@@ -1310,33 +1517,49 @@ Fixed:
 ```sysml
 package P {
     state s {
-        do action x;
+        do action x; // ok
         exit action y;
     }
 }
 ```
 )md"},
-    {"transition-feature-membership-effect-action", R"md(This checks that the effect of a transition is an action usage.
+    {"transition-feature-membership-effect-action", R"md(This checks that `do` transition member is an action.
+
+More precisely, it checks that the effect of a transition is an action usage.
 
 The effect is what the transition does when it fires.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"transition-feature-membership-trigger-action", R"md(This checks that the trigger of a transition is an accept action usage.
+    {"transition-feature-membership-trigger-action", R"md(This checks that `accept` transition member is an accept action.
+
+More precisely, it checks that the trigger of a transition is an accept action
+usage.
 
 A transition fires when its accept action receives what it waits for.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"requirement-constraint-membership-is-composite", R"md(This checks that the `assume` and `require` constraints of a requirement are composite, not references.
+    {"requirement-constraint-membership-is-composite", R"md(This checks that requirement constraints are always composite.
+
+More precisely, it checks that the `assume` and `require` constraints of a
+requirement are composite, not references.
 
 They are part of what the requirement states.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"requirement-definition-only-one-subject", R"md(This checks that a requirement definition owns at most one `subject`.
+    {"requirement-definition-only-one-subject", R"md(This checks that requirement definitions have at most one owned or inherited
+subject.
 
-A requirement is about one subject; a second one leaves open what is being required of.
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
+
+A requirement is about one subject; a second one leaves open what is being
+required of.
 
 ## Example
 
@@ -1356,14 +1579,18 @@ Fixed:
 ```sysml
 package P {
     requirement def R {
-        subject a;
+        subject a; // ok
     }
 }
 ```
 )md"},
-    {"requirement-usage-only-one-subject", R"md(This checks that a requirement usage owns at most one `subject`.
+    {"requirement-usage-only-one-subject", R"md(This checks that requirement usages have at most one owned or inherited subject.
 
-A requirement is about one subject; a second one leaves open what is being required of.
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
+
+A requirement is about one subject; a second one leaves open what is being
+required of.
 
 ## Example
 
@@ -1383,12 +1610,15 @@ Fixed:
 ```sysml
 package P {
     requirement r {
-        subject a;
+        subject a; // ok
     }
 }
 ```
 )md"},
-    {"case-definition-only-one-objective", R"md(This checks that a case definition owns at most one `objective`.
+    {"case-definition-only-one-objective", R"md(This checks that case definitions have at most one owned or inherited objective.
+
+Note: only the objective memberships the element owns are counted; inherited
+ones are not examined.
 
 A case pursues one objective; list several goals inside it instead.
 
@@ -1410,12 +1640,15 @@ Fixed:
 ```sysml
 package P {
     case def C {
-        objective o1;
+        objective o1; // ok
     }
 }
 ```
 )md"},
-    {"case-definition-only-one-subject", R"md(This checks that a case definition owns at most one `subject`.
+    {"case-definition-only-one-subject", R"md(This checks that case definitions have at most one owned or inherited subject.
+
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
 
 A case is about one subject.
 
@@ -1437,12 +1670,15 @@ Fixed:
 ```sysml
 package P {
     case def C {
-        subject a;
+        subject a; // ok
     }
 }
 ```
 )md"},
-    {"case-usage-only-one-objective", R"md(This checks that a case usage owns at most one `objective`.
+    {"case-usage-only-one-objective", R"md(This checks that case usages have at most one owned or inherited objective.
+
+Note: only the objective memberships the element owns are counted; inherited
+ones are not examined.
 
 A case pursues one objective; list several goals inside it instead.
 
@@ -1464,12 +1700,15 @@ Fixed:
 ```sysml
 package P {
     use case u {
-        objective o1;
+        objective o1; // ok
     }
 }
 ```
 )md"},
-    {"case-usage-only-one-subject", R"md(This checks that a case usage owns at most one `subject`.
+    {"case-usage-only-one-subject", R"md(This checks that case usages have at most one owned or inherited subject.
+
+Note: only the subject memberships the element owns are counted; inherited ones
+are not examined.
 
 A case is about one subject.
 
@@ -1491,18 +1730,26 @@ Fixed:
 ```sysml
 package P {
     use case u {
-        subject a;
+        subject a; // ok
     }
 }
 ```
 )md"},
-    {"objective-membership-is-composite", R"md(This checks that the objective of a case is composite, not a reference.
+    {"objective-membership-is-composite", R"md(This checks that objectives are always composite.
+
+More precisely, it checks that the objective of a case is composite, not a
+reference.
 
 The objective is part of the case.
 
-This is impossible to trigger through textual syntax. It guards models built or changed through the programming interface.
+This is impossible to trigger through textual syntax. It guards models built or
+changed through the programming interface.
 )md"},
-    {"view-definition-only-one-view-rendering", R"md(This checks that a view definition has at most one `render`.
+    {"view-definition-only-one-view-rendering", R"md(This checks that view definitions have at most one owned or inherited view
+rendering.
+
+Note: only the view renderings the element owns are counted; inherited ones are
+not examined.
 
 A view is presented in one way; a second rendering leaves open which is used.
 
@@ -1513,23 +1760,26 @@ This is reported:
 ```sysml
 package P {
     view def V {
-        render r1;
-        render r2; // error: A view definition may have at most one view rendering
+        render rendering R;
+        render rendering R2; // error: A view definition may have at most one view rendering
     }
 }
 ```
 
-Fixed:
+Remove the additional render:
 
 ```sysml
 package P {
     view def V {
-        render r1;
+        render rendering R; // ok
     }
 }
 ```
 )md"},
-    {"view-usage-only-one-view-rendering", R"md(This checks that a view usage has at most one `render`.
+    {"view-usage-only-one-view-rendering", R"md(This checks that view usages have at most one owned or inherited view rendering.
+
+Note: only the view renderings the element owns are counted; inherited ones are
+not examined.
 
 A view is presented in one way; a second rendering leaves open which is used.
 
@@ -1540,23 +1790,26 @@ This is reported:
 ```sysml
 package P {
     view v {
-        render r1;
-        render r2; // error: A view usage may have at most one view rendering
+        render rendering R;
+        render rendering R2; // error: A view usage may have at most one view rendering
     }
 }
 ```
 
-Fixed:
+Remove the additional render:
 
 ```sysml
 package P {
     view v {
-        render r1;
+        render rendering R; // ok
     }
 }
 ```
 )md"},
-    {"flow-definition-connection-ends", R"md(This checks that a flow definition has at most two end features, owned or inherited.
+    {"flow-definition-connection-ends", R"md(This checks that flow definitions have at most two flow ends.
+
+More precisely, it checks that a flow definition has at most two end features,
+owned or inherited.
 
 A flow goes from one end to another; further ends have no place in it.
 
@@ -1578,14 +1831,20 @@ Fixed:
 
 ```sysml
 package P {
-    flow def F {
+    flow def F { // ok
         end a;
         end b;
     }
 }
 ```
 )md"},
-    {"usage-feature-typing", R"md(This checks that usages are typed by definitions (classifiers), not by other usages. Its severity is set by the lint setting `usage-feature-typing`; `off` turns it off.
+    {"usage-feature-typing", R"md(This checks that usages are typed by classifiers instead of other features.
+
+More precisely, it checks that usages are typed by definitions (classifiers),
+not by other usages.
+
+Its severity is set by the lint setting `usage-feature-typing`; `off` turns it
+off.
 
 Typing by a usage is usually a mistake for subsetting (`:>`) it.
 
@@ -1607,7 +1866,7 @@ Fixed:
 package P {
     part def Engine;
     part engine : Engine;
-    part spare :> engine;
+    part spare :> engine; // ok
 }
 ```
 
@@ -2542,9 +2801,17 @@ An expression that names an element evaluates to the values of a feature; a pack
 
 This is impossible to trigger through textual syntax once names are resolved to features as the notation requires. It guards models built or changed through the programming interface.
 )md"},
-    {"attribute-definition-features", R"md(This checks that every feature an attribute definition inherits is referential.
+    {"attribute-definition-features", R"md(This checks that all attribute definition features are referential
+(non-composite).
 
-An attribute value is data: it has no parts of its own, so it cannot inherit composite features (parts, items, occurrences it would own). Each specialization through which composite features arrive is reported once, listing those features; a feature the attribute definition redefines is not reported. Specializing a part definition is also reported by `data-type-specialization`.
+More precisely, it checks that every feature an attribute definition inherits is
+referential.
+
+An attribute value is data: it has no parts of its own, so it cannot inherit
+composite features (parts, items, occurrences it would own). Each specialization
+through which composite features arrive is reported once, listing those
+features; a feature the attribute definition redefines is not reported.
+Specializing a part definition is also reported by `data-type-specialization`.
 
 ## Example
 
@@ -2566,15 +2833,23 @@ package P {
     part def Engine {
         part cylinder;
     }
-    attribute def EngineData {
+    attribute def EngineData { // ok
         ref part engine : Engine;
     }
 }
 ```
 )md"},
-    {"attribute-usage-features", R"md(This checks that every feature an attribute usage inherits is referential.
+    {"attribute-usage-features", R"md(This checks that all attribute usage features are referential (non-composite).
 
-An attribute value is data: typing or subsetting an attribute by something with composite features would give the data parts of its own. Occurrences, items and parts all have composite features (those of the standard library included), so an attribute is typed by attribute definitions. Each typing or subsetting through which composite features arrive is reported once, listing those features; a feature the attribute redefines is not reported.
+More precisely, it checks that every feature an attribute usage inherits is
+referential.
+
+An attribute value is data: typing or subsetting an attribute by something with
+composite features would give the data parts of its own. Occurrences, items and
+parts all have composite features (those of the standard library included), so
+an attribute is typed by attribute definitions. Each typing or subsetting
+through which composite features arrive is reported once, listing those
+features; a feature the attribute redefines is not reported.
 
 ## Example
 
@@ -2596,13 +2871,19 @@ package P {
     attribute def EngineData {
         attribute cylinders : ScalarValues::Integer;
     }
-    attribute engineData : EngineData;
+    attribute engineData : EngineData; // ok
 }
 ```
 )md"},
-    {"occurrence-usage-individual-definition", R"md(This checks that an occurrence usage is typed by at most one individual occurrence definition.
+    {"occurrence-usage-individual-definition", R"md(This checks that occurrence usages are typed by at most one `individual`
+occurrence definition.
 
-An individual definition stands for exactly one thing; an occurrence typed by two unrelated individuals would have to be two things at once. When one of the individual definitions specializes the other, only the more specific one counts.
+More precisely, it checks that an occurrence usage is typed by at most one
+individual occurrence definition.
+
+An individual definition stands for exactly one thing; an occurrence typed by
+two unrelated individuals would have to be two things at once. When one of the
+individual definitions specializes the other, only the more specific one counts.
 
 ## Example
 
@@ -2622,13 +2903,19 @@ Fixed:
 package P {
     individual occurrence def Alice;
     individual occurrence def Bob;
-    occurrence person : Alice;
+    occurrence person : Alice; // ok
 }
 ```
 )md"},
-    {"occurrence-usage-individual-usage", R"md(This checks that an occurrence usage marked `individual` is typed by an individual occurrence definition.
+    {"occurrence-usage-individual-usage", R"md(This checks that `individual` occurrence usages are typed by `individual`
+occurrence definitions.
 
-An individual usage stands for the one thing its individual definition describes; without such a definition there is nothing to say which thing that is.
+More precisely, it checks that an occurrence usage marked `individual` is typed
+by an individual occurrence definition.
+
+An individual usage stands for the one thing its individual definition
+describes; without such a definition there is nothing to say which thing that
+is.
 
 ## Example
 
@@ -2647,17 +2934,29 @@ Fixed:
 package P {
     occurrence def Person;
     individual occurrence def Alice :> Person;
-    individual occurrence alice : Alice;
+    individual occurrence alice : Alice; // ok
 }
 ```
 )md"},
-    {"while-loop-action-usage-parameters", R"md(This checks that a while loop action has its condition and its body action.
+    {"while-loop-action-usage-parameters", R"md(This checks that while loops have at least an argument and a body action
+parameters.
 
-A while loop repeats its body while its condition holds; a loop written with `loop` instead of `while` runs until its `until` condition, its own condition being implied once the model is resolved. The notation always gives a loop a body, so this is impossible to trigger through textual syntax in a resolved model. It guards models built through the programming interface.
+More precisely, it checks that a while loop action has its condition and its
+body action.
+
+A while loop repeats its body while its condition holds; a loop written with
+`loop` instead of `while` runs until its `until` condition, its own condition
+being implied once the model is resolved. The notation always gives a loop a
+body, so this is impossible to trigger through textual syntax in a resolved
+model. It guards models built through the programming interface.
 )md"},
-    {"trigger-invocation-expression-after-argument", R"md(This checks that the argument of an `after` trigger is a duration.
+    {"trigger-invocation-expression-after-argument", R"md(This checks that `after` expression is a duration value.
 
-`after` waits for an amount of time to pass, so its argument must be a `DurationValue`: a value with a duration unit such as `30 [SI::s]`, a feature typed by a duration, or a sum, difference or remainder of durations.
+More precisely, it checks that the argument of an `after` trigger is a duration.
+
+`after` waits for an amount of time to pass, so its argument must be a
+`DurationValue`: a value with a duration unit such as `30 [SI::s]`, a feature
+typed by a duration, or a sum, difference or remainder of durations.
 
 ## Example
 
@@ -2676,14 +2975,19 @@ Fixed:
 ```sysml
 package P {
     action a {
-        accept after 30 [SI::s];
+        accept after 30 [SI::s]; // ok
     }
 }
 ```
 )md"},
-    {"trigger-invocation-expression-at-argument", R"md(This checks that the argument of an `at` trigger is a time instant.
+    {"trigger-invocation-expression-at-argument", R"md(This checks that `at` expression is a time instant value.
 
-`at` waits for a moment in time, so its argument must be a `TimeInstantValue`: a feature typed by one, or an instant plus or minus a duration. A value with a duration unit is an amount of time, not a moment.
+More precisely, it checks that the argument of an `at` trigger is a time
+instant.
+
+`at` waits for a moment in time, so its argument must be a `TimeInstantValue`: a
+feature typed by one, or an instant plus or minus a duration. A value with a
+duration unit is an amount of time, not a moment.
 
 ## Example
 
@@ -2703,14 +3007,17 @@ Fixed:
 package P {
     attribute deadline : Time::TimeInstantValue;
     action a {
-        accept at deadline;
+        accept at deadline; // ok
     }
 }
 ```
 )md"},
-    {"trigger-invocation-expression-when-argument", R"md(This checks that the argument of a `when` trigger is a Boolean.
+    {"trigger-invocation-expression-when-argument", R"md(This checks that `when` expression has a boolean result type.
 
-`when` waits for a condition to become true, so its argument must be a Boolean expression or a reference to a Boolean feature.
+More precisely, it checks that the argument of a `when` trigger is a Boolean.
+
+`when` waits for a condition to become true, so its argument must be a Boolean
+expression or a reference to a Boolean feature.
 
 ## Example
 
@@ -2730,14 +3037,18 @@ Fixed:
 package P {
     attribute ready : ScalarValues::Boolean;
     action a {
-        accept when ready;
+        accept when ready; // ok
     }
 }
 ```
 )md"},
-    {"transition-feature-membership-guard-expression", R"md(This checks that the guard of a transition is a Boolean expression.
+    {"transition-feature-membership-guard-expression", R"md(This checks that `if` transition member is a boolean expression.
 
-A transition is taken only when its guard holds, so the guard must evaluate to true or false.
+More precisely, it checks that the guard of a transition is a Boolean
+expression.
+
+A transition is taken only when its guard holds, so the guard must evaluate to
+true or false.
 
 ## Example
 
@@ -2760,18 +3071,29 @@ package P {
     state def S {
         state on;
         state off;
-        transition first on if true then off;
+        transition first on if true then off; // ok
     }
 }
 ```
 )md"},
-    {"transition-usage-parameters", R"md(This checks that a transition has its implied input parameters: the source it leaves and, when it has a trigger, the payload the trigger accepts.
+    {"transition-usage-parameters", R"md(This checks that transitions have an implicit transition link source, and if
+they have `accept` actions - also have an implicit `payload`.
 
-The notation always gives a transition these parameters, so this is impossible to trigger through textual syntax. It guards models built through the programming interface.
+More precisely, it checks that a transition has its implied input parameters:
+the source it leaves and, when it has a trigger, the payload the trigger
+accepts.
+
+The notation always gives a transition these parameters, so this is impossible
+to trigger through textual syntax. It guards models built through the
+programming interface.
 )md"},
-    {"transition-usage-succession", R"md(This checks that a transition owns a succession and that the succession leads to an action, such as a state.
+    {"transition-usage-succession", R"md(This checks that transitions transition to an action usage.
 
-A transition moves from its source to its target; what it moves to must be something that can be performed next.
+More precisely, it checks that a transition owns a succession and that the
+succession leads to an action, such as a state.
+
+A transition moves from its source to its target; what it moves to must be
+something that can be performed next.
 
 ## Example
 
@@ -2794,14 +3116,19 @@ package P {
     state def S {
         state on;
         state off;
-        transition first on then off;
+        transition first on then off; // ok
     }
 }
 ```
 )md"},
-    {"transition-usage-trigger-actions", R"md(This checks that a transition with a trigger (`accept`) leaves a state.
+    {"transition-usage-trigger-actions", R"md(This checks that transitions that start not from states have no trigger actions
+(`accept`).
 
-Only a state waits for something to happen; a transition leaving an action is taken when the action is done, so a trigger on it would never be waited for.
+More precisely, it checks that a transition with a trigger (`accept`) leaves a
+state.
+
+Only a state waits for something to happen; a transition leaving an action is
+taken when the action is done, so a trigger on it would never be waited for.
 
 ## Example
 
@@ -2828,16 +3155,24 @@ package P {
         state work;
         state rest;
         transition first work
-            accept Stop
+            accept Stop // ok
             then rest;
     }
     item def Stop;
 }
 ```
 )md"},
-    {"quantity-operator-expression", R"md(This checks that the unit written in brackets after a value is a measurement unit. Its severity is set by the lint setting `quantity-operator-expression`; `off` turns it off.
+    {"quantity-operator-expression", R"md(This checks that the second argument to quantity expressions is a measurement
+unit.
 
-In `5 [SI::m]` the bracket gives the unit of the value; anything else in the brackets, such as a number, gives a quantity without a unit.
+More precisely, it checks that the unit written in brackets after a value is a
+measurement unit.
+
+Its severity is set by the lint setting `quantity-operator-expression`; `off`
+turns it off.
+
+In `5 [SI::m]` the bracket gives the unit of the value; anything else in the
+brackets, such as a number, gives a quantity without a unit.
 
 ## Example
 
@@ -2849,11 +3184,19 @@ package P {
 }
 ```
 
-Fixed:
+Use a measurement unit:
 
 ```sysml
 package P {
-    attribute x = 5 [SI::m];
+    attribute x = 5 [SI::m]; // ok
+}
+```
+
+Or a measurement unit with prefix:
+
+```sysml
+package P {
+    attribute x = 5 [SI::milli * SI::m]; // ok
 }
 ```
 

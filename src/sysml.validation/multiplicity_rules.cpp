@@ -1,8 +1,16 @@
-// The bounds of multiplicity ranges: evaluated bounds must not be negative.
+// The bounds of multiplicity ranges: bound expressions must be integers (or
+// naturals, by configuration) and evaluated bounds must not be negative.
 
 #include "documentation.hpp"
+#include "library_types.hpp"
 #include "report.hpp"
 #include "rules.hpp"
+
+#include <radude/sysml.model/action_slots.hpp>
+#include <radude/sysml.model/derived_properties.hpp>
+#include <radude/sysml.model/heritage_stream.hpp>
+#include <radude/sysml.model/placeholders.hpp>
+#include <radude/sysml.sema/operator_typing.hpp>
 
 #include <fmt/format.h>
 
@@ -24,7 +32,7 @@ struct Bound {
 };
 
 // The value expressions of an expression's argument features, in order.
-std::vector<const Expression*> arguments_of(const Expression& expression) {
+std::vector<const Expression*> argument_values(const Expression& expression) {
     std::vector<const Expression*> out;
     const auto& owned = expression.owned_relationship_list();
     for (std::uint32_t i = 0; i < owned.size(); ++i) {
@@ -48,7 +56,7 @@ std::optional<Bound> evaluate_bound(const Expression& expression, int depth = 0)
     if (is<LiteralInfinity>(expression)) return Bound{0, true};
     if (expression.type_id() != Types::OperatorExpression) return std::nullopt;
     const auto& op = static_cast<const OperatorExpression&>(expression);
-    const auto arguments = arguments_of(expression);
+    const auto arguments = argument_values(expression);
     if (arguments.size() != 1) return std::nullopt;
     auto operand = evaluate_bound(*arguments[0], depth + 1);
     if (!operand || operand->infinite) return std::nullopt;
@@ -70,7 +78,7 @@ std::optional<IntegerRange> evaluated_bounds(const MultiplicityRange& range) {
     std::optional<Bound> upper;
     if (const auto* op = as<OperatorExpression>(bounds);
         op != nullptr && bounds->type_id() == Types::OperatorExpression && op->explicit_operator() == Operator::Range) {
-        const auto arguments = arguments_of(*bounds);
+        const auto arguments = argument_values(*bounds);
         if (arguments.size() != 2) return std::nullopt;
         lower = evaluate_bound(*arguments[0]);
         upper = evaluate_bound(*arguments[1]);
@@ -84,6 +92,59 @@ std::optional<IntegerRange> evaluated_bounds(const MultiplicityRange& range) {
     if (upper->infinite) return IntegerRange(lower->value, int_max, false);
     const std::int64_t end = upper->value == int_max ? int_max : upper->value + 1;
     return IntegerRange(lower->value, end, true);
+}
+
+// The lower and upper bound expressions of a range: `[n..m]` gives both,
+// `[n]` only an upper one.
+std::pair<const Expression*, const Expression*> bound_expressions(const MultiplicityRange& range) {
+    const Expression* bounds = range.bounds_expression();
+    if (bounds == nullptr) return {nullptr, nullptr};
+    if (bounds->type_id() == Types::OperatorExpression &&
+        static_cast<const OperatorExpression&>(*bounds).explicit_operator() == Operator::Range) {
+        const auto arguments = argument_values(*bounds);
+        if (arguments.size() != 2) return {nullptr, nullptr};
+        return {arguments[0], arguments[1]};
+    }
+    return {nullptr, bounds};
+}
+
+// The value a bound stands for: the referenced feature of a reference,
+// otherwise the result type analysis recorded (a classification test gives
+// a Boolean whatever type it tests); none when unknown.
+const Element* bound_value(const Expression& bound, const stdlib::Cached& library) {
+    if (bound.type_id() == Types::FeatureReferenceExpression) return feature_reference_referent(bound);
+    const ResultTyping typing = result_typing_of(bound);
+    if (typing.get() != nullptr && typing.tag() == kClassificationTest) return library.boolean();
+    return typing.get();
+}
+
+// Whether the feature declares a type itself (a typing the text wrote).
+bool has_written_typing(const Feature& feature) {
+    const auto& list = feature.heritage();
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != Types::FeatureTyping) continue;
+        const Relationship* relationship = list.relationship_at(i);
+        if (relationship != nullptr && !relationship->is_implied()) return true;
+    }
+    return false;
+}
+
+// Reports `bound` unless its value is or specializes `expected`. A feature is
+// shown by its first type, which is what the reader compares with.
+void check_bound_type(const Expression& bound, const Type& expected, const stdlib::Cached& library,
+                      RuleContext& context, std::string_view message) {
+    const Element* value = bound_value(bound, library);
+    if (value == nullptr || is_placeholder(*value) || is_placeholder(expected)) return;
+    const auto* type = as<Type>(value);
+    if (type != nullptr && specializes(*type, expected)) return;
+    // A feature whose types are all implied (`attribute n = size(xs);`) has
+    // no type of its own to judge: its value decides, which is not known here.
+    if (const auto* feature = as<Feature>(value); feature != nullptr && !has_written_typing(*feature)) return;
+    const Element* shown = value;
+    if (const auto* feature = as<Feature>(value))
+        if (const Type* first = first_typing(*feature)) shown = first;
+    context.report(at_node(bound), "{}{}", message, qualified_name(*shown));
 }
 
 }  // namespace
@@ -106,8 +167,22 @@ RuleDescriptor MultiplicityRangeBoundResultTypes::descriptor() {
 }
 
 void MultiplicityRangeBoundResultTypes::check(const MultiplicityRange& range, RuleContext& context) const {
+    const auto [lower, upper] = bound_expressions(range);
+    if (upper == nullptr) return;
     // The bound types need the standard library's integer types, which are
     // known only to a resolved model; the signs are checked on any model.
+    const stdlib::Cached* library = run_library(context);
+    const bool natural = bound_type == conf::MultiplicityBoundType::natural;
+    const Type* expected = library == nullptr ? nullptr : natural ? library->natural() : library->integer();
+    if (expected != nullptr) {
+        if (lower != nullptr)
+            check_bound_type(*lower, *expected, *library, context,
+                             natural ? "Multiplicity lower bound must be a natural but is "
+                                     : "Multiplicity lower bound must be an integer but is ");
+        check_bound_type(*upper, *expected, *library, context,
+                         natural ? "Multiplicity upper bound must be a natural but is "
+                                 : "Multiplicity upper bound must be an integer but is ");
+    }
     const auto bounds = evaluated_bounds(range);
     if (!bounds) return;
     const bool negative = bounds->lower() < 0 || (bounds->bounded() && bounds->upper_field() - 1 <= -2);

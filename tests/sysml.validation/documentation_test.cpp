@@ -167,8 +167,9 @@ TEST(RuleDocumentation, TextsFollowOneForm) {
         const auto blocks = code_blocks(entry.text);
         if (!blocks.empty()) {
             EXPECT_NE(entry.text.find("## Example"), std::string_view::npos);
+            EXPECT_GE(blocks.size(), 2u);
             EXPECT_FALSE(expected_reports(blocks[0].text).empty());
-            EXPECT_TRUE(expected_reports(blocks[1].text).empty());
+            for (std::size_t i = 1; i < blocks.size(); ++i) EXPECT_TRUE(expected_reports(blocks[i].text).empty());
         }
     }
 }
@@ -191,11 +192,9 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
             EXPECT_TRUE(blocks.empty());
             continue;
         }
-        ASSERT_EQ(blocks.size(), 2u);
+        // The failing example comes first; every block after it is a fix.
+        ASSERT_GE(blocks.size(), 2u);
         if (resolved_alone.contains(entry.code)) continue;
-        // The bound rule does not yet see through a reference to a feature
-        // typed `Real`, so its example is not reported once resolved.
-        if (entry.code == "multiplicity-range-bound-result-types") continue;
         if (needs_resolution.contains(entry.code)) {
             auto& library = testing::ResolvedLibrary::get();
             const bool kerml = blocks[0].language == ModelLanguage::KerML;
@@ -206,9 +205,11 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
                 reported.push_back({d->segment.range.start.line, d->severity, d->message});
             EXPECT_FALSE(reported.empty());
             EXPECT_EQ(reported, expected_reports(blocks[0].text));
-            auto fixed = library.validate(blocks[1].text, blocks[1].language == ModelLanguage::KerML);
-            EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
-            EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
+            for (std::size_t i = 1; i < blocks.size(); ++i) {
+                auto fixed = library.validate(blocks[i].text, blocks[i].language == ModelLanguage::KerML);
+                EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty()) << blocks[i].text;
+                EXPECT_THAT(fixed.messages(), ::testing::IsEmpty()) << blocks[i].text;
+            }
             continue;
         }
         const auto adjust = adjusted.contains(entry.code) ? adjusted.at(entry.code) : testing::Adjust::None;
@@ -222,12 +223,14 @@ TEST(RuleDocumentation, FailingExampleTriggersItsCodeAndTheFixDoesNot) {
         EXPECT_FALSE(reported.empty());
         EXPECT_EQ(reported, expected_reports(blocks[0].text));
         // A fix that still specializes is resolved the same way.
-        auto fixed = testing::validate(blocks[1].text, blocks[1].language, nullptr, [&](GeneratedDocument& d) {
-            if (adjust == testing::Adjust::HeritageToPrevious && testing::find_type(d, "B")->heritage().size() > 0)
-                testing::point_last_at_self(d, adjust);
-        });
-        EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty());
-        EXPECT_THAT(fixed.messages(), ::testing::IsEmpty());
+        for (std::size_t i = 1; i < blocks.size(); ++i) {
+            auto fixed = testing::validate(blocks[i].text, blocks[i].language, nullptr, [&](GeneratedDocument& d) {
+                if (adjust == testing::Adjust::HeritageToPrevious && testing::find_type(d, "B")->heritage().size() > 0)
+                    testing::point_last_at_self(d, adjust);
+            });
+            EXPECT_THAT(fixed.parse_diagnostics, ::testing::IsEmpty()) << blocks[i].text;
+            EXPECT_THAT(fixed.messages(), ::testing::IsEmpty()) << blocks[i].text;
+        }
     }
 }
 

@@ -251,5 +251,97 @@ TEST(QuantityUnits, TheNoteNamesTheResultTypeOfTheUnit) {
     EXPECT_EQ(covered(text, v.diagnostics[0].related_information[0].segment), "4");
 }
 
+TEST(MultiplicityBounds, BoundsMustBeIntegers) {
+    auto& library = ResolvedLibrary::get();
+    struct Case {
+        std::string_view range;
+        std::vector<std::string_view> messages;
+    };
+    const Case cases[] = {
+        {"[r]", {"Multiplicity upper bound must be an integer but is ScalarValues::Real"}},
+        {"[r..*]", {"Multiplicity lower bound must be an integer but is ScalarValues::Real"}},
+        {"[r..r]",
+         {"Multiplicity lower bound must be an integer but is ScalarValues::Real",
+          "Multiplicity upper bound must be an integer but is ScalarValues::Real"}},
+        {"[i]", {}},
+        {"[0..i]", {}},
+        {"[1..*]", {}},
+        {"[2]", {}},
+        {"[1.5]", {"Multiplicity upper bound must be an integer but is ScalarValues::Rational"}},
+    };
+    for (const auto& c : cases) {
+        auto v = library.validate(fmt::format(
+            "package P {{ attribute r : ScalarValues::Real; attribute i : ScalarValues::Integer; part p {}; }}",
+            c.range));
+        ASSERT_THAT(v.parse_diagnostics, IsEmpty()) << c.range;
+        std::vector<std::string_view> reported;
+        for (const auto* d : v.with_code("multiplicity-range-bound-result-types")) reported.push_back(d->message);
+        EXPECT_EQ(reported, c.messages) << c.range << ": " << ::testing::PrintToString(v.messages());
+    }
+}
+
+TEST(MultiplicityBounds, TheNaturalSettingRejectsIntegers) {
+    conf::Lint lint;
+    lint.multiplicity_range_bound_result_types = conf::MultiplicityBoundType::natural;
+    PipelineOptions options;
+    options.kerml_registry = make_kerml_validation_registry(&lint);
+    options.sysml_registry = make_sysml_validation_registry(&lint);
+    auto documents = testing::library_sources();
+    documents.push_back(testing::make_source(
+        "/project/bounds.sysml", "package P { attribute i : ScalarValues::Integer; part p [i]; part q [1..*]; }"));
+    testing::ReleaseOnExit release{documents};
+    auto result = testing::run_pipeline(make_pipeline(std::move(options)), documents);
+    const auto& reported = result.diagnostics.back().validation;
+    ASSERT_EQ(reported.size(), 1u) << ::testing::PrintToString(reported.size());
+    EXPECT_EQ(reported[0].code_text(), "multiplicity-range-bound-result-types");
+    EXPECT_EQ(reported[0].message, "Multiplicity upper bound must be a natural but is ScalarValues::Integer");
+}
+
+// Each later duplicate, or each end beyond the second, is reported once, and
+// its note points at the member that came first or at the extra end.
+TEST(RelatedNotes, DuplicatesPointAtTheFirstAndExtraEndsAreNamed) {
+    auto& library = ResolvedLibrary::get();
+    struct Case {
+        std::string_view text;
+        std::string_view code;
+        std::string_view note;
+        std::vector<std::string_view> noted;  // the text each report's note covers
+    };
+    const Case cases[] = {
+        {"state def S { exit action x; exit action y; exit action z; }", "state-definition-state-subaction-kind",
+         "'exit' action already declared here", {"exit action x;", "exit action x;"}},
+        {"requirement def R { subject a; subject b; subject c; }", "requirement-definition-only-one-subject",
+         "First subject declared here", {"subject a;", "subject a;"}},
+        // The subject written after `by` comes first; an owned one is a second.
+        {"requirement def R { subject v; } part p; part q { satisfy requirement r : R by p { subject s; } }",
+         "requirement-usage-only-one-subject", "First subject declared here", {"p"}},
+        {"flow def F { end a; end b; } flow def G :> F { end x; end y; end z; }", "flow-definition-connection-ends",
+         "Extraneous owned end feature declared here", {"end z;"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = fmt::format("package P {{ {} }}", c.text);
+        auto v = library.validate(text);
+        ASSERT_THAT(v.parse_diagnostics, IsEmpty()) << c.text;
+        std::vector<std::string_view> noted;
+        for (const auto* d : v.with_code(c.code)) {
+            ASSERT_EQ(d->related_information.size(), 1u) << c.text;
+            if (d->related_information[0].message != c.note) continue;
+            noted.push_back(covered(text, d->related_information[0].segment));
+        }
+        EXPECT_EQ(noted, c.noted) << c.text << ": " << ::testing::PrintToString(v.messages());
+    }
+}
+
+TEST(RelatedNotes, AnEndInheritedBeyondTheOwnedOnesIsNamedAsInherited) {
+    const std::string text = "package P { flow def F { end a; end b; end c; } flow def G :> F { end x; end y; } }";
+    auto v = ResolvedLibrary::get().validate(text);
+    std::vector<std::string> notes;
+    for (const auto* d : v.with_code("flow-definition-connection-ends"))
+        for (const auto& note : d->related_information)
+            notes.push_back(fmt::format("{} @ {}", note.message, covered(text, note.segment)));
+    EXPECT_THAT(notes, ElementsAre("Extraneous owned end feature declared here @ end c;",
+                                   "Extraneous inherited end feature declared here @ end c;"));
+}
+
 }  // namespace
 }  // namespace radude::sysml
