@@ -46,20 +46,7 @@ RuleDescriptor FeatureOwnedReferenceSubsetting::descriptor() {
 }
 
 void FeatureOwnedReferenceSubsetting::check(const Feature& feature, RuleContext& context) const {
-    const auto& heritage = feature.heritage();
-    const Element* first = nullptr;
-    for (std::uint32_t i = 0; i < heritage.size(); ++i) {
-        if (heritage.relationship_types()[i] != Types::ReferenceSubsetting) continue;
-        const Element* relationship = heritage.relationships()[i];
-        if (relationship == nullptr) continue;
-        if (first == nullptr) {
-            first = relationship;
-            continue;
-        }
-        DiagnosticArgs args = at_node(*relationship);
-        args.related_information.push_back(note_at(*first, "Previous reference subsetting here"));
-        context.report(std::move(args), "At most one {} is allowed", "reference subsetting");
-    }
+    report_duplicate_heritage(feature, context, Types::ReferenceSubsetting, "reference subsetting", std::nullopt);
 }
 
 RuleDescriptor ClassifierMultiplicityDomain::descriptor() {
