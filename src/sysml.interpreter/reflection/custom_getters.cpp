@@ -102,9 +102,22 @@ Value Relationship__relatedElement(Context& context, const Element& element) {
 }
 
 Value AnnotatingElement__annotatedElement(Context& context, const Element& element) {
+    // What the element's own annotations annotate; without any (and always
+    // for documentation and textual representations) its owner.
     std::vector<Value> items;
-    for (Annotation* annotation : annotations(element))
-        if (Element* annotated = annotation->annotated_element()) items.push_back(bind_element(context, annotated));
+    bool own_annotations = false;
+    if (!is_any<Documentation, TextualRepresentation>(element)) {
+        for (Element* relationship : owned_annotating_relationship(element)) {
+            auto* annotation = as<Annotation>(relationship);
+            if (annotation == nullptr) continue;
+            own_annotations = true;
+            if (Element* annotated = annotation->annotated_element()) items.push_back(bind_element(context, annotated));
+        }
+    }
+    if (!own_annotations) {
+        Element* owner = element.owner();
+        if (owner != nullptr && is_any<Namespace, Relationship>(*owner)) items.push_back(bind_element(context, owner));
+    }
     return list_value(std::move(items));
 }
 

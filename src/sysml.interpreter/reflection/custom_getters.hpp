@@ -23,7 +23,9 @@ Value Relationship__source(Context& context, const Element& element);
 Value Relationship__owningRelatedElement(Context& context, const Element& element);
 Value Relationship__ownedRelatedElement(Context& context, const Element& element);
 Value Relationship__relatedElement(Context& context, const Element& element);
-/// The elements annotated by each annotation of the annotating element.
+/// The elements annotated by the annotating element's own annotations;
+/// without any, and always for documentation and textual representations,
+/// its owner when that is a namespace or a relationship.
 Value AnnotatingElement__annotatedElement(Context& context, const Element& element);
 /// The client and the supplier ends of a dependency.
 Value Dependency__client(Context& context, const Element& element);
