@@ -372,5 +372,23 @@ TEST(ReflectionLibraryTest, AnnotatedElementsFallBackToTheOwner) {
     EXPECT_FALSE(context.failed());
 }
 
+// A view usage's exposed elements are the members its exposes bring in,
+// not their memberships, and not the view's own nested usages.
+TEST(ReflectionLibraryTest, ExposedElementsAreTheExposedMembers) {
+    LibraryModel m(R"(package Q {
+        package Exposed { part a; part b; }
+        view def VW;
+        view vu : VW { expose Exposed::*; part inner; }
+        attribute exposed = (vu meta SysML::ViewUsage).exposedElement;
+    })");
+    if (m.documents.empty()) GTEST_SKIP() << "no standard library at " << RADUDE_SHARED_DIR;
+    ReleaseOnExit release{m.documents};
+    EXPECT_TRUE(m.messages.empty()) << ::testing::PrintToString(m.messages);
+    std::string exposed = m.value_of("exposed");
+    EXPECT_NE(exposed.find("<Metaclass of Q::Exposed::a>, <Metaclass of Q::Exposed::b>"), std::string::npos) << exposed;
+    EXPECT_EQ(exposed.find("/owningMembership"), std::string::npos) << exposed;
+    EXPECT_EQ(exposed.find("Q::vu::inner"), std::string::npos) << exposed;
+}
+
 }  // namespace
 }  // namespace radude::sysml

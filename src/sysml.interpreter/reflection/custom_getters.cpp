@@ -206,6 +206,19 @@ Value FeatureValue__isDefault(Context&, const Element& element) {
     return Value(element.get_header(header::is_default) != 0);
 }
 
+Value ViewUsage__exposedElement(Context& context, const Element& element) {
+    auto* view = as<Namespace>(&element);
+    if (view == nullptr) return {};
+    // The accessor's view yields the memberships; the property lists what
+    // they expose.
+    std::vector<Value> items;
+    accessors::exposed_element(*view).for_each([&](Membership* membership) {
+        if (Element* member = membership->member_element()) items.push_back(bind_element(context, member));
+        return false;
+    });
+    return list_value(std::move(items));
+}
+
 Value MultiplicityRange__bound(Context& context, const Element& element) {
     auto* range = as<MultiplicityRange>(&element);
     if (range == nullptr) return {};

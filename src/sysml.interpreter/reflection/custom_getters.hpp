@@ -53,6 +53,8 @@ Value Association__targetType(Context& context, const Element& element);
 /// The concern the owned concern refers to, or the owned concern itself when
 /// it refers to nothing; a reference through a chain is not followed.
 Value FramedConcernMembership__referencedConcern(Context& context, const Element& element);
+/// The member elements of the memberships the view usage's exposes bring in.
+Value ViewUsage__exposedElement(Context& context, const Element& element);
 /// The bounds that are present, lower first.
 Value MultiplicityRange__bound(Context& context, const Element& element);
 /// The text of the expression's operator ("unknown" from code 39 on).
