@@ -255,13 +255,17 @@ Result ExecutionState::run(const Machine& limits) {
         }
         case Opcode::read_property: {
             // Elements bound to their metaclasses read the feature as a
-            // metamodel property, as the tree compiler does; any other scope
-            // goes on to the ordinary access.
+            // metamodel property, as the tree compiler does, and so does any
+            // scope asked for a metamodel property; other reads go on to the
+            // ordinary access.
             const Value& scope = resolve(w(5));
-            if (!detail::is_reflection_scope(scope)) break;
             const Value& feature = resolve(w(9));
             const Feature* f_element = feature.is_element() ? as<Feature>(feature.element()) : nullptr;
-            if (f_element == nullptr) return fail("non-feature member is not accessible", "type");
+            if (f_element == nullptr) {
+                if (!detail::is_reflection_scope(scope)) break;
+                return fail("non-feature member is not accessible", "type");
+            }
+            if (!detail::reads_by_reflection(*f_element, scope)) break;
             auto read = detail::read_reflected_property(context_, *f_element, scope);
             if (!read) return fail(std::move(read.error().message), read.error().code);
             if (context_.failed()) return stop();

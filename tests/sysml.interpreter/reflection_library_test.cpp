@@ -331,5 +331,64 @@ TEST(ReflectionLibraryTest, FlowEndsRenderingsFeaturingTypesAndFunctions) {
     EXPECT_TRUE(m.messages[0].ends_with(":43: No Feature named 'type' found.")) << m.messages[0];
 }
 
+// An annotating element annotates what its own annotations name; without
+// any, and always for documentation, it annotates its owner. (In model text
+// the property redefines the metaobject's annotated elements, so the getter
+// is called directly.)
+TEST(ReflectionLibraryTest, AnnotatedElementsFallBackToTheOwner) {
+    LibraryModel m(R"(package Q {
+        part def Sup;
+        part def Other;
+        comment Plain /* plain */
+        comment About about Sup, Other /* about */
+        part withDoc { doc /* documented */ }
+        metadata def MD;
+        part annotated { @MD; }
+    })");
+    if (m.documents.empty()) GTEST_SKIP() << "no standard library at " << RADUDE_SHARED_DIR;
+    ReleaseOnExit release{m.documents};
+    EXPECT_TRUE(m.messages.empty()) << ::testing::PrintToString(m.messages);
+    auto& package = *as<Namespace>(model(m.project).root()->owned_relationship_list().elements()[0]);
+    auto owned = [](const Namespace& owner, auto&& matches) -> const Element* {
+        for (Element* e : owner.owned_relationship_list().elements())
+            if (e != nullptr && matches(*e)) return e;
+        return nullptr;
+    };
+    auto named = [&](std::string_view name) {
+        return owned(package, [&](const Element& e) { return e.name() && e.name()->view() == name; });
+    };
+    const Element* plain = named("Plain");
+    const Element* about = named("About");
+    const Element* documentation = owned(*m.feature_named("withDoc"), [](const Element& e) { return is<Documentation>(e); });
+    const Element* metadata = owned(*m.feature_named("annotated"), [](const Element& e) { return is<MetadataUsage>(e); });
+    ASSERT_TRUE(plain && about && documentation && metadata);
+    auto getter = vm::detail::find_reflection_getter(static_cast<unsigned>(Types::AnnotatingElement), "annotatedElement");
+    ASSERT_NE(getter, nullptr);
+    vm::Context context(m.cache);
+    EXPECT_EQ(to_string(getter(context, *plain)), "<Metaclass of Q>");
+    EXPECT_EQ(to_string(getter(context, *about)), "[<Metaclass of Q::Sup>, <Metaclass of Q::Other>]");
+    EXPECT_EQ(to_string(getter(context, *documentation)), "<Metaclass of Q::withDoc>");
+    EXPECT_EQ(to_string(getter(context, *metadata)), "<Metaclass of Q::annotated>");
+    EXPECT_FALSE(context.failed());
+}
+
+// A view usage's exposed elements are the members its exposes bring in,
+// not their memberships, and not the view's own nested usages.
+TEST(ReflectionLibraryTest, ExposedElementsAreTheExposedMembers) {
+    LibraryModel m(R"(package Q {
+        package Exposed { part a; part b; }
+        view def VW;
+        view vu : VW { expose Exposed::*; part inner; }
+        attribute exposed = (vu meta SysML::ViewUsage).exposedElement;
+    })");
+    if (m.documents.empty()) GTEST_SKIP() << "no standard library at " << RADUDE_SHARED_DIR;
+    ReleaseOnExit release{m.documents};
+    EXPECT_TRUE(m.messages.empty()) << ::testing::PrintToString(m.messages);
+    std::string exposed = m.value_of("exposed");
+    EXPECT_NE(exposed.find("<Metaclass of Q::Exposed::a>, <Metaclass of Q::Exposed::b>"), std::string::npos) << exposed;
+    EXPECT_EQ(exposed.find("/owningMembership"), std::string::npos) << exposed;
+    EXPECT_EQ(exposed.find("Q::vu::inner"), std::string::npos) << exposed;
+}
+
 }  // namespace
 }  // namespace radude::sysml

@@ -11,6 +11,7 @@
 #include "radude/sysml.model/generated/accessors.hpp"
 #include "radude/sysml.parser/model_builder.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -479,6 +480,17 @@ TEST(ReflectionEvaluationTest, MachineAgreesWithTheEvaluator) {
          "!Cannot use Feature reflection on an incompatible Class type"},
         {"no getter", &m.chain(m.metadata_access(vehicle), lib.colour),
          "!No reflection associated with " + element_text(lib.colour)},
+        // A metamodel property asked of anything but bound elements is an
+        // error, not an ordinary read of the library's feature.
+        {"plain element", &m.chain(m.ref(speed), lib.is_unique),
+         fmt::format("!Cannot evaluate reflection to {} on {}", element_text(lib.is_unique),
+                     Value(static_cast<const Element*>(&speed)))},
+        {"bound then plain", &m.chain(m.op(m.metadata_access(vehicle), Operator::Comma, m.ref(speed)),
+                                      lib.declared_name),
+         fmt::format("!Cannot evaluate reflection to {} on {}", element_text(lib.declared_name),
+                     Value(static_cast<const Element*>(&speed)))},
+        {"integer", &m.chain(m.integer(7), lib.declared_name),
+         "!Cannot evaluate reflection to " + element_text(lib.declared_name) + " on 7"},
     };
     for (const auto& row : rows) {
         Expression& e = m.place(*row.expression, std::string(row.name));

@@ -180,7 +180,7 @@ void Internal::access_feature(const Feature& feature, bool member_access) {
         operands.push_back(std::move(*annotated));
         return;
     }
-    if (detail::is_reflection_scope(scope)) {
+    if (detail::reads_by_reflection(feature, scope)) {
         read_reflected_property(feature, scope);
         return;
     }

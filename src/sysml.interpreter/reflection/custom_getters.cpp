@@ -102,9 +102,22 @@ Value Relationship__relatedElement(Context& context, const Element& element) {
 }
 
 Value AnnotatingElement__annotatedElement(Context& context, const Element& element) {
+    // What the element's own annotations annotate; without any (and always
+    // for documentation and textual representations) its owner.
     std::vector<Value> items;
-    for (Annotation* annotation : annotations(element))
-        if (Element* annotated = annotation->annotated_element()) items.push_back(bind_element(context, annotated));
+    bool own_annotations = false;
+    if (!is_any<Documentation, TextualRepresentation>(element)) {
+        for (Element* relationship : owned_annotating_relationship(element)) {
+            auto* annotation = as<Annotation>(relationship);
+            if (annotation == nullptr) continue;
+            own_annotations = true;
+            if (Element* annotated = annotation->annotated_element()) items.push_back(bind_element(context, annotated));
+        }
+    }
+    if (!own_annotations) {
+        Element* owner = element.owner();
+        if (owner != nullptr && is_any<Namespace, Relationship>(*owner)) items.push_back(bind_element(context, owner));
+    }
     return list_value(std::move(items));
 }
 
@@ -191,6 +204,19 @@ Value FeatureValue__isInitial(Context&, const Element& element) {
 
 Value FeatureValue__isDefault(Context&, const Element& element) {
     return Value(element.get_header(header::is_default) != 0);
+}
+
+Value ViewUsage__exposedElement(Context& context, const Element& element) {
+    auto* view = as<Namespace>(&element);
+    if (view == nullptr) return {};
+    // The accessor's view yields the memberships; the property lists what
+    // they expose.
+    std::vector<Value> items;
+    accessors::exposed_element(*view).for_each([&](Membership* membership) {
+        if (Element* member = membership->member_element()) items.push_back(bind_element(context, member));
+        return false;
+    });
+    return list_value(std::move(items));
 }
 
 Value MultiplicityRange__bound(Context& context, const Element& element) {

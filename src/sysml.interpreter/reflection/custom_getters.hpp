@@ -23,7 +23,9 @@ Value Relationship__source(Context& context, const Element& element);
 Value Relationship__owningRelatedElement(Context& context, const Element& element);
 Value Relationship__ownedRelatedElement(Context& context, const Element& element);
 Value Relationship__relatedElement(Context& context, const Element& element);
-/// The elements annotated by each annotation of the annotating element.
+/// The elements annotated by the annotating element's own annotations;
+/// without any, and always for documentation and textual representations,
+/// its owner when that is a namespace or a relationship.
 Value AnnotatingElement__annotatedElement(Context& context, const Element& element);
 /// The client and the supplier ends of a dependency.
 Value Dependency__client(Context& context, const Element& element);
@@ -51,6 +53,8 @@ Value Association__targetType(Context& context, const Element& element);
 /// The concern the owned concern refers to, or the owned concern itself when
 /// it refers to nothing; a reference through a chain is not followed.
 Value FramedConcernMembership__referencedConcern(Context& context, const Element& element);
+/// The member elements of the memberships the view usage's exposes bring in.
+Value ViewUsage__exposedElement(Context& context, const Element& element);
 /// The bounds that are present, lower first.
 Value MultiplicityRange__bound(Context& context, const Element& element);
 /// The text of the expression's operator ("unknown" from code 39 on).

@@ -101,6 +101,14 @@ std::size_t reflection_name_count() noexcept;
 /// reflection rather than evaluated.
 bool is_reflection_scope(const Value& scope);
 
+/// The getter of a feature that a standard-library metaclass declares, or none.
+ReflectionGetter reflection_getter_of(const Feature& feature);
+
+/// Whether reading `feature` of `scope` is a reflection: the scope binds
+/// elements to their metaclasses, or it holds anything at all while the
+/// feature is a metamodel property with a getter.
+bool reads_by_reflection(const Feature& feature, const Value& scope);
+
 /// A read that could not start or whose values could not be joined.
 struct ReflectionError {
     std::string_view code;
@@ -108,9 +116,11 @@ struct ReflectionError {
 };
 
 /// Reads `feature` of every element `scope` binds, in order, joining the
-/// values. A feature without a getter gives "No reflection associated with
-/// {}" (code "type-error"). A getter's own failure is reported through the
-/// context, which is then failed, and gives null.
+/// values; a null scope reads nothing and gives null. A feature without a
+/// getter gives "No reflection associated with {}" and an item that is no
+/// bound element "Cannot evaluate reflection to {} on {}" (code
+/// "type-error"). A getter's own failure is reported through the context,
+/// which is then failed, and gives null.
 expected<Value, ReflectionError> read_reflected_property(Context& context, const Feature& feature,
                                                          const Value& scope);
 
