@@ -2,7 +2,7 @@
 // against parsing the same files alone, both on every processor, in the same
 // run: the cost of everything check adds to the bare parse (model building,
 // analysis, validation, the report).
-#include <radude/basic_parser/executor.hpp>
+#include <radude/core/executor.hpp>
 #include <radude/grammars/kerml.h>
 #include <radude/grammars/sysml.h>
 #include <radude/sysml.cli/command_line.hpp>

@@ -6,7 +6,7 @@
 
 #include "radude/sysml.sema/stages.hpp"
 
-#include <radude/basic_parser/executor.hpp>
+#include <radude/core/executor.hpp>
 #include <radude/languageserver.documents/text_document.hpp>
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "radude/basic_parser/io_schedule.hpp"
 
-#include "radude/basic_parser/concurrent_map.hpp"
+#include "radude/core/concurrent_map.hpp"
 #include "radude/basic_parser/registry.hpp"
 
 #include <radude/core/fs/files.hpp>

@@ -1,6 +1,6 @@
 #include "temp_tree.hpp"
 
-#include <radude/basic_parser/executor.hpp>
+#include <radude/core/executor.hpp>
 #include <radude/sysml.conf/loading.hpp>
 
 #include <gtest/gtest.h>

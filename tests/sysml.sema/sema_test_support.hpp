@@ -4,7 +4,7 @@
 
 #include "radude/sysml.sema/stages.hpp"
 
-#include <radude/basic_parser/executor.hpp>
+#include <radude/core/executor.hpp>
 #include <radude/sysml.model/sexpr.hpp>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "validation_support.hpp"
 
-#include <radude/basic_parser/executor.hpp>
+#include <radude/core/executor.hpp>
 #include <radude/sysml.sema/stages.hpp>
 
 #include <filesystem>

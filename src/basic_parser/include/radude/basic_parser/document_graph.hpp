@@ -10,9 +10,9 @@
 // that `erase` leaves an erased document in the dependencies of its former
 // dependents until those are updated or erased themselves.
 
-#include "radude/basic_parser/concurrent_map.hpp"
+#include "radude/core/concurrent_map.hpp"
 #include "radude/basic_parser/document.hpp"
-#include "radude/basic_parser/executor.hpp"
+#include "radude/core/executor.hpp"
 
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <fmt/format.h>

@@ -6,9 +6,9 @@
 // collector's and those of other tracked documents' links), and everything
 // reachable through links from such a document, is never released.
 
-#include "radude/basic_parser/concurrent_map.hpp"
+#include "radude/core/concurrent_map.hpp"
 #include "radude/basic_parser/document.hpp"
-#include "radude/basic_parser/executor.hpp"
+#include "radude/core/executor.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 // document read to a completion callback with the index of the request.
 
 #include "radude/basic_parser/document.hpp"
-#include "radude/basic_parser/executor.hpp"
+#include "radude/core/executor.hpp"
 
 #include <radude/core/fs/handle.hpp>
 #include <radude/languageserver.documents/shared_mutex.hpp>

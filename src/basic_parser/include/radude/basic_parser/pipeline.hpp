@@ -18,7 +18,7 @@
 #include "radude/basic_parser/diagnostic.hpp"
 #include "radude/basic_parser/document.hpp"
 #include "radude/basic_parser/document_graph.hpp"
-#include "radude/basic_parser/executor.hpp"
+#include "radude/core/executor.hpp"
 #include "radude/basic_parser/pipeline_stages.hpp"
 #include "radude/basic_parser/validation.hpp"
 

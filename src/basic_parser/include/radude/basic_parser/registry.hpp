@@ -5,7 +5,7 @@
 // table of documents keyed by URL (after RFC 3986 syntax-based
 // normalisation, so two spellings of one URL name one entry).
 
-#include "radude/basic_parser/concurrent_map.hpp"
+#include "radude/core/concurrent_map.hpp"
 #include "radude/basic_parser/document.hpp"
 
 #include <radude/core/async/result.hpp>

@@ -7,7 +7,7 @@
 // same record is reset and refilled, keeping its stage objects, pools and
 // container capacities.
 
-#include "radude/basic_parser/concurrent_map.hpp"
+#include "radude/core/concurrent_map.hpp"
 #include "radude/basic_parser/pipeline.hpp"
 
 #include <boost/unordered/unordered_flat_map.hpp>

@@ -10,7 +10,7 @@
 // the node's position in the source, so that which of two same-named
 // elements comes first never depends on which document was indexed first.
 
-#include "radude/basic_parser/concurrent_map.hpp"
+#include "radude/core/concurrent_map.hpp"
 #include "radude/basic_parser/document.hpp"
 
 #include <boost/container/small_vector.hpp>

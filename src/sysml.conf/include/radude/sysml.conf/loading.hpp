@@ -17,7 +17,7 @@
 // Failures are `toml::FileError` values; a file that cannot be read or is not
 // well-formed TOML is an error, never a silent fallback to the defaults.
 
-#include <radude/basic_parser/executor.hpp>
+#include <radude/core/executor.hpp>
 #include <radude/core/output_target.hpp>
 #include <radude/sysml.conf/config.hpp>
 #include <radude/sysml.conf/toml.hpp>

@@ -1,4 +1,4 @@
-#include "radude/basic_parser/executor.hpp"
+#include "radude/core/executor.hpp"
 
 #include <condition_variable>
 #include <deque>

@@ -1,5 +1,5 @@
-#include "radude/basic_parser/concurrent_map.hpp"
-#include "radude/basic_parser/executor.hpp"
+#include "radude/core/concurrent_map.hpp"
+#include "radude/core/executor.hpp"
 
 #include <gtest/gtest.h>
 
