@@ -2458,6 +2458,190 @@ package P {
 }
 ```
 )md"},
+    {"metadata-feature-annotated-element", R"md(This checks that a metadata feature annotates only elements of the metaclasses its definition allows. A metadata definition restricts what it may annotate by features that specialize `annotatedElement` and are typed by library metaclasses such as `SysML::PartUsage`; an annotated element must be an instance of the metaclasses of at least one of them.
+
+A metadata definition made for parts says nothing sensible about a package; the restriction catches metadata attached to the wrong element.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    metadata def M {
+        :> annotatedElement : SysML::PartUsage;
+    }
+    package Q {
+        @M; // error: Metadata feature cannot annotate Package
+    }
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    metadata def M {
+        :> annotatedElement : SysML::PartUsage;
+    }
+    part q {
+        @M;
+    }
+}
+```
+)md"},
+    {"invocation-expression-parameter-redefinition", R"md(This checks that every argument of an invocation binds an input parameter of what it invokes: written by name, the name must be an `in` or `inout` parameter; written by position, there must be a parameter at that position.
+
+An argument that binds no input gives the invoked calculation or action a value it never reads, which is most often a misspelt name or one argument too many. Arguments bound twice, inputs left without argument, and invocations of something that is not a behavior are reported under the further codes of this rule.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    calc def F { in attribute a; out attribute b; }
+    attribute x = F(a = 0, b = 1); // error: Unexpected argument: invocation expression argument must redefine an input feature
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def F { in attribute a; out attribute b; }
+    attribute x = F(a = 0);
+}
+```
+)md"},
+    {"invocation-expression-instantiated-type", R"md(This checks that an invocation invokes a behavior (a calculation, action, constraint and the like), or a feature typed by a single behavior.
+
+Only behaviors take arguments and give a result; invoking an attribute definition or a part says nothing that can be evaluated. To make an instance of a structure, use `new`.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def A;
+    attribute a = A(); // error: Invocation expression must invoke a `Behavior` or a feature typed by a single `Behavior`
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def A;
+    attribute a = A();
+}
+```
+)md"},
+    {"invocation-expression-no-duplicate-parameter-redefinition", R"md(This checks that no two arguments of an invocation bind the same parameter.
+
+A parameter takes one value per invocation; with two arguments for it, one of them would be silently dropped.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    calc def F { in attribute a; in attribute b; }
+    attribute x = F(a = 0, a = 1); // error: Feature already bound
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def F { in attribute a; in attribute b; }
+    attribute x = F(a = 0, b = 1);
+}
+```
+)md"},
+    {"invocation-expression-owned-features", R"md(This checks that an invocation owns no features other than its input arguments and its result.
+
+The arguments of an invocation are its inputs and its value is its result; any other feature it owned would have no meaning. The notation only writes arguments, so this guards models built through the programming interface.
+)md"},
+    {"invocation-expression-missing-arguments", R"md(This checks that every input parameter of an invoked behavior gets an argument, unless the parameter has a default value. It is a warning by default; the lint setting `invocation-expression-missing-arguments` changes its severity or turns it off.
+
+An input without argument or default has no value during the evaluation, which is most often an argument forgotten.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    calc def C { in attribute x; in attribute y default 3; }
+    attribute v = C(y = 2); // warning: Argument missing for parameter `x`
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    calc def C { in attribute x; in attribute y default 3; }
+    attribute v = C(x = 2);
+}
+```
+)md"},
+    {"constructor-expression-result-feature-redefinition", R"md(This checks that every argument of a `new` expression binds a public feature of the constructed type: written by name, the name must be such a feature; written by position, there must be one at that position.
+
+An argument that binds no public feature gives the new instance a value that no feature holds, which is most often a misspelt name or one argument too many. Features bound twice are reported under `constructor-expression-no-duplicate-feature-redefinition`.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def A { attribute x; }
+    attribute a = new A(1, 2); // error: Unexpected argument: constructor expression argument must redefine a public feature
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute def A { attribute x; }
+    attribute a = new A(1);
+}
+```
+)md"},
+    {"constructor-expression-no-duplicate-feature-redefinition", R"md(This checks that no two arguments of a `new` expression bind the same feature.
+
+A feature of the new instance takes one value from its construction; with two arguments for it, one of them would be silently dropped.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute def A { attribute x; attribute y; }
+    attribute a = new A(x = 1, x = 2); // error: Feature already bound
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute def A { attribute x; attribute y; }
+    attribute a = new A(x = 1, y = 2);
+}
+```
+)md"},
+    {"constructor-expression-owned-features", R"md(This checks that a `new` expression owns no features other than its result, whose features carry the arguments.
+
+The arguments of a construction bind features of the new instance, which is the expression's result; any other feature it owned would have no meaning. The notation only writes arguments, so this guards models built through the programming interface.
+)md"},
     {"annotation-annotating-element", R"md(This checks that an annotation either owns its annotating element or is owned by it.
 
 An annotation ties a comment or metadata to what it annotates; one that neither owns nor is owned by its comment or metadata belongs to nothing. The notation always writes one of the two, so this guards models built through the programming interface.

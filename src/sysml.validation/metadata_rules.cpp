@@ -3,14 +3,21 @@
 
 #include "checks.hpp"
 #include "documentation.hpp"
+#include "library_types.hpp"
 #include "rules.hpp"
 
 #include <radude/sysml.model/derived_properties.hpp>
+#include <radude/sysml.model/accessor_searches.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
+#include <radude/sysml.model/membership_walk.hpp>
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/type_operations.hpp>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace radude::sysml::rules {
@@ -58,7 +65,106 @@ void check_body_feature(const Feature& body, RuleContext& context) {
     if (redefinitions != 1) context.report(at_node(body), "Metadata body feature must redefine exactly one owning type feature");
 }
 
+
+// Whether kind `a` is kind `b` or one of its subtypes.
+bool kind_conforms(Types a, Types b) {
+    const KindRow* row = subtype_row(b);
+    const auto index = static_cast<std::size_t>(a);
+    return row != nullptr && index < kind_count && (*row)[kind_count - 1 - index] == '1';
+}
+
+// The element kind whose reflective library metaclass `general` is, if any.
+std::optional<Types> metaclass_kind(const Type& general, const stdlib::Cached* lib) {
+    if (general.document().document_tier() != DocumentTier::StandardLibrary) return std::nullopt;
+    const auto& name = general.declared_name();
+    if (!name || name->view().empty()) return std::nullopt;
+    for (std::size_t k = 0; k < kind_count; ++k) {
+        const auto kind = static_cast<Types>(k);
+        if (kind_name(kind) != name->view()) continue;
+        if (const Element* cached = lib != nullptr ? lib->metaclass_for(kind) : nullptr) {
+            if (cached == &general) return kind;
+            continue;
+        }
+        const auto path = stdlib::metaclass_path(kind);
+        std::string joined;
+        for (std::string_view segment : path) joined += joined.empty() ? std::string(segment) : "::" + std::string(segment);
+        if (!path.empty() && qualified_name(general) == joined) return kind;
+    }
+    return std::nullopt;
+}
+
+// The metaclass kinds an annotated-element feature admits: the library
+// metaclasses among its generals, the nearest on each branch.
+std::vector<Types> admitted_kinds(const Feature& feature, const stdlib::Cached* lib) {
+    std::vector<Types> kinds;
+    auto stream = heritage_stream(feature, HeritageOptions{false, true, true});
+    while (auto general = stream.next()) {
+        if (general->target == nullptr) continue;
+        if (auto kind = metaclass_kind(*general->target, lib)) {
+            kinds.push_back(*kind);
+            stream.prune();
+        }
+    }
+    return kinds;
+}
+
+bool admits(std::vector<Types> kinds, Types annotated) {
+    if (kinds.empty()) return false;
+    if (kinds.size() > 1) {
+        // Keep the most specific kinds: drop each that another, different one conforms to.
+        std::vector<Types> specific;
+        for (Types k : kinds) {
+            const bool general = std::any_of(kinds.begin(), kinds.end(),
+                                             [&](Types other) { return other != k && kind_conforms(other, k); });
+            if (!general) specific.push_back(k);
+        }
+        kinds = std::move(specific);
+    }
+    return std::all_of(kinds.begin(), kinds.end(), [&](Types k) { return kind_conforms(annotated, k); });
+}
+
 }  // namespace
+
+RuleDescriptor MetadataFeatureAnnotatedElement::descriptor() {
+    return make_descriptor("metadata-feature-annotated-element", documentation("metadata-feature-annotated-element"));
+}
+
+void MetadataFeatureAnnotatedElement::check(const Feature& metadata, RuleContext& context) const {
+    // Inherited features and the library's metaclasses come with resolution.
+    if (metadata.sema_state() < SemaState::Resolved) return;
+    const stdlib::Cached* lib = run_library(context);
+    static constexpr std::array<std::string_view, 3> base_path{"Metaobjects", "Metaobject", "annotatedElement"};
+    const auto* base = lib != nullptr ? as<Type>(lib->named(stdlib::Named::metadata_annotated_element)) : nullptr;
+    std::vector<const Feature*> restricting;
+    MembershipWalkOptions options;
+    options.inherited = WalkMode::OwnThenOther;
+    ReferenceContext seen;
+    visit_memberships(
+        metadata, options,
+        [&](Membership&, Element& element) {
+            const auto* feature = as<Feature>(&element);
+            if (feature != nullptr && !is_placeholder(*feature) && !is_abstract(*feature) &&
+                is_library_type(*feature, base, base_path))
+                restricting.push_back(feature);
+            return false;
+        },
+        &seen);
+    if (restricting.empty()) return;
+    std::vector<std::vector<Types>> kinds;
+    kinds.reserve(restricting.size());
+    for (const Feature* feature : restricting) kinds.push_back(admitted_kinds(*feature, lib));
+    for (const Element* annotated : annotated_elements(metadata)) {
+        if (annotated == nullptr || is_placeholder(*annotated)) continue;
+        const bool allowed = std::any_of(kinds.begin(), kinds.end(),
+                                         [&](const auto& admitted) { return admits(admitted, annotated->type_id()); });
+        if (allowed) continue;
+        DiagnosticArgs args = at_node(metadata);
+        for (const Feature* feature : restricting) args.related_information.push_back(note_at(*feature, "Tried annotated element here"));
+        const auto index = static_cast<std::size_t>(annotated->type_id());
+        context.report(std::move(args), "Metadata feature cannot annotate {}",
+                       index < kind_count ? kind_name(annotated->type_id()) : std::string_view("unknown"));
+    }
+}
 
 RuleKinds MetadataFeatureBody::kinds() { return exactly<MetadataFeature>() | exactly<MetadataUsage>(); }
 

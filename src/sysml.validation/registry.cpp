@@ -103,6 +103,12 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<ReturnParameterMembership, ReturnParameterMembershipOwningType>(registry);
     register_rule<FeatureChainExpression, FeatureChainExpressionConformance>(registry);
     register_rule<FeatureReferenceExpression, FeatureReferenceExpressionReferentIsFeature>(registry);
+    {
+        InvocationExpressionParameterRedefinition rule;
+        rule.missing_severity = lint_severity(lint_entry(lint, &conf::Lint::invocation_expression_missing_arguments),
+                                              DiagnosticSeverity::Warning);
+        register_rule<InvocationExpression>(registry, exactly<InvocationExpression>(), rule);
+    }
     register_rule<Flow, FlowPayloadFeature>(registry, exactly<Flow>() | exactly<SuccessionFlow>());
     register_rule<FlowEnd, FlowEndNestedFeature>(registry);
     register_rule<FlowEnd, FlowEndOwningType>(registry);
@@ -113,6 +119,7 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
             rule.bound_type = *lint->multiplicity_range_bound_result_types;
         register_rule<MultiplicityRange>(registry, rule);
     }
+    register_rule<Feature, MetadataFeatureAnnotatedElement>(registry, MetadataFeatureBody::kinds());
     register_rule<Feature, MetadataFeatureBody>(registry, MetadataFeatureBody::kinds());
     register_rule<Feature, MetadataFeatureMetaclass>(registry, MetadataFeatureBody::kinds());
     register_rule<ElementFilterMembership, ElementFilterMembershipConditionIsBoolean>(registry);
@@ -122,6 +129,7 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Feature, FeatureConformance>(registry);
     register_rule<InstantiationExpression, InstantiationExpressionInstantiatedType>(
         registry, InstantiationExpressionInstantiatedType::kinds());
+    register_rule<ConstructorExpression, ConstructorExpressionParameterRedefinition>(registry);
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::global_namespace_distinguishability),
                                       DiagnosticSeverity::Warning)) {
         register_document_rule(registry, GlobalNamespaceDistinguishability{*severity});

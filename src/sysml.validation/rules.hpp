@@ -158,6 +158,11 @@ struct ConnectorRelatedFeatures {
 };
 
 // Metadata features and annotations.
+/// The metaclasses a metadata feature's annotated-element features admit.
+struct MetadataFeatureAnnotatedElement {
+    static RuleDescriptor descriptor();
+    void check(const Feature& metadata, RuleContext& context) const;
+};
 struct MetadataFeatureBody {
     static RuleDescriptor descriptor();
     static RuleKinds kinds();
@@ -180,6 +185,18 @@ struct InstantiationExpressionInstantiatedType {
     static RuleDescriptor descriptor();
     static RuleKinds kinds();
     void check(const InstantiationExpression& expression, RuleContext& context) const;
+};
+/// Arguments of an invocation bind inputs of the invoked behavior; inputs
+/// left without argument or default are reported with `missing_severity`,
+/// not at all when it is absent.
+struct InvocationExpressionParameterRedefinition {
+    std::optional<DiagnosticSeverity> missing_severity = DiagnosticSeverity::Warning;
+    static RuleDescriptor descriptor();
+    void check(const InvocationExpression& expression, RuleContext& context) const;
+};
+struct ConstructorExpressionParameterRedefinition {
+    static RuleDescriptor descriptor();
+    void check(const ConstructorExpression& expression, RuleContext& context) const;
 };
 
 struct ElementFilterMembershipConditionIsBoolean {

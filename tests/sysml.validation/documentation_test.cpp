@@ -104,7 +104,8 @@ const std::set<std::string_view> without_example = {
     "metadata-feature-metaclass",           "annotation-annotating-element",
     "feature-end-no-direction",             "feature-end-not-derived-abstract-composite-or-portion",
     "feature-cross-feature-specialization", "feature-crossing-specialization",
-    "instantiation-expression-instantiated-type",
+    "instantiation-expression-instantiated-type", "invocation-expression-owned-features",
+    "constructor-expression-owned-features",
 };
 
 // Codes whose examples need name resolution, which models built from text
@@ -131,7 +132,13 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "transition-feature-membership-guard-expression",
                                                      "transition-usage-succession",
                                                      "transition-usage-trigger-actions",
-                                                     "quantity-operator-expression"};
+                                                     "quantity-operator-expression",
+                                                     "invocation-expression-parameter-redefinition",
+                                                     "invocation-expression-instantiated-type",
+                                                     "invocation-expression-no-duplicate-parameter-redefinition",
+                                                     "invocation-expression-missing-arguments",
+                                                     "constructor-expression-no-duplicate-feature-redefinition",
+                                                     "metadata-feature-annotated-element"};
 
 // Codes whose examples are checked on models resolved without the standard
 // library (or with it, for those listed in `with_library` below).
@@ -157,7 +164,10 @@ const std::set<std::string_view> resolved_alone = {"feature-chaining-feature-con
                                                      "feature-end-multiplicity",
                                                      "feature-owned-cross-subsetting",
                                                      "element-filter-membership-condition-is-boolean",
-                                                     "feature-chain-expression-conformance"};
+                                                     "feature-chain-expression-conformance",
+                                                     // With the library the constructed type inherits public
+                                                     // features that a surplus positional argument may stand for.
+                                                     "constructor-expression-result-feature-redefinition"};
 
 TEST(RuleDocumentation, TextsFollowOneForm) {
     for (const auto& entry : rules::all_documentation()) {

@@ -178,6 +178,45 @@ const ResolvedCase cases[] = {
     {"instantiation-expression-instantiated-type", ModelLanguage::SysML,
      "package P { package Q; attribute x = Q(); }", "Instantiation expression must have an instantiated type",
      DiagnosticSeverity::Error, "Q()", {}, "package P { calc def Q; attribute x = Q(); }"},
+    {"invocation-expression-parameter-redefinition", ModelLanguage::SysML,
+     // `b` is an output, so not an input an argument may bind.
+     "package P { calc def F { in attribute a; out attribute b; } attribute x = F(a = 0, b = 1); }",
+     "Unexpected argument: invocation expression argument must redefine an input feature", DiagnosticSeverity::Error,
+     "b = 1", {}, "package P { calc def F { in attribute a; inout attribute b; } attribute x = F(a = 0, b = 1); }"},
+    {"invocation-expression-parameter-redefinition", ModelLanguage::SysML,
+     "package P { calc def G { in attribute a; } attribute x = G(0, 1); }",
+     "Unexpected argument: invocation expression argument must redefine an input feature", DiagnosticSeverity::Error,
+     "1", {}, "package P { calc def G { in attribute a; } attribute x = G(0); }"},
+    {"invocation-expression-no-duplicate-parameter-redefinition", ModelLanguage::SysML,
+     "package P { calc def F { in attribute a; in attribute b; } attribute x = F(a = 0, a = 1); }",
+     "Feature already bound", DiagnosticSeverity::Error, "a", {{0, "Already bound here"}},
+     "package P { calc def F { in attribute a; in attribute b; } attribute x = F(a = 0, b = 1); }"},
+    {"invocation-expression-missing-arguments", ModelLanguage::SysML,
+     // A parameter with a default needs no argument.
+     "package P { calc def C { in attribute x; in attribute y default 3; } attribute v = C(y = 2); }",
+     "Argument missing for parameter `x`", DiagnosticSeverity::Warning, "C(y = 2)", {},
+     "package P { calc def C { in attribute x; in attribute y default 3; } attribute v = C(x = 2); }"},
+    {"invocation-expression-missing-arguments", ModelLanguage::SysML,
+     // The own input `a` stands for the general's first input `x` by position.
+     "package P { calc def C { in attribute x; in attribute y; } calc def D :> C { in attribute a; } attribute v = "
+     "D(a = 1); }",
+     "Argument missing for parameter `y`", DiagnosticSeverity::Warning, "D(a = 1)", {},
+     "package P { calc def C { in attribute x; in attribute y; } calc def D :> C { in attribute a; } attribute v = "
+     "D(a = 1, y = 2); }"},
+    {"invocation-expression-instantiated-type", ModelLanguage::SysML,
+     "package P { attribute def A; attribute a = A(); }",
+     "Invocation expression must invoke a `Behavior` or a feature typed by a single `Behavior`",
+     DiagnosticSeverity::Error, "A", {},
+     // Typed by a calculation and a specialization of it: one most specific behavior.
+     "package P { calc def F; calc def G :> F; calc f : F, G; attribute a = f(); }"},
+    {"constructor-expression-result-feature-redefinition", ModelLanguage::SysML,
+     "package P { attribute def A { attribute x; } attribute a = new A(1, 2); }",
+     "Unexpected argument: constructor expression argument must redefine a public feature",
+     DiagnosticSeverity::Error, "2", {}, "package P { attribute def A { attribute x; } attribute a = new A(1); }"},
+    {"constructor-expression-no-duplicate-feature-redefinition", ModelLanguage::SysML,
+     "package P { attribute def A { attribute x; attribute y; } attribute a = new A(x = 1, x = 2); }",
+     "Feature already bound", DiagnosticSeverity::Error, "x", {{0, "Already bound here"}},
+     "package P { attribute def A { attribute x; attribute y; } attribute a = new A(x = 1, y = 2); }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
@@ -204,6 +243,23 @@ TEST_P(ResolvedRuleCases, SmallestModelTriggersAndNearModelDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kerml, ResolvedRuleCases, ::testing::ValuesIn(cases));
+
+TEST(ResolvedRuleLint, MissingArgumentSeverityComesFromTheLintSetting) {
+    constexpr std::string_view text =
+        "package P { calc def C { in attribute x; in attribute y; out attribute r; } attribute v = C(y = 1, r = 2); }";
+    conf::Lint lint;
+    lint.invocation_expression_missing_arguments = conf::DiagnosticSeverity::error;
+    const auto error = validate_resolved(text, ModelLanguage::SysML, &lint);
+    const auto missing = error.with_code("invocation-expression-missing-arguments");
+    ASSERT_EQ(missing.size(), 1u) << ::testing::PrintToString(error.messages());
+    EXPECT_EQ(missing[0]->severity, DiagnosticSeverity::Error);
+    // Turned off, inputs are not counted but arguments are still checked.
+    lint.invocation_expression_missing_arguments = conf::DiagnosticSeverity::off;
+    const auto off = validate_resolved(text, ModelLanguage::SysML, &lint);
+    EXPECT_TRUE(off.with_code("invocation-expression-missing-arguments").empty());
+    EXPECT_EQ(off.with_code("invocation-expression-parameter-redefinition").size(), 1u)
+        << ::testing::PrintToString(off.messages());
+}
 
 TEST(RedefinitionConformance, EndOfAnyTypeIsCheckedOnlyWhenTheOptionSaysAll) {
     constexpr std::string_view text = "package P { part def A { end part a; } part def B :> A { part a :>> a; } }";

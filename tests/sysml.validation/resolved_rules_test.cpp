@@ -55,6 +55,22 @@ const ResolvedCase resolved_cases[] = {
     {"quantity-operator-expression", "attribute x = 5 [4];",
      "Invalid quantity expression, expected a measurement unit as the second argument",
      "attribute x = 5 [SI::m];"},
+    // Two restricting features: an element fitting either one passes.
+    {"metadata-feature-annotated-element",
+     "metadata def M { :> annotatedElement : SysML::PartUsage; :> annotatedElement : SysML::PartDefinition; } "
+     "package Q { @M; }",
+     "Metadata feature cannot annotate Package",
+     "metadata def M { :> annotatedElement : SysML::PartUsage; :> annotatedElement : SysML::PartDefinition; } "
+     "part def D { @M; } part q { @M; }"},
+    // A usage typed by a part metaclass is a part usage and an item usage:
+    // the most specific kind decides.
+    {"metadata-feature-annotated-element",
+     "metadata def M { :> annotatedElement : SysML::PartUsage; } item i { @M; }",
+     "Metadata feature cannot annotate ItemUsage", "metadata def M { :> annotatedElement : SysML::ItemUsage; } item i { @M; } part p { @M; }"},
+    // Invoking a requirement may leave its subject out; other inputs are counted.
+    {"invocation-expression-instantiated-type", "part p; constraint c { p() }",
+     "Invocation expression must invoke a `Behavior` or a feature typed by a single `Behavior`",
+     "requirement def R { subject s; } requirement r : R; constraint c { r() }"},
 };
 
 class ResolvedRules : public ::testing::TestWithParam<ResolvedCase> {};
