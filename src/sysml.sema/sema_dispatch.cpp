@@ -6,6 +6,7 @@
 #include "radude/sysml.sema/implicit_specializations.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
+#include "radude/sysml.sema/value_typing.hpp"
 
 #include <array>
 
@@ -25,6 +26,12 @@ SemaDiagnostic diagnostics_of(const SemaContext& context) {
 }
 
 void nothing(Element&, SemaContext&) {}
+
+/// Before its transform, a feature without a written type takes the type of
+/// its value, so that the transform sees it among its general types.
+void prepare_from_value(Element& element, SemaContext& context) {
+    type_from_value(static_cast<Feature&>(element), context.cache);
+}
 
 /// A type whose general types are resolved gets its implicit supertypes,
 /// implied redefinitions and its name from the feature it stands for.
@@ -76,6 +83,7 @@ struct Tables {
             prepare[k] = &nothing;
             transform[k] = &nothing;
             post[k] = &nothing;
+            if (kind_is<Feature>(kind)) prepare[k] = &prepare_from_value;
             if (kind_is<Expression>(kind)) {
                 transform[k] = &transform_expression;
                 post[k] = &post_transform_expression;

@@ -237,6 +237,34 @@ TEST_F(AnalysedLibrary, ModelLevelEvaluability) {
     EXPECT_EQ(format_element_path(*typing.get()), "P::F::r");
 }
 
+TEST_F(AnalysedLibrary, EvaluabilityOfReferencesAndInvocations) {
+    ASSERT_EQ(analyse("package P { metaclass M { feature f; } classifier C { feature g; feature s :> self; } "
+                      "feature top; function '+' { in a; in b; return r; } "
+                      "feature r1 = M::f; feature r2 = C::g; feature r3 = top; feature r4 = C::s; "
+                      "feature i1 = DataFunctions::'+'(1, 2); feature i2 = '+'(1, 2); "
+                      "feature i3 = ScalarFunctions::'~'(1); feature i4 = DataFunctions::'+'(1, C::g); "
+                      "feature i5 = DataFunctions::'+'(1, DataFunctions::'+'(2, 3)); }",
+                      true),
+              std::vector<std::string>{});
+    const std::pair<const char*, bool> cases[] = {
+        {"r1", true},   // a feature of metadata
+        {"r2", false},  // a feature of a classifier
+        {"r3", true},   // featured by nothing, without a value
+        {"r4", true},   // specialises self
+        {"i1", true},   // a library operator function with literal arguments
+        {"i2", false},  // a function of the project named like an operator
+        {"i3", false},  // conjugation is never folded
+        {"i4", false},  // an argument that is not evaluable
+        {"i5", true},   // inner invocations are decided first
+    };
+    for (const auto& [name, expected] : cases) {
+        const Feature* f = named(name);
+        ASSERT_NE(f, nullptr) << name;
+        ASSERT_NE(f->value_expression(), nullptr) << name;
+        EXPECT_EQ(f->value_expression()->is_model_level_evaluable(), expected) << name;
+    }
+}
+
 TEST_F(AnalysedLibrary, CandidateSearchesAndPerKindTypings) {
     ASSERT_EQ(analyse("private import ScalarValues::*; attribute def Both :> Boolean, Integer; "
                       "attribute def Neither; attribute nat : Natural; attribute re : Real; "
