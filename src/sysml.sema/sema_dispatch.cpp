@@ -71,6 +71,29 @@ void post_transform_expression(Element& element, SemaContext& context) {
     if (expression.result_typing() == 0) type_expression(expression, context.cache, true);
 }
 
+/// The operator an operator expression invokes; the navigating kinds have
+/// their own.
+Operator invoked_operator(const OperatorExpression& expression) {
+    switch (expression.type_id()) {
+    case Types::FeatureChainExpression: return Operator::Dot;
+    case Types::IndexExpression: return Operator::Index;
+    case Types::SelectExpression: return Operator::Select;
+    case Types::CollectExpression: return Operator::Collect;
+    default: return expression.explicit_operator();
+    }
+}
+
+/// An operator expression instantiates the library function of its
+/// operator (none without a library).
+void prepare_operator(Element& element, SemaContext& context) {
+    prepare_from_value(element, context);
+    auto& expression = static_cast<OperatorExpression&>(element);
+    Type* function = nullptr;
+    if (context.cache != nullptr)
+        function = as<Type>(context.cache->operator_function_for(static_cast<std::size_t>(invoked_operator(expression))));
+    expression.set_instantiated_type(expression, function);
+}
+
 struct Tables {
     std::array<Routine, kind_count> prepare{};
     std::array<Routine, kind_count> transform{};
@@ -84,6 +107,7 @@ struct Tables {
             transform[k] = &nothing;
             post[k] = &nothing;
             if (kind_is<Feature>(kind)) prepare[k] = &prepare_from_value;
+            if (kind_is<OperatorExpression>(kind)) prepare[k] = &prepare_operator;
             if (kind_is<Expression>(kind)) {
                 transform[k] = &transform_expression;
                 post[k] = &post_transform_expression;

@@ -5,6 +5,7 @@
 
 #include "sema_test_support.hpp"
 
+#include <radude/sysml.model/accessor_searches.hpp>
 #include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.sema/expression_post.hpp>
@@ -262,6 +263,25 @@ TEST_F(AnalysedLibrary, EvaluabilityOfReferencesAndInvocations) {
         ASSERT_NE(f, nullptr) << name;
         ASSERT_NE(f->value_expression(), nullptr) << name;
         EXPECT_EQ(f->value_expression()->is_model_level_evaluable(), expected) << name;
+    }
+}
+
+TEST_F(AnalysedLibrary, OperatorExpressionsInstantiateTheLibraryOperatorFunction) {
+    ASSERT_EQ(analyse("package P { feature xs[*]; feature v1 = 1 + 2; feature v2 = not true; feature v3 = xs#(1); "
+                      "feature c { feature d; } feature v4 = c.d; feature v5 = xs.?{in x; true}; feature v6 = xs.{in x; x}; }",
+                      true),
+              std::vector<std::string>{});
+    const std::pair<const char*, const char*> cases[] = {
+        {"v1", "DataFunctions::'+'"}, {"v2", "DataFunctions::not"}, {"v3", "BaseFunctions::'#'"},
+        {"v4", "ControlFunctions::'.'"}, {"v5", "ControlFunctions::select"}, {"v6", "ControlFunctions::collect"},
+    };
+    for (const auto& [name, expected] : cases) {
+        const Feature* f = named(name);
+        ASSERT_NE(f, nullptr) << name;
+        const auto* expression = as<InstantiationExpression>(f->value_expression());
+        ASSERT_NE(expression, nullptr) << name;
+        const Type* function = instantiated_type(*expression);
+        EXPECT_EQ(function != nullptr ? format_element_path(*function) : "", expected) << name;
     }
 }
 
