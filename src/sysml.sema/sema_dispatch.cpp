@@ -94,6 +94,20 @@ void prepare_operator(Element& element, SemaContext& context) {
     expression.set_instantiated_type(expression, function);
 }
 
+/// A trigger invokes the library's trigger function of its kind.
+void prepare_trigger(Element& element, SemaContext& context) {
+    prepare_from_value(element, context);
+    auto& trigger = static_cast<TriggerInvocationExpression&>(element);
+    using Role = stdlib::ImplicitSpecializationKind;
+    const Role role = trigger.kind() == TriggerKind::When ? Role::when
+                      : trigger.kind() == TriggerKind::At ? Role::at
+                                                          : Role::after;
+    Type* function = nullptr;
+    if (context.cache != nullptr)
+        function = as<Type>(context.cache->implicit_supertype_for(Types::TriggerInvocationExpression, role));
+    trigger.set_instantiated_type(trigger, function);
+}
+
 struct Tables {
     std::array<Routine, kind_count> prepare{};
     std::array<Routine, kind_count> transform{};
@@ -108,6 +122,7 @@ struct Tables {
             post[k] = &nothing;
             if (kind_is<Feature>(kind)) prepare[k] = &prepare_from_value;
             if (kind_is<OperatorExpression>(kind)) prepare[k] = &prepare_operator;
+            if (kind == Types::TriggerInvocationExpression) prepare[k] = &prepare_trigger;
             if (kind_is<Expression>(kind)) {
                 transform[k] = &transform_expression;
                 post[k] = &post_transform_expression;

@@ -285,6 +285,19 @@ TEST_F(AnalysedLibrary, OperatorExpressionsInstantiateTheLibraryOperatorFunction
     }
 }
 
+TEST_F(AnalysedLibrary, TriggersInvokeTheLibraryTriggerFunctionOfTheirKind) {
+    ASSERT_EQ(analyse("private import ScalarValues::*; attribute b : Boolean; state def S { entry; then s1; "
+                      "state s1; accept when b then s2; state s2; accept after 1 [SI::s] then s3; "
+                      "state s3; accept at t then s1; attribute t : Time::TimeInstantValue; }"),
+              std::vector<std::string>{});
+    std::vector<std::string> functions;
+    model(snippet_).for_each_of_subtype(Types::TriggerInvocationExpression, [&](Element& e) {
+        const Type* function = instantiated_type(static_cast<const InstantiationExpression&>(e));
+        functions.push_back(function != nullptr ? format_element_path(*function) : "");
+    });
+    EXPECT_EQ(functions, (std::vector<std::string>{"Triggers::TriggerWhen", "Triggers::TriggerAfter", "Triggers::TriggerAt"}));
+}
+
 TEST_F(AnalysedLibrary, CandidateSearchesAndPerKindTypings) {
     ASSERT_EQ(analyse("private import ScalarValues::*; attribute def Both :> Boolean, Integer; "
                       "attribute def Neither; attribute nat : Natural; attribute re : Real; "
