@@ -10,7 +10,9 @@
 #include "radude/sysml.sema/result_typing.hpp"
 #include "radude/sysml.sema/sema_dispatch.hpp"
 #include "radude/sysml.sema/sema_reset.hpp"
+#include "radude/sysml.sema/value_typing.hpp"
 
+#include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.model/placeholders.hpp>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -274,7 +276,7 @@ public:
         if (context.cache != nullptr)
             for (std::uint32_t d = 0; d < documents.size(); ++d)
                 add_document_post_transformations(*documents[d], *context.cache, document_diagnostics(context.reporter, d));
-        post_transform_expressions(documents);
+        post_transform_expressions(documents, context.cache);
         ModelBoundsEvaluator evaluator(library);
         for (GeneratedDocument* document : documents) evaluate_document_bounds(*document, evaluator);
     }
@@ -376,6 +378,10 @@ public:
                     }
                 if (type->multiplicity() != nullptr)
                     push_process(type->multiplicity_member(), c.document_index, kModeWhole);
+                // A feature typed by its value needs the value's result type
+                // before its own transform.
+                if (auto* feature = as<Feature>(type); feature != nullptr && sema::needs_type_from_value(*feature))
+                    push_process(feature->feature_value_member(), c.document_index, kModeWhole);
                 // An invocation's arguments are named after the features of
                 // what it invokes: that reference comes first.
                 if (is_any<InvocationExpression, ConstructorExpression>(*type))
@@ -530,6 +536,31 @@ public:
                 commands.push(ActivateElement{{membership->type_id(), membership, c.document_index, 0, 1}});
             }
         }
+        push_connector_ends(c);
+    }
+
+    /// A connector's declared ends are activated before its other children.
+    /// A connection usage's list may hold messages instead: only a list of
+    /// ends counts.
+    void push_connector_ends(const ElementPayload& c) {
+        const GenericRelatedElements* ends = nullptr;
+        bool whole = false;
+        if (auto* connector = as<Connector>(c.element)) {
+            ends = &connector->declared_ends();
+            whole = true;
+        } else if (auto* usage = as<ConnectorAsUsage>(c.element)) {
+            ends = &usage->declared_ends();
+        }
+        if (ends == nullptr || ends->empty()) return;
+        if (!whole && ends->relationship_types()[0] != Types::EndFeatureMembership) return;
+        for (std::uint32_t i = ends->size(); i-- > 0;) {
+            Element* end = ends->element_at(i);
+            Relationship* relationship = ends->relationship_at(i);
+            if (end != nullptr && static_cast<std::size_t>(end->type_id()) < kind_count)
+                commands.push(ActivateElement{{end->type_id(), end, c.document_index, 0, 1}});
+            if (relationship != nullptr)
+                commands.push(ActivateElement{{relationship->type_id(), relationship, c.document_index, 0, 1}});
+        }
     }
 
     /// Every element ends cached once its children are done; kinds with a
@@ -597,6 +628,22 @@ public:
         context.linker->link_planned(&forward, &Forward::report, *documents[c.document_index],
                                      ReferenceID{c.reference_index}, plan);
         ++statistics.failed;
+    }
+
+    /// A reference led to an element that is not complete and that this
+    /// run cannot complete: its document belongs to no document of the run.
+    void report_outside_run(const SegmentPayload& c, const Element& element) {
+        if (context.reporter.function == nullptr) return;
+        const auto& segment = documents[c.document_index]->parse_result()->segments.at(c.segment_index);
+        DiagnosticArgs args;
+        args.segment = DocumentSegment::from_cst(segment.syntax_node);
+        args.code = std::string_view("internal-error");
+        args.severity = DiagnosticSeverity::Error;
+        args.source = StringID("radude");
+        context.reporter.report(c.document_index, std::move(args),
+                                "Reference was resolved to an incomplete element that is not a part of this "
+                                "AstWorker - {} in {}",
+                                element, std::string_view(element.document_ref().url().buffer()));
     }
 
     void complete_segment(ResolveReference& c, bool first, bool last, const ReferenceEntry& entry,
@@ -667,6 +714,7 @@ public:
         }
         const auto index =
             is_placeholder(*found_element) ? std::nullopt : document_index_of(*found_element, c.document_index);
+        if (!index && !is_placeholder(*found_element)) report_outside_run(c, *found_element);
         if ((found_state == SemaState::None || found_state == SemaState::Resolved) && index) {
             const bool must = c.end_mode >= kModeOnDemand || !last || holder_needs_target(holder_kind) ||
                               (holder_kind == Types::Membership && is_navigating_expression(holder->parent()));

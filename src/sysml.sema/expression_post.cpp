@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/expression_post.hpp"
 
+#include "radude/sysml.sema/reference_evaluability.hpp"
+
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include <algorithm>
@@ -76,11 +78,12 @@ void post_transform_operator_expression(Expression& expression) {
     expression.set_is_model_level_evaluable(operator_expression_evaluable(expression));
 }
 
-void post_transform_expressions(std::span<GeneratedDocument* const> documents) {
+void post_transform_expressions(std::span<GeneratedDocument* const> documents, const stdlib::Cached* cache) {
     std::vector<Expression*> expressions;
     for (GeneratedDocument* document : documents)
         document->for_each_of_subtype(Types::Expression, [&](Element& e) {
-            if (is_plain(e.type_id()) || is_operator(e.type_id())) expressions.push_back(static_cast<Expression*>(&e));
+            if (is_plain(e.type_id()) || is_operator(e.type_id()) || has_reference_evaluability(e.type_id()))
+                expressions.push_back(static_cast<Expression*>(&e));
         });
     // An expression reads the flags of the expressions it owns: deeper ones
     // go first.
@@ -107,8 +110,10 @@ void post_transform_expressions(std::span<GeneratedDocument* const> documents) {
     for (auto& [d, e] : ordered) {
         if (is_plain(e->type_id()))
             post_transform_expression(*e);
-        else
+        else if (is_operator(e->type_id()))
             post_transform_operator_expression(*e);
+        else
+            decide_reference_evaluability(*e, cache);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "radude/sysml.sema/feature_names.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 #include "radude/sysml.sema/successions.hpp"
+#include "radude/sysml.sema/value_typing.hpp"
 
 #include <radude/sysml.model/connector_ends.hpp>
 #include <radude/sysml.model/document.hpp>
@@ -457,7 +458,12 @@ bool has_own_implicit_supertypes(const Type& type) {
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] == T::Conjugation || kinds[i] == T::PortConjugation) return true;
         const Relationship* r = list.relationship_at(i);
-        if (r->is_implied() && r->get_header(header::added_by_analysis) != 0) return true;
+        if (!r->is_implied() || r->get_header(header::added_by_analysis) == 0) continue;
+        // The typing a feature takes from its value stands for a written
+        // type: the feature still gets its implicit supertype.
+        if (const auto* feature = as<Feature>(&type); feature != nullptr && sema::is_typing_from_value(*feature, i))
+            continue;
+        return true;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "radude/sysml.sema/implicit_specializations.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 #include "radude/sysml.sema/result_typing.hpp"
+#include "radude/sysml.sema/value_typing.hpp"
 
 #include <array>
 
@@ -25,6 +26,12 @@ SemaDiagnostic diagnostics_of(const SemaContext& context) {
 }
 
 void nothing(Element&, SemaContext&) {}
+
+/// Before its transform, a feature without a written type takes the type of
+/// its value, so that the transform sees it among its general types.
+void prepare_from_value(Element& element, SemaContext& context) {
+    type_from_value(static_cast<Feature&>(element), context.cache);
+}
 
 /// A type whose general types are resolved gets its implicit supertypes,
 /// implied redefinitions and its name from the feature it stands for.
@@ -64,6 +71,43 @@ void post_transform_expression(Element& element, SemaContext& context) {
     if (expression.result_typing() == 0) type_expression(expression, context.cache, true);
 }
 
+/// The operator an operator expression invokes; the navigating kinds have
+/// their own.
+Operator invoked_operator(const OperatorExpression& expression) {
+    switch (expression.type_id()) {
+    case Types::FeatureChainExpression: return Operator::Dot;
+    case Types::IndexExpression: return Operator::Index;
+    case Types::SelectExpression: return Operator::Select;
+    case Types::CollectExpression: return Operator::Collect;
+    default: return expression.explicit_operator();
+    }
+}
+
+/// An operator expression instantiates the library function of its
+/// operator (none without a library).
+void prepare_operator(Element& element, SemaContext& context) {
+    prepare_from_value(element, context);
+    auto& expression = static_cast<OperatorExpression&>(element);
+    Type* function = nullptr;
+    if (context.cache != nullptr)
+        function = as<Type>(context.cache->operator_function_for(static_cast<std::size_t>(invoked_operator(expression))));
+    expression.set_instantiated_type(expression, function);
+}
+
+/// A trigger invokes the library's trigger function of its kind.
+void prepare_trigger(Element& element, SemaContext& context) {
+    prepare_from_value(element, context);
+    auto& trigger = static_cast<TriggerInvocationExpression&>(element);
+    using Role = stdlib::ImplicitSpecializationKind;
+    const Role role = trigger.kind() == TriggerKind::When ? Role::when
+                      : trigger.kind() == TriggerKind::At ? Role::at
+                                                          : Role::after;
+    Type* function = nullptr;
+    if (context.cache != nullptr)
+        function = as<Type>(context.cache->implicit_supertype_for(Types::TriggerInvocationExpression, role));
+    trigger.set_instantiated_type(trigger, function);
+}
+
 struct Tables {
     std::array<Routine, kind_count> prepare{};
     std::array<Routine, kind_count> transform{};
@@ -76,6 +120,9 @@ struct Tables {
             prepare[k] = &nothing;
             transform[k] = &nothing;
             post[k] = &nothing;
+            if (kind_is<Feature>(kind)) prepare[k] = &prepare_from_value;
+            if (kind_is<OperatorExpression>(kind)) prepare[k] = &prepare_operator;
+            if (kind == Types::TriggerInvocationExpression) prepare[k] = &prepare_trigger;
             if (kind_is<Expression>(kind)) {
                 transform[k] = &transform_expression;
                 post[k] = &post_transform_expression;

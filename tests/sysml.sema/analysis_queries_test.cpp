@@ -5,6 +5,7 @@
 
 #include "sema_test_support.hpp"
 
+#include <radude/sysml.model/accessor_searches.hpp>
 #include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.sema/expression_post.hpp>
@@ -235,6 +236,66 @@ TEST_F(AnalysedLibrary, ModelLevelEvaluability) {
     const ResultTyping typing{named<Expression>("e2")->result_typing()};
     ASSERT_NE(typing.get(), nullptr);
     EXPECT_EQ(format_element_path(*typing.get()), "P::F::r");
+}
+
+TEST_F(AnalysedLibrary, EvaluabilityOfReferencesAndInvocations) {
+    ASSERT_EQ(analyse("package P { metaclass M { feature f; } classifier C { feature g; feature s :> self; } "
+                      "feature top; function '+' { in a; in b; return r; } "
+                      "feature r1 = M::f; feature r2 = C::g; feature r3 = top; feature r4 = C::s; "
+                      "feature i1 = DataFunctions::'+'(1, 2); feature i2 = '+'(1, 2); "
+                      "feature i3 = ScalarFunctions::'~'(1); feature i4 = DataFunctions::'+'(1, C::g); "
+                      "feature i5 = DataFunctions::'+'(1, DataFunctions::'+'(2, 3)); }",
+                      true),
+              std::vector<std::string>{});
+    const std::pair<const char*, bool> cases[] = {
+        {"r1", true},   // a feature of metadata
+        {"r2", false},  // a feature of a classifier
+        {"r3", true},   // featured by nothing, without a value
+        {"r4", true},   // specialises self
+        {"i1", true},   // a library operator function with literal arguments
+        {"i2", false},  // a function of the project named like an operator
+        {"i3", false},  // conjugation is never folded
+        {"i4", false},  // an argument that is not evaluable
+        {"i5", true},   // inner invocations are decided first
+    };
+    for (const auto& [name, expected] : cases) {
+        const Feature* f = named(name);
+        ASSERT_NE(f, nullptr) << name;
+        ASSERT_NE(f->value_expression(), nullptr) << name;
+        EXPECT_EQ(f->value_expression()->is_model_level_evaluable(), expected) << name;
+    }
+}
+
+TEST_F(AnalysedLibrary, OperatorExpressionsInstantiateTheLibraryOperatorFunction) {
+    ASSERT_EQ(analyse("package P { feature xs[*]; feature v1 = 1 + 2; feature v2 = not true; feature v3 = xs#(1); "
+                      "feature c { feature d; } feature v4 = c.d; feature v5 = xs.?{in x; true}; feature v6 = xs.{in x; x}; }",
+                      true),
+              std::vector<std::string>{});
+    const std::pair<const char*, const char*> cases[] = {
+        {"v1", "DataFunctions::'+'"}, {"v2", "DataFunctions::not"}, {"v3", "BaseFunctions::'#'"},
+        {"v4", "ControlFunctions::'.'"}, {"v5", "ControlFunctions::select"}, {"v6", "ControlFunctions::collect"},
+    };
+    for (const auto& [name, expected] : cases) {
+        const Feature* f = named(name);
+        ASSERT_NE(f, nullptr) << name;
+        const auto* expression = as<InstantiationExpression>(f->value_expression());
+        ASSERT_NE(expression, nullptr) << name;
+        const Type* function = instantiated_type(*expression);
+        EXPECT_EQ(function != nullptr ? format_element_path(*function) : "", expected) << name;
+    }
+}
+
+TEST_F(AnalysedLibrary, TriggersInvokeTheLibraryTriggerFunctionOfTheirKind) {
+    ASSERT_EQ(analyse("private import ScalarValues::*; attribute b : Boolean; state def S { entry; then s1; "
+                      "state s1; accept when b then s2; state s2; accept after 1 [SI::s] then s3; "
+                      "state s3; accept at t then s1; attribute t : Time::TimeInstantValue; }"),
+              std::vector<std::string>{});
+    std::vector<std::string> functions;
+    model(snippet_).for_each_of_subtype(Types::TriggerInvocationExpression, [&](Element& e) {
+        const Type* function = instantiated_type(static_cast<const InstantiationExpression&>(e));
+        functions.push_back(function != nullptr ? format_element_path(*function) : "");
+    });
+    EXPECT_EQ(functions, (std::vector<std::string>{"Triggers::TriggerWhen", "Triggers::TriggerAfter", "Triggers::TriggerAt"}));
 }
 
 TEST_F(AnalysedLibrary, CandidateSearchesAndPerKindTypings) {

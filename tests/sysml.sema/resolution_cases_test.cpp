@@ -267,8 +267,23 @@ const Case derived_cases[] = {
      {},
      {"(VariantMembership (PartUsage v1 (Subsetting to Parts::parts) (FeatureTyping to VD)))",
       "(VariantMembership (PartUsage v2 (Subsetting to Parts::parts) (Subsetting to Outer::vp) (TypeFeaturing to Outer)))",
-      "(AttributeUsage n (Subsetting to Base::dataValues) (FeatureValue (LiteralInteger (Subsetting to "
+      "(AttributeUsage n (FeatureTyping to ScalarValues::Positive) (Subsetting to Base::dataValues) "
+      "(FeatureValue (LiteralInteger (Subsetting to "
       "Performances::literalIntegerEvaluations) (TypeFeaturing to Outer))))"}},
+    {"a feature without a written type is typed by its value's result type",
+     "package VT { attribute xs : ScalarValues::Integer[*]; attribute n = 1; attribute m : ScalarValues::Real = 1; "
+     "attribute k = 1 istype ScalarValues::Integer; attribute c = xs; attribute s = SequenceFunctions::size(xs); "
+     "part def P { attribute a :>> n = 2; } }",
+     {},
+     {"(AttributeUsage n (FeatureTyping to ScalarValues::Positive)",
+      // A test of classification is typed by Boolean, not by what it tests.
+      "(AttributeUsage k (FeatureTyping to ScalarValues::Boolean)",
+      // A value that is a feature is specialised, not typed by.
+      "(AttributeUsage c (Specialization to VT::xs)",
+      "(AttributeUsage s (Specialization to SequenceFunctions::size::result)"},
+     // A written typing or redefinition takes the place of the value's type.
+     {"(AttributeUsage m (FeatureTyping to ScalarValues::Real) (FeatureTyping",
+      "(AttributeUsage a (Redefinition to VT::n) (FeatureTyping"}},
     {"a constructor's result is typed by what it instantiates",
      "part def NP; attribute x = new NP();",
      {},
@@ -318,10 +333,14 @@ const Case derived_cases[] = {
      "attribute def Pt { attribute px; private attribute hidden; attribute py; } "
      "attribute p = Pt(1, 2); part def Np { attribute nx; } part q = new Np(3);",
      {},
-     {"(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Pt::px) (FeatureValue",
-      "(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Pt::py) (FeatureValue",
+     // Each argument is also typed by its value, a data value.
+     {"(ParameterMembership (Feature (FeatureTyping to ScalarValues::Positive) (Subsetting to Base::dataValues) "
+      "(Redefinition to Pt::px) (FeatureValue",
+      "(ParameterMembership (Feature (FeatureTyping to ScalarValues::Positive) (Subsetting to Base::dataValues) "
+      "(Redefinition to Pt::py) (FeatureValue",
       "(ReturnParameterMembership (Feature (Subsetting to Base::things) (FeatureTyping to Np) "
-      "(ParameterMembership (Feature (Subsetting to Base::things) (Redefinition to Np::nx)"},
+      "(ParameterMembership (Feature (FeatureTyping to ScalarValues::Positive) (Subsetting to Base::dataValues) "
+      "(Redefinition to Np::nx)"},
      {"(Redefinition to Pt::hidden)"}},
     {"a body expression takes over the heritage of the parameter it is the argument of",
      "private import ControlFunctions::*; attribute xs : ScalarValues::Integer[*]; "

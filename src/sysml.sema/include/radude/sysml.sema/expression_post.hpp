@@ -11,6 +11,10 @@
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/generated/classes.hpp>
 
+namespace radude::sysml::stdlib {
+class Cached;
+}
+
 namespace radude::sysml {
 
 /// Decides and stores the flag of an `Expression`, `BooleanExpression` or
@@ -21,8 +25,10 @@ bool post_transform_expression(Expression& expression);
 /// `IndexExpression`.
 void post_transform_operator_expression(Expression& expression);
 
-/// Both for every expression of the documents they apply to, inner
-/// expressions before the expressions that read them.
-void post_transform_expressions(std::span<GeneratedDocument* const> documents);
+/// Both, and the evaluability of reference and invocation expressions, for
+/// every expression of the documents they apply to, inner expressions before
+/// the expressions that read them.
+void post_transform_expressions(std::span<GeneratedDocument* const> documents,
+                                const stdlib::Cached* cache = nullptr);
 
 }  // namespace radude::sysml
