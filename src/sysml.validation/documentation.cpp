@@ -2834,6 +2834,30 @@ package P {
 }
 ```
 )md"},
+    {"element-filter-membership-condition-is-model-level-evaluable", R"md(This checks that the condition of a `filter` is model-level evaluable: it can be evaluated on the model alone, using only literals, metadata tests, the features of metaclasses and metadata, and the library's operator functions.
+
+A filter is applied when names are resolved and when a view is built, before any instance exists; a condition that reads a feature of the model's own instances cannot be evaluated then.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    part def D { attribute flag : ScalarValues::Boolean; }
+    filter D::flag; // error: Element filter condition must be model-level evaluable
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    part def D { attribute flag : ScalarValues::Boolean; }
+    filter true;
+}
+```
+)md"},
     {"feature-chain-expression-conformance", R"md(This checks that in a feature chain expression (`a.b`) the target feature is a feature of what the source evaluates to: the type of the source's result specializes every featuring type of the target.
 
 A chain expression looks the target feature up on the values of its source; when the target is featured by a type that those values are not, the lookup finds nothing.

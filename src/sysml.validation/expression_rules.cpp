@@ -6,6 +6,8 @@
 #include "documentation.hpp"
 #include "rules.hpp"
 
+#include <radude/sysml.model/derived_properties.hpp>
+
 #include <radude/sysml.model/accessor_searches.hpp>
 #include <radude/sysml.model/featuring_stream.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
@@ -125,6 +127,24 @@ void ElementFilterMembershipConditionIsBoolean::check(const ElementFilterMembers
                              ? specializes(*type, *lib->boolean())
                              : specializes(*type, std::span<const std::string_view>(boolean_name));
     if (!boolean) context.report(at_node(*condition), "Element filter condition must be boolean evaluable");
+}
+
+RuleDescriptor ElementFilterMembershipConditionIsModelLevelEvaluable::descriptor() {
+    return make_descriptor("element-filter-membership-condition-is-model-level-evaluable",
+                           documentation("element-filter-membership-condition-is-model-level-evaluable"));
+}
+
+void ElementFilterMembershipConditionIsModelLevelEvaluable::check(const ElementFilterMembership& membership,
+                                                                  RuleContext& context) const {
+    const auto* condition = as<Expression>(membership.member_element());
+    if (condition == nullptr) {
+        context.report(at_node(membership), "Element filter condition must be model-level evaluable");
+        return;
+    }
+    // Analysis decides evaluability; before it nothing is known.
+    if (condition->sema_state() < SemaState::Resolved) return;
+    if (!is_model_level_evaluable(*condition))
+        context.report(at_node(*condition), "Element filter condition must be model-level evaluable");
 }
 
 }  // namespace radude::sysml::rules

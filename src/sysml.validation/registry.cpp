@@ -123,6 +123,7 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Feature, MetadataFeatureBody>(registry, MetadataFeatureBody::kinds());
     register_rule<Feature, MetadataFeatureMetaclass>(registry, MetadataFeatureBody::kinds());
     register_rule<ElementFilterMembership, ElementFilterMembershipConditionIsBoolean>(registry);
+    register_rule<ElementFilterMembership, ElementFilterMembershipConditionIsModelLevelEvaluable>(registry);
     register_rule<Annotation, AnnotationAnnotatingElement>(registry);
     register_rule<CrossSubsetting, CrossSubsettingChain>(registry);
     register_rule<Feature, CrossFeatureSemantics>(registry);

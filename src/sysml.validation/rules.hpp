@@ -204,6 +204,11 @@ struct ElementFilterMembershipConditionIsBoolean {
     void check(const ElementFilterMembership& membership, RuleContext& context) const;
 };
 
+struct ElementFilterMembershipConditionIsModelLevelEvaluable {
+    static RuleDescriptor descriptor();
+    void check(const ElementFilterMembership& membership, RuleContext& context) const;
+};
+
 // Cross subsettings and cross features.
 struct CrossSubsettingChain {
     static RuleDescriptor descriptor();

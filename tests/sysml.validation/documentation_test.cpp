@@ -133,6 +133,7 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "transition-usage-succession",
                                                      "transition-usage-trigger-actions",
                                                      "quantity-operator-expression",
+                                                     "element-filter-membership-condition-is-model-level-evaluable",
                                                      "invocation-expression-parameter-redefinition",
                                                      "invocation-expression-instantiated-type",
                                                      "invocation-expression-no-duplicate-parameter-redefinition",
