@@ -131,7 +131,9 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "transition-feature-membership-guard-expression",
                                                      "transition-usage-succession",
                                                      "transition-usage-trigger-actions",
-                                                     "quantity-operator-expression"};
+                                                     "quantity-operator-expression",
+                                                     "type-error",
+                                                     "related-feature-conformance"};
 
 // Codes whose examples are checked on models resolved without the standard
 // library (or with it, for those listed in `with_library` below).
