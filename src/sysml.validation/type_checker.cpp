@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -286,6 +287,44 @@ bool tested_by_result(const Element& invocation) {
     }
 }
 
+// The end features a type owns, in order.
+boost::container::small_vector<const Feature*, 4> owned_ends(const Type& type) {
+    boost::container::small_vector<const Feature*, 4> out;
+    const auto& owned = type.owned_relationship_list();
+    const auto kinds = owned.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+        if (!is_subtype_kind(kinds[i], Types::FeatureMembership)) continue;
+        const auto* feature = as<Feature>(owned.element_at(i));
+        if (feature != nullptr && (kinds[i] == Types::EndFeatureMembership || feature->is_end())) out.push_back(feature);
+    }
+    return out;
+}
+
+// The end of a connector's first type at the position of `end` among the
+// connector's own ends; none when `end` is not a connector end or the type
+// has no end there.
+const Feature* positional_end(const Feature& end) {
+    if (!end.is_end()) return nullptr;
+    const auto* connector = as<Feature>(end.owning_type());
+    if (connector == nullptr || !(is<Connector>(connector) || is<ConnectorAsUsage>(connector))) return nullptr;
+    const Type* type = first_typing(*connector);
+    if (type == nullptr || is_placeholder(*type)) return nullptr;
+    // A connector lists the ends it declares ahead of its body first.
+    boost::container::small_vector<const Feature*, 4> own;
+    auto declared = [&](const auto& list) {
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+            if (const auto* feature = as<Feature>(list.element_at(i))) own.push_back(feature);
+    };
+    if (const auto* plain = as<Connector>(connector)) declared(plain->declared_ends());
+    else if (const auto* usage = as<ConnectorAsUsage>(connector)) declared(usage->declared_ends());
+    for (const Feature* feature : owned_ends(*connector)) own.push_back(feature);
+    const auto at = std::find(own.begin(), own.end(), &end);
+    if (at == own.end()) return nullptr;
+    const auto ends = owned_ends(*type);
+    const auto index = static_cast<std::size_t>(at - own.begin());
+    return index < ends.size() ? ends[index] : nullptr;
+}
+
 }  // namespace
 
 RuleDescriptor TypeChecker::descriptor() { return make_descriptor("type-error", documentation("type-error")); }
@@ -347,14 +386,22 @@ void RelatedFeatureConformance::check(const ReferenceSubsetting& subsetting, Rul
     if (referencing == nullptr || referenced == nullptr || is_placeholder(*referenced)) return;
     const Feature& related = feature_target(*referenced);
     const ConformanceRequest request{context, subsetting, "{} does not conform to {}", false, severity};
+    bool redefines_end = false;
     const auto& heritage = referencing->heritage();
     for (std::uint32_t i = 0; i < heritage.size(); ++i) {
         if (heritage.relationship_types()[i] != Types::Redefinition) continue;
         // An unresolved or damaged redefinition relates no end feature.
         const auto* redefined = as<Feature>(heritage.elements()[i]);
         if (redefined == nullptr || is_placeholder(*redefined) || !redefined->is_end()) continue;
+        redefines_end = true;
         TypeChecker::check_value_conformance(at_node(subsetting, severity), *redefined, related, request);
     }
+    if (redefines_end) return;
+    // A connector end that names no end of its own stands for the end at
+    // the same position of the connector's type, which analysis does not
+    // record as a redefinition.
+    if (const Feature* end = positional_end(*referencing))
+        TypeChecker::check_value_conformance(at_node(subsetting, severity), *end, related, request);
 }
 
 }  // namespace radude::sysml::rules
