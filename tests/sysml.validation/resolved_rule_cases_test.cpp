@@ -178,6 +178,12 @@ const ResolvedCase cases[] = {
     {"instantiation-expression-instantiated-type", ModelLanguage::SysML,
      "package P { package Q; attribute x = Q(); }", "Instantiation expression must have an instantiated type",
      DiagnosticSeverity::Error, "Q()", {}, "package P { calc def Q; attribute x = Q(); }"},
+    {"related-feature-conformance", ModelLanguage::SysML,
+     "package P { port def A; port def B; interface def I { end port a : A; end port b : B; } "
+     "part p { port pa : A; port pb : B; } interface : I connect p.pa to p.pa; }",
+     "P::p::pa does not conform to P::B", DiagnosticSeverity::Warning, "p.pa", {},
+     "package P { port def A; port def B; interface def I { end port a : A; end port b : B; } "
+     "part p { port pa : A; port pb : B; } interface : I connect p.pa to p.pb; }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
@@ -204,6 +210,29 @@ TEST_P(ResolvedRuleCases, SmallestModelTriggersAndNearModelDoesNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kerml, ResolvedRuleCases, ::testing::ValuesIn(cases));
+
+TEST(RelatedFeatureConformance, LintSettingSetsTheSeverityOrTurnsTheRuleOff) {
+    constexpr std::string_view text =
+        "package P { port def A; port def B; interface def I { end port a : A; end port b : B; } "
+        "part p { port pa : A; port pb : B; } interface : I connect p.pa to p.pa; }";
+    for (const auto setting : {conf::DiagnosticSeverity::error, conf::DiagnosticSeverity::off}) {
+        conf::Lint lint;
+        lint.related_feature_conformance = setting;
+        auto v = validate_resolved(text, ModelLanguage::SysML, &lint);
+        const auto found = v.with_code("related-feature-conformance");
+        if (setting == conf::DiagnosticSeverity::off) {
+            EXPECT_THAT(found, ::testing::IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(v.messages());
+        EXPECT_EQ(found[0]->severity, DiagnosticSeverity::Error);
+    }
+    // An end without types asks for nothing.
+    auto untyped = validate_resolved(
+        "package P { port def A; interface def I { end port a : A; end port b; } part p { port pa : A; } "
+        "interface : I connect p.pa to p.pa; }");
+    EXPECT_THAT(untyped.with_code("related-feature-conformance"), ::testing::IsEmpty());
+}
 
 TEST(RedefinitionConformance, EndOfAnyTypeIsCheckedOnlyWhenTheOptionSaysAll) {
     constexpr std::string_view text = "package P { part def A { end part a; } part def B :> A { part a :>> a; } }";
