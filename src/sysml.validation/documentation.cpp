@@ -325,7 +325,7 @@ package P {
 )md"},
     {"type-error", R"md(This checks that the value of a feature conforms to every type of the feature: the referenced feature, or the result type of the value expression, must specialize each of them.
 
-A value that is not of the feature's type cannot be one of the feature's values. The features `self`, `that` and `this` stand for the types they refer to; quantity values are accepted where real numbers are expected, and boolean-valued expressions where a boolean evaluation is expected.
+A value that is not of the feature's type cannot be one of the feature's values. A value whose type is more general than the feature's type is let through, since it may still hold a value of the narrower type; a feature whose types are all implied, a conditional expression, and the operands of operators are not judged. The features `self`, `that` and `this` stand for the types they refer to; quantity values are accepted where real numbers or measurement references are expected, and boolean-valued expressions where a boolean evaluation is expected.
 
 ## Example
 
