@@ -323,6 +323,82 @@ package P {
   negative: with it, a bound typed `Integer` is reported as well, for example
   "Multiplicity upper bound must be a natural but is ScalarValues::Integer".
 )md"},
+    {"type-error", R"md(This checks that the value of a feature conforms to every type of the feature: the referenced feature, or the result type of the value expression, must specialize each of them.
+
+A value that is not of the feature's type cannot be one of the feature's values. A value whose type is more general than the feature's type is let through, since it may still hold a value of the narrower type; a feature whose types are all implied, a conditional expression, and the operands of operators are not judged. The features `self`, `that` and `this` stand for the types they refer to; quantity values are accepted where real numbers or measurement references are expected, and boolean-valued expressions where a boolean evaluation is expected.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    attribute x : ScalarValues::String = true; // error: ScalarValues::Boolean does not conform to ScalarValues::String
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    attribute x : ScalarValues::String = "true";
+}
+```
+
+## Options
+
+- `lint.type-error`
+
+  The severity of the reports: `error` (the default), `warning`, `information`, `hint`, or `off` to turn the check off.
+)md"},
+    {"related-feature-conformance", R"md(This checks that a feature connected through an end conforms to every type of that end: the feature a connector end references must specialize each type of the end feature the connector end redefines.
+
+An end typed by one kind of thing cannot be connected to a feature of another kind.
+
+## Example
+
+This is reported:
+
+```sysml
+package P {
+    port def A;
+    port def B;
+    interface def I {
+        end port a : A;
+        end port b : B;
+    }
+    part p {
+        port pa : A;
+        port pb : B;
+    }
+    interface : I connect p.pa to p.pa; // warning: P::p::pa does not conform to P::B
+}
+```
+
+Fixed:
+
+```sysml
+package P {
+    port def A;
+    port def B;
+    interface def I {
+        end port a : A;
+        end port b : B;
+    }
+    part p {
+        port pa : A;
+        port pb : B;
+    }
+    interface : I connect p.pa to p.pb;
+}
+```
+
+## Options
+
+- `lint.related-feature-conformance`
+
+  The severity of the reports: `warning` (the default), `error`, `information`, `hint`, or `off` to turn the check off.
+)md"},
     {"multiplicity-range-bounds", R"md(This checks that the evaluated bounds of a multiplicity range are not negative.
 
 A multiplicity counts values; a negative count has no meaning.

@@ -76,6 +76,11 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     register_rule<Feature, FeatureChainingFeaturesNotSelf>(registry);
     register_rule<Feature, FeatureMultiplicityDomain>(registry);
     register_rule<Feature, FeatureOwnedReferenceSubsetting>(registry);
+    if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::related_feature_conformance),
+                                      DiagnosticSeverity::Warning)) {
+        register_rule<ReferenceSubsetting>(registry, exactly<ReferenceSubsetting>(),
+                                           RelatedFeatureConformance{*severity});
+    }
     {
         RedefinitionConformance rule;
         if (lint != nullptr) rule.end_conformance = lint->redefinition_end_conformance;
@@ -138,6 +143,9 @@ void register_kerml_rules(ValidationRegistry& registry, const conf::Lint* lint, 
     if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::standard_library_package),
                                       DiagnosticSeverity::Error)) {
         register_rule<LibraryPackage>(registry, StandardLibraryPackage{*severity});
+    }
+    if (auto severity = lint_severity(lint_entry(lint, &conf::Lint::type_error), DiagnosticSeverity::Error)) {
+        register_rule<FeatureValue>(registry, exactly<FeatureValue>(), TypeChecker{*severity});
     }
     register_rule<Type, TypeSpecialization>(registry, TypeSpecialization::kinds());
     register_rule<Feature, FeatureSpecialization>(registry);

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace radude::sysml::rules {
 
@@ -625,6 +626,43 @@ struct MultiplicityRangeBoundResultTypes {
     conf::MultiplicityBoundType bound_type = conf::MultiplicityBoundType::integer;
     static RuleDescriptor descriptor();
     void check(const MultiplicityRange& range, RuleContext& context) const;
+};
+
+// Conformance of values to the types that receive them.
+/// What a caller of the conformance test passes besides the location: where
+/// reports go, the element under validation (the `self` context is derived
+/// from it), the message with "{}" for the shown value and then the expected
+/// type, whether a feature is shown by its first type, and the severity.
+struct ConformanceRequest {
+    RuleContext& context;
+    const Element& report_node;
+    std::string_view message;
+    bool report_feature_type = false;
+    DiagnosticSeverity severity = DiagnosticSeverity::Error;
+};
+/// Feature values: the value given must conform to every type of the feature
+/// that receives it. The two static members are the test the bound and
+/// related-feature rules share.
+struct TypeChecker {
+    DiagnosticSeverity severity = DiagnosticSeverity::Error;
+    static RuleDescriptor descriptor();
+    void check(const FeatureValue& value, RuleContext& context) const;
+    /// Tests the value `expression` gives (the referenced feature of a plain
+    /// reference, else its result type) against `target`.
+    static void check_expression_type(const DiagnosticArgs& location, const Element& target,
+                                      const Expression& expression, const ConformanceRequest& request);
+    /// Tests `value` (a feature or a type) against every type of `target`
+    /// when it is a feature, else against `target` itself; reports each
+    /// expected type it does not conform to.
+    static void check_value_conformance(const DiagnosticArgs& location, const Element& target, const Element& value,
+                                        const ConformanceRequest& request);
+};
+/// The feature a reference subsetting relates must conform to each end
+/// feature its referencing feature redefines.
+struct RelatedFeatureConformance {
+    DiagnosticSeverity severity = DiagnosticSeverity::Warning;
+    static RuleDescriptor descriptor();
+    void check(const ReferenceSubsetting& subsetting, RuleContext& context) const;
 };
 
 }  // namespace radude::sysml::rules

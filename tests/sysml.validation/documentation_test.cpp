@@ -139,7 +139,10 @@ const std::set<std::string_view> needs_resolution = {"specialization-specific-no
                                                      "invocation-expression-no-duplicate-parameter-redefinition",
                                                      "invocation-expression-missing-arguments",
                                                      "constructor-expression-no-duplicate-feature-redefinition",
-                                                     "metadata-feature-annotated-element"};
+                                                     "metadata-feature-annotated-element",
+
+                                                     "type-error",
+                                                     "related-feature-conformance"};
 
 // Codes whose examples are checked on models resolved without the standard
 // library (or with it, for those listed in `with_library` below).

@@ -217,6 +217,12 @@ const ResolvedCase cases[] = {
      "package P { attribute def A { attribute x; attribute y; } attribute a = new A(x = 1, x = 2); }",
      "Feature already bound", DiagnosticSeverity::Error, "x", {{0, "Already bound here"}},
      "package P { attribute def A { attribute x; attribute y; } attribute a = new A(x = 1, y = 2); }"},
+    {"related-feature-conformance", ModelLanguage::SysML,
+     "package P { port def A; port def B; interface def I { end port a : A; end port b : B; } "
+     "part p { port pa : A; port pb : B; } interface : I connect p.pa to p.pa; }",
+     "P::p::pa does not conform to P::B", DiagnosticSeverity::Warning, "p.pa", {},
+     "package P { port def A; port def B; interface def I { end port a : A; end port b : B; } "
+     "part p { port pa : A; port pb : B; } interface : I connect p.pa to p.pb; }"},
 };
 
 class ResolvedRuleCases : public ::testing::TestWithParam<ResolvedCase> {};
@@ -259,6 +265,29 @@ TEST(ResolvedRuleLint, MissingArgumentSeverityComesFromTheLintSetting) {
     EXPECT_TRUE(off.with_code("invocation-expression-missing-arguments").empty());
     EXPECT_EQ(off.with_code("invocation-expression-parameter-redefinition").size(), 1u)
         << ::testing::PrintToString(off.messages());
+}
+
+TEST(RelatedFeatureConformance, LintSettingSetsTheSeverityOrTurnsTheRuleOff) {
+    constexpr std::string_view text =
+        "package P { port def A; port def B; interface def I { end port a : A; end port b : B; } "
+        "part p { port pa : A; port pb : B; } interface : I connect p.pa to p.pa; }";
+    for (const auto setting : {conf::DiagnosticSeverity::error, conf::DiagnosticSeverity::off}) {
+        conf::Lint lint;
+        lint.related_feature_conformance = setting;
+        auto v = validate_resolved(text, ModelLanguage::SysML, &lint);
+        const auto found = v.with_code("related-feature-conformance");
+        if (setting == conf::DiagnosticSeverity::off) {
+            EXPECT_THAT(found, ::testing::IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(v.messages());
+        EXPECT_EQ(found[0]->severity, DiagnosticSeverity::Error);
+    }
+    // An end without types asks for nothing.
+    auto untyped = validate_resolved(
+        "package P { port def A; interface def I { end port a : A; end port b; } part p { port pa : A; } "
+        "interface : I connect p.pa to p.pa; }");
+    EXPECT_THAT(untyped.with_code("related-feature-conformance"), ::testing::IsEmpty());
 }
 
 TEST(RedefinitionConformance, EndOfAnyTypeIsCheckedOnlyWhenTheOptionSaysAll) {

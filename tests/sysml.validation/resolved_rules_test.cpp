@@ -296,6 +296,84 @@ TEST(MultiplicityBounds, BoundsMustBeIntegers) {
     }
 }
 
+// The value of a feature against the feature's types: what is shown as the
+// value, which types are reported, and the library conventions accepted.
+TEST(TypeConformance, ValuesAreTestedAgainstEveryTypeOfTheFeature) {
+    auto& library = ResolvedLibrary::get();
+    struct Case {
+        std::string_view body;
+        std::vector<std::string_view> messages;
+    };
+    const Case cases[] = {
+        {"attribute x : ScalarValues::String = true;",
+         {"ScalarValues::Boolean does not conform to ScalarValues::String"}},
+        {"attribute x : ScalarValues::String = 1.5;",
+         {"ScalarValues::Rational does not conform to ScalarValues::String"}},
+        {"attribute def L :> ScalarValues::Real; attribute x : L = 18.0;", {}},
+        {"attribute x : ScalarValues::Real = 1;", {}},
+        // A derived value fits a general type; a general value may be of the
+        // derived type, so it is let through; an unrelated one is not.
+        {"attribute def G; attribute def S :> G; attribute s : S; attribute g : G = s;", {}},
+        {"attribute def G; attribute def S :> G; attribute g : G; attribute s : S = g;", {}},
+        {"attribute def A; attribute def B; attribute a : A; attribute b : B = a;", {"P::a does not conform to P::B"}},
+        // A feature whose type is only implied is not judged.
+        {"attribute def B; attribute a; attribute b : B = a;", {}},
+        // Each type is an expected type, in typing order; a general type is
+        // not reported after a type that specializes it.
+        {"attribute def A; attribute def B; attribute def C; attribute c : C; attribute x : A, B = c;",
+         {"P::c does not conform to P::A", "P::c does not conform to P::B"}},
+        {"attribute def G; attribute def S :> G; attribute def C; attribute c : C; attribute x : S, G = c;",
+         {"P::c does not conform to P::S"}},
+        // `self` stands for the type it is used in.
+        {"part def Q { part x : Q = self; }", {}},
+        // An enumerated value is tested against what its definition specializes.
+        {"enum def E :> ScalarValues::Real { enum red = 1; }", {}},
+        // A quantity value fits a real number.
+        {"attribute x : ScalarValues::Real = 5 [SI::m];", {}},
+        // An argument of an invocation is tested as the referenced feature
+        // against the parameter's type; a conditional, typed by one branch
+        // only, is not judged.
+        {"attribute def A; attribute def B; calc def F { in p : A; return : A; } attribute b : B; "
+         "attribute y = F(b);",
+         {"P::b does not conform to P::A"}},
+        {"attribute def A; attribute def B; attribute a : A; attribute b : B = if true ? a else a;", {}},
+        // A value that may be of the feature's type fits its supertypes too.
+        {"attribute def G; attribute def S :> G; attribute def T; attribute def U :> S, T; attribute g : G; "
+         "attribute u : U; attribute x : U :> u = g;",
+         {}},
+    };
+    for (const auto& c : cases) {
+        auto v = library.validate(fmt::format("package P {{ {} }}", c.body));
+        ASSERT_THAT(v.parse_diagnostics, IsEmpty()) << c.body;
+        std::vector<std::string_view> reported;
+        for (const auto* d : v.with_code("type-error")) reported.push_back(d->message);
+        EXPECT_EQ(reported, c.messages) << c.body << ": " << ::testing::PrintToString(v.messages());
+    }
+}
+
+TEST(TypeConformance, LintSettingSetsTheSeverityOrTurnsTheRuleOff) {
+    for (const auto setting : {conf::DiagnosticSeverity::hint, conf::DiagnosticSeverity::off}) {
+        conf::Lint lint;
+        lint.type_error = setting;
+        PipelineOptions options;
+        options.kerml_registry = make_kerml_validation_registry(&lint);
+        options.sysml_registry = make_sysml_validation_registry(&lint);
+        auto documents = testing::library_sources();
+        documents.push_back(
+            testing::make_source("/project/values.sysml", "package P { attribute x : ScalarValues::String = true; }"));
+        testing::ReleaseOnExit release{documents};
+        auto result = testing::run_pipeline(make_pipeline(std::move(options)), documents);
+        const auto& reported = result.diagnostics.back().validation;
+        if (setting == conf::DiagnosticSeverity::off) {
+            EXPECT_THAT(reported, IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].code_text(), "type-error");
+        EXPECT_EQ(reported[0].severity, DiagnosticSeverity::Hint);
+    }
+}
+
 TEST(MultiplicityBounds, TheNaturalSettingRejectsIntegers) {
     conf::Lint lint;
     lint.multiplicity_range_bound_result_types = conf::MultiplicityBoundType::natural;
