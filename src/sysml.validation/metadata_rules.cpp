@@ -63,6 +63,11 @@ void check_body_feature(const Feature& body, RuleContext& context) {
         context.report(at_field(body, "declared_short_name", DiagnosticSeverity::Warning),
                        "Metadata body feature must not have a declared short name");
     if (redefinitions != 1) context.report(at_node(body), "Metadata body feature must redefine exactly one owning type feature");
+    // Metadata values are read from the model, never from instances. Analysis
+    // decides evaluability; before it nothing is known.
+    if (const Expression* value = body.value_expression();
+        value != nullptr && value->sema_state() >= SemaState::Resolved && !is_model_level_evaluable(*value))
+        context.report(at_node(*value), "Metadata body feature value must be model-level evaluable");
 }
 
 

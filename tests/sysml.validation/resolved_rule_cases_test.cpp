@@ -144,6 +144,11 @@ const ResolvedCase cases[] = {
      "Metadata body feature must redefine exactly one owning type feature", DiagnosticSeverity::Error,
      ":>> a :>> b = 1;", {},
      "package P { metadata def M { attribute a; attribute b; } part x { @M { :>> a = 1; :>> b = 2; } } }"},
+    {"metadata-feature-body", ModelLanguage::SysML,
+     // Invoking a calculation of the model needs an instance; a literal does not.
+     "package P { calc def F; metadata def M { attribute a; } part x { @M { :>> a = F(); } } }",
+     "Metadata body feature value must be model-level evaluable", DiagnosticSeverity::Error, "F()", {},
+     "package P { calc def F; metadata def M { attribute a; } part x { @M { :>> a = 1; } } }"},
     {"metadata-feature-metaclass-not-abstract", ModelLanguage::SysML,
      "package P { abstract metadata def M; part x { @M; } }", "Metadata feature cannot be typed by an abstract metaclass",
      DiagnosticSeverity::Error, "@M;", {{0, "Abstract type declared here"}},
