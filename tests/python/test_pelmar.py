@@ -176,7 +176,7 @@ def test_provided_projects_and_iri_checks(workspace):
     with pytest.raises(ValueError, match="unknown AuthPolicy kind `Basic`"):
         auth = types.SimpleNamespace(kind="Basic", url_glob=None, secret=None, username=None, label=None, keyring=False)
         pelmar.do_lock_py(str(workspace / "app"), resolution(), auth, [], False)
-    with pytest.raises(ValueError, match="incomplete AuthPolicy specification"):
+    with pytest.raises(ValueError, match="incomplete AuthPolicy description"):
         auth = types.SimpleNamespace(kind="basic", url_glob="https://*", secret="s", username=None, label=None, keyring=False)
         pelmar.do_lock_py(str(workspace / "app"), resolution(), auth, [], False)
     with pytest.raises(TypeError, match="path"):

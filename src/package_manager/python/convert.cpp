@@ -122,7 +122,7 @@ void check_auth(const AuthSpec& spec) {
     if (spec.kind == "none" || spec.kind == "env") return;
     if (spec.kind != "basic" && spec.kind != "bearer") throw py::value_error(fmt::format("unknown AuthPolicy kind `{}`", spec.kind));
     if (!spec.url_glob || !spec.secret || (spec.kind == "basic" && !spec.username))
-        throw py::value_error("incomplete AuthPolicy specification");
+        throw py::value_error("incomplete AuthPolicy description");
 }
 
 auth::AuthPolicy build_auth_policy(const AuthSpec& spec) {
