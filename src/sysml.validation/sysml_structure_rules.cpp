@@ -37,8 +37,10 @@ void check_port_owned_usages(const Type& port, RuleContext& context, std::string
 
 void check_parallel_subactions(const Type& state, bool parallel, RuleContext& context) {
     if (!parallel) return;
-    static const RuleKinds successions = kinds_of<Succession>() | kinds_of<SuccessionAsUsage>() |
-                                         kinds_of<SuccessionFlowUsage>() | exactly<TransitionUsage>();
+    // A succession flow is a flow, not a succession, so it is listed itself.
+    static const RuleKinds successions = kinds_of<Succession>() | exactly<SuccessionFlow>() |
+                                         kinds_of<SuccessionAsUsage>() | kinds_of<SuccessionFlowUsage>() |
+                                         exactly<TransitionUsage>();
     for_each_owned_feature(state, [&](const FeatureMembership&, const Feature& feature) {
         if (!successions.test(static_cast<std::size_t>(feature.type_id()))) return;
         context.report(at_node(feature), "A parallel state cannot have successions or transitions");
