@@ -352,6 +352,11 @@ const Case derived_cases[] = {
      {},
      {"(FeatureMembership (Expression (Subsetting to Performances::evaluations) (Subsetting to "
       "Performances::Performance::enclosedPerformances) (Subsetting to ControlFunctions::select::selector)"}},
+    {"a constraint required or a rendering rendered by reference takes the referenced feature's name",
+     "constraint ck; requirement def RK { require ck; } rendering rk; view def VK { render rk; }",
+     {},
+     {"(RequirementConstraintMembership (ConstraintUsage ck (ReferenceSubsetting to ck)",
+      "(ViewRenderingMembership (RenderingUsage rk (ReferenceSubsetting to rk)"}},
     {"a view's rendering redefines the general view's, else the library view's",
      "view def VW { render rendering r1; } view def VX :> VW { render rendering r2; }",
      {},
