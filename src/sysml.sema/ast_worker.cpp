@@ -29,6 +29,13 @@ using namespace sema;
 
 namespace {
 
+/// A command as contract failures print it: its kind and its element.
+std::string command_text(const sema::ElementPayload& command) {
+    const auto kind = kind_name(command.kind);
+    return fmt::format("{{ .type = {}, .node = {}, }}", kind.empty() ? std::string_view("unknown") : kind,
+                       command.element != nullptr ? format_element_path(*command.element) : std::string("null"));
+}
+
 template <class T>
 bool kind_is(Types kind) noexcept {
     return detail::in_row(ClassInfo<T>::row, kind);
@@ -470,9 +477,10 @@ public:
     }
 
     void transform_element(const ElementPayload& c) {
+        const ElementPayload& command = c;
+        RADUDE_PRECONDITION(command.element->sema_state() >= SemaState::Active, "Transform too early on {} ({})!",
+                            command_text(command), sema_state_name(command.element->sema_state()));
         const auto state = c.element->sema_state();
-        RADUDE_PRECONDITION(state >= SemaState::Active, "Transform too early on {} ({})!",
-                            kind_name(c.kind), sema_state_name(state));
         if (state != SemaState::Active) return;
         auto sema_context = make_context(c.document_index);
         transform(*c.element, sema_context);
@@ -480,9 +488,10 @@ public:
     }
 
     void resolve_element(const ElementPayload& c) {
+        const ElementPayload& command = c;
+        RADUDE_PRECONDITION(command.element->sema_state() >= SemaState::Resolved, "Scope resolve too early on {} ({})!",
+                            command_text(command), sema_state_name(command.element->sema_state()));
         const auto state = c.element->sema_state();
-        RADUDE_PRECONDITION(state >= SemaState::Resolved, "Scope resolve too early on {} ({})!",
-                            kind_name(c.kind), sema_state_name(state));
         if (state != SemaState::Resolved) return;
         c.element->set_sema_state(SemaState::Scoped);
         auto* type = as<Type>(c.element);
@@ -513,9 +522,10 @@ public:
     }
 
     void enqueue_children(const ElementPayload& c) {
+        const ElementPayload& command = c;
+        RADUDE_PRECONDITION(command.element->sema_state() >= SemaState::Scoped, "EnqueueChildren too early on {} ({})!",
+                            command_text(command), sema_state_name(command.element->sema_state()));
         const auto state = c.element->sema_state();
-        RADUDE_PRECONDITION(state >= SemaState::Scoped, "EnqueueChildren too early on {} ({})!",
-                            kind_name(c.kind), sema_state_name(state));
         std::vector<Element*> children;
         detail::collect_owned(*c.element, children);
         const auto mark = commands.size();
@@ -566,9 +576,10 @@ public:
     /// Every element ends cached once its children are done; kinds with a
     /// post transformation run it first.
     void resolve_element_post(const ElementPayload& c) {
+        const ElementPayload& command = c;
+        RADUDE_PRECONDITION(command.element->sema_state() >= SemaState::Scoped, "Post transform too early to {} ({})!",
+                            command_text(command), sema_state_name(command.element->sema_state()));
         const auto state = c.element->sema_state();
-        RADUDE_PRECONDITION(state >= SemaState::Scoped, "Post transform too early to {} ({})!",
-                            kind_name(c.kind), sema_state_name(state));
         if (state != SemaState::Scoped) return;
         if (has_post_transform(c.kind)) {
             auto sema_context = make_context(c.document_index);

@@ -57,6 +57,18 @@ Feature* naming_feature(const Feature& feature) {
         return payload != nullptr && !is_placeholder(*payload) ? payload : nullptr;
     }
     if (Feature* source = performed(feature)) return source;
+    // A constraint required, assumed, verified or framed by reference, and
+    // a rendering rendered by reference, are named after the feature at the
+    // end of the reference.
+    const bool by_reference =
+        (is<ConstraintUsage>(feature) &&
+         (owned_through(feature, Types::RequirementConstraintMembership) ||
+          owned_through(feature, Types::RequirementVerificationMembership) ||
+          owned_through(feature, Types::FramedConcernMembership))) ||
+        (feature.type_id() == Types::RenderingUsage && owned_through(feature, Types::ViewRenderingMembership));
+    if (by_reference)
+        if (Feature* target = first_target(feature, Types::ReferenceSubsetting))
+            return const_cast<Feature*>(&feature_target(*target));
     if (owned_through(feature, Types::VariantMembership))
         if (Feature* source = first_target(feature, Types::ReferenceSubsetting)) return source;
     return first_target(feature, Types::Redefinition);

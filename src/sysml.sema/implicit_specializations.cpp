@@ -2,6 +2,8 @@
 
 #include "radude/sysml.sema/implicit_specializations.hpp"
 
+#include "radude/sysml.sema/evaluation.hpp"
+
 #include "radude/sysml.sema/feature_names.hpp"
 #include "radude/sysml.sema/implied_redefinitions.hpp"
 #include "radude/sysml.sema/successions.hpp"
@@ -11,6 +13,7 @@
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/feature_walks.hpp>
 #include <radude/sysml.model/heritage_stream.hpp>
+#include <radude/sysml.model/paths.hpp>
 #include <radude/sysml.model/placeholders.hpp>
 #include <radude/sysml.model/reference_scope.hpp>
 #include <radude/sysml.model/related_elements.hpp>
@@ -756,6 +759,26 @@ Element* base_type_value(const Expression& value) {
     return nullptr;
 }
 
+void discard_evaluation_report(void*, std::span<const Element* const>, DiagnosticArgs&&, fmt::string_view,
+                               fmt::format_args) {}
+
+/// The printed value of a `baseType` expression that names no element
+/// directly (a literal, say), when it evaluates to something other than a
+/// type; none when it does not evaluate.
+std::optional<std::string> base_type_non_type_value(const Expression& value, const Element& metadata,
+                                                    const stdlib::Cached& cache) {
+    const vm::LibraryCache library = evaluation_library(&cache);
+    vm::Context context(library);
+    vm::Compiler compiler;
+    vm::EvaluationOptions options;
+    options.context = &context;
+    options.scope = &metadata;
+    auto result = compiler.evaluate(value, options, vm::DiagnosticSink{&discard_evaluation_report, nullptr});
+    if (!result) return std::nullopt;
+    if (result->is_element() && result->element() != nullptr && is<Type>(*result->element())) return std::nullopt;
+    return fmt::format("{}", *result);
+}
+
 /// The metadata features and usages a type owns.
 std::vector<Type*> owned_metadata(const Type& type) {
     std::vector<Type*> out;
@@ -785,7 +808,7 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
         if (value == nullptr) {
             report(*metadata, "model-error",
                    fmt::format("Incomplete semantic metadata - baseType {} has no feature value.",
-                               feature->name() ? feature->name()->view() : std::string_view("baseType")),
+                               format_element_path(*feature)),
                    {});
             continue;
         }
@@ -797,9 +820,14 @@ bool add_semantic_metadata_supertypes(Type& type, const stdlib::Cached& cache, c
         if (general == nullptr && !final) return false;
         auto* general_type = as<Type>(general);
         if (general_type == nullptr) {
+            // A value that is there but is no type is shown; otherwise the
+            // feature that gave none is named.
+            std::optional<std::string> shown;
+            if (general == nullptr) shown = base_type_non_type_value(*value, *metadata, cache);
             report(*metadata, "model-error",
-                   fmt::format("Invalid semantic metadata - baseType {} does not return a type.",
-                               feature->name() ? feature->name()->view() : std::string_view("baseType")),
+                   shown ? fmt::format("Invalid semantic metadata - baseType does not return a type ({}).", *shown)
+                         : fmt::format("Invalid semantic metadata - baseType {} does not return a type.",
+                                       format_element_path(*feature)),
                    {});
             continue;
         }

@@ -410,10 +410,19 @@ ResolutionResult Linker::resolve_final(KindAndNode scope, KindAndNode last, std:
         return Resolution{member, metadata};
     }
     auto* relationship = as<Relationship>(&owner);
-    if (relationship == nullptr) return Resolution{found, metadata};
+    if (relationship == nullptr) {
+        // Only relationships and memberships have ends a reference can fill.
+        report_error(context, "Internal error: applying reference to a type that cannot hold references: {}!",
+                     kind_text(owner.type_id()));
+        return std::nullopt;
+    }
     auto applied = apply_reference_to(*relationship, *found, std::nullopt, details);
     if (!applied.ok()) {
-        report_error(context, "{}", format_reference_error(applied));
+        // A refused end is a fault of the analysis, not of the model text.
+        if (applied.already_set() != nullptr)
+            report_error(context, "Internal error: {}", format_reference_error(applied));
+        else
+            report_error(context, "{}", format_reference_error(applied));
         return std::nullopt;
     }
     // The relationship a chain belongs to names its feature like a direct reference.

@@ -108,6 +108,20 @@ void prepare_trigger(Element& element, SemaContext& context) {
     trigger.set_instantiated_type(trigger, function);
 }
 
+/// Asked for the post transformation of a kind that has none: the worker
+/// never asks this, so an answer here is a fault of the caller.
+void report_missing_post(Element& element, SemaContext& context) {
+    diagnostics_of(context)(element, "internal-error",
+                            fmt::format("Element {} has no post transformation defined.", kind_name(element.type_id())),
+                            {});
+}
+
+/// The abstract kinds outside `Type`: no element of them exists.
+bool abstract_non_type(Types kind) noexcept {
+    return kind == Types::Element || kind == Types::Relationship || kind == Types::Import ||
+           kind == Types::AnnotatingElement || kind == Types::Expose;
+}
+
 struct Tables {
     std::array<Routine, kind_count> prepare{};
     std::array<Routine, kind_count> transform{};
@@ -131,6 +145,8 @@ struct Tables {
                 transform[k] = &transform_type;
                 post[k] = &post_transform_type;
                 has_post[k] = true;
+            } else if (!abstract_non_type(kind)) {
+                post[k] = &report_missing_post;
             }
         }
     }

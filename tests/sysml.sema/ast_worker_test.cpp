@@ -5,6 +5,7 @@
 #include "sema_test_support.hpp"
 
 #include "radude/sysml.sema/ast_worker.hpp"
+#include "radude/sysml.sema/sema_dispatch.hpp"
 
 
 
@@ -62,6 +63,30 @@ TEST(AstWorkerRun, EveryElementIsCachedOnceAndTypedFeaturesWaitForTheirTypes) {
     // A second run finds nothing left to do.
     auto again = worker.run({&linker, nullptr, {}}, documents, {});
     EXPECT_EQ(again.resolved + again.failed, 0u);
+}
+
+// Only types have a post transformation; asking it of anything else is
+// answered with an internal error and leaves the element as it was.
+TEST(AstWorkerRun, PostTransformOfAKindWithoutOneReportsAnInternalError) {
+    auto handle = parse_string_st("package P { part def A; }", ModelLanguage::SysML);
+    auto& document = model(handle);
+    struct Seen {
+        std::vector<std::pair<std::string, std::string>> reports;
+        static void report(void* data, std::uint32_t, DiagnosticArgs&& args, fmt::string_view format,
+                           fmt::format_args arguments) {
+            static_cast<Seen*>(data)->reports.emplace_back(std::string(std::get<std::string_view>(args.code)), fmt::vformat(format, arguments));
+        }
+    } seen;
+    sema::SemaContext context;
+    context.reporter = {&seen, &Seen::report};
+    Element* package = nullptr;
+    document.for_each_of_subtype(Types::Package, [&](Element& e) { package = &e; });
+    ASSERT_NE(package, nullptr);
+    EXPECT_FALSE(sema::has_post_transform(Types::Package));
+    sema::post_transform(*package, context);
+    ASSERT_EQ(seen.reports.size(), 1u);
+    EXPECT_EQ(seen.reports[0].first, "internal-error");
+    EXPECT_EQ(seen.reports[0].second, "Element Package has no post transformation defined.");
 }
 
 TEST(AstWorkerRun, ReferencesNearASyntaxErrorStillResolve) {
