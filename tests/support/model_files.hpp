@@ -11,15 +11,23 @@
 
 namespace radude::test_support {
 
+/// Every .sysml and .kerml file below `root`, sorted; none when it is absent.
+inline std::vector<std::filesystem::path> model_files_under(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::exists(root)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".sysml" || ext == ".kerml")) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 inline std::vector<std::filesystem::path> model_files() {
     std::vector<std::filesystem::path> files;
     for (const char* root : {"stdlib/sysml.library", "corpus"}) {
-        const auto dir = std::filesystem::path(RADUDE_SHARED_DIR) / root;
-        if (!std::filesystem::exists(dir)) continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-            const auto ext = entry.path().extension();
-            if (entry.is_regular_file() && (ext == ".sysml" || ext == ".kerml")) files.push_back(entry.path());
-        }
+        auto found = model_files_under(std::filesystem::path(RADUDE_SHARED_DIR) / root);
+        files.insert(files.end(), found.begin(), found.end());
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -3,6 +3,7 @@
 // through metaclass features in evaluated expressions.
 
 #include "expression_model.hpp"
+#include "model_files.hpp"
 #include "recording_runtime.hpp"
 
 #include "radude/sysml.interpreter/byte_code.hpp"
@@ -512,25 +513,11 @@ TEST(ReflectionEvaluationTest, MachineAgreesWithTheEvaluator) {
 
 namespace {
 
-std::vector<std::filesystem::path> corpus_files() {
-    std::vector<std::filesystem::path> files;
-    for (const char* root : {"stdlib/sysml.library", "corpus"}) {
-        const auto dir = std::filesystem::path(RADUDE_SHARED_DIR) / root;
-        if (!std::filesystem::exists(dir)) continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-            const auto ext = entry.path().extension();
-            if (entry.is_regular_file() && (ext == ".sysml" || ext == ".kerml")) files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // Every getter whose metaclass accepts an element of the standard library
 // or the corpus reads it without a diagnostic, and what it gives holds only
 // bound elements, library literals and plain scalars.
 TEST(ReflectionCorpusTest, EveryAcceptedElementIsRead) {
-    auto files = corpus_files();
+    auto files = test_support::model_files();
     if (files.empty()) GTEST_SKIP() << "no standard library or corpus at " << RADUDE_SHARED_DIR;
     std::set<ReflectionGetter> used;
     std::size_t reads = 0;

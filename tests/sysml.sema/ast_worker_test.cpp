@@ -41,12 +41,6 @@ TEST(WorkerCommands, StateNames) {
     EXPECT_EQ(sema_state_name(static_cast<SemaState>(6)), "unknown");
 }
 
-std::size_t linked(const GeneratedDocument& document) {
-    std::size_t count = 0;
-    for (const auto& entry : document.parse_result()->references) count += entry.link_state == 1 ? 1 : 0;
-    return count;
-}
-
 TEST(AstWorkerRun, EveryElementIsCachedOnceAndTypedFeaturesWaitForTheirTypes) {
     auto handle = parse_string_st("package P { part a : T; part def T { part x; } part b : P::T; }",
                                   ModelLanguage::SysML);

@@ -108,6 +108,13 @@ struct ReleaseOnExit {
     ~ReleaseOnExit() { release_all(documents); }
 };
 
+/// How many of the document's references are linked.
+inline std::size_t linked(const GeneratedDocument& document) {
+    std::size_t count = 0;
+    for (const auto& entry : document.parse_result()->references) count += entry.link_state == 1 ? 1 : 0;
+    return count;
+}
+
 inline GeneratedDocument& model(const basic_shared_document_t& handle) {
     return static_cast<GeneratedDocument&>(*handle.document);
 }

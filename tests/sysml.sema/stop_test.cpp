@@ -9,12 +9,6 @@ namespace {
 
 using namespace testing;
 
-std::size_t linked(const GeneratedDocument& document) {
-    std::size_t count = 0;
-    for (const auto& entry : document.parse_result()->references) count += entry.link_state == 1 ? 1 : 0;
-    return count;
-}
-
 TEST(WorkerStop, AStopRequestEndsTheRunWithinTenCommandsAndALaterRunFinishes) {
     // Deep enough that ten commands leave elements half-way.
     auto handle = parse_string_st("part def A; part def B :> A; part a : A; part b : B { part c { part d : B; } }",

@@ -3,6 +3,8 @@
 // resolution (optionally together with the standard library), then run
 // through every rule of a registry.
 
+#include "model_files.hpp"
+#include "sema_test_support.hpp"
 #include "validation_support.hpp"
 
 #include <radude/core/executor.hpp>
@@ -18,43 +20,13 @@ namespace radude::sysml::testing {
 
 inline basic_shared_document_t source_document(const std::string& path, std::string_view text, ModelLanguage language,
                                                DocumentTier tier = DocumentTier::Project) {
-    const StringID name(language == ModelLanguage::KerML ? "kerml" : "sysml");
-    boost::urls::url address;
-    address.set_scheme("file");
-    address.set_encoded_host("");
-    address.set_path(path);
-    TextDocumentData data{address, name, 0, std::pmr::string(text), nullptr};
-    DocumentOptions options;
-    options.url = address;
-    options.language = name;
-    options.tier = tier;
-    options.document_id = DocumentID::next();
-    auto handle = make_shared_document<ProtectedDocument>(std::move(options));
-    static_cast<GeneratedDocument&>(*handle.document).set_text_document(TextDocument::create_mt(std::move(data)));
-    return handle;
+    return make_source(path, text, language == ModelLanguage::KerML, tier);
 }
 
-inline std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::vector<std::filesystem::path> model_files_under(const std::filesystem::path& root) {
-    std::vector<std::filesystem::path> files;
-    if (!std::filesystem::exists(root)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        const auto extension = entry.path().extension();
-        if (entry.is_regular_file() && (extension == ".sysml" || extension == ".kerml")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using test_support::model_files_under;
 
 inline basic_shared_document_t file_document(const std::filesystem::path& path, DocumentTier tier) {
-    return source_document(path.string(), file_text(path),
-                           path.extension() == ".kerml" ? ModelLanguage::KerML : ModelLanguage::SysML, tier);
+    return file_source(path, tier);
 }
 
 /// Resolves the documents together (no validation by the pipeline), then
