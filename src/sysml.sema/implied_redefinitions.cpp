@@ -79,10 +79,16 @@ bool collect(const Type& type, RelatedFeatures& record, bool ends, bool paramete
     return ends || behaviour || record.objective == nullptr;
 }
 
-/// Open: its heritage is empty or starts with an implied relationship.
+/// Open: it redefines nothing by its own declaration. A typing or subsetting
+/// written on a parameter or end does not stop it from taking the place of
+/// the general's parameter or end at its position; only a written
+/// redefinition does.
 bool is_open(const Feature& feature) {
     const auto& list = feature.heritage();
-    return list.size() == 0 || list.relationship_at(0)->is_implied();
+    auto kinds = list.relationship_types();
+    for (std::uint32_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == Types::Redefinition && !list.relationship_at(i)->is_implied()) return false;
+    return true;
 }
 
 void pair_up(std::span<Feature* const> own, std::span<Feature* const> general) {

@@ -2317,10 +2317,11 @@ This is reported:
 ```kerml
 package Links {
     abstract assoc Link;
-    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+    class Thing;
+    assoc BinaryLink specializes Link { end feature source : Thing; end feature target : Thing; }
 }
 package P {
-    class A;
+    class A specializes Links::Thing;
     assoc X specializes Links::BinaryLink { end feature a : A; end feature b : A; end feature c : A; } // error: Binary association cannot have more than two ends
 }
 ```
@@ -2330,10 +2331,11 @@ Fixed:
 ```kerml
 package Links {
     abstract assoc Link;
-    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+    class Thing;
+    assoc BinaryLink specializes Link { end feature source : Thing; end feature target : Thing; }
 }
 package P {
-    class A;
+    class A specializes Links::Thing;
     assoc X specializes Links::BinaryLink { end feature a : A; end feature b : A; }
 }
 ```
@@ -2407,7 +2409,8 @@ This is reported:
 ```kerml
 package Links {
     abstract assoc Link;
-    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+    class Thing;
+    assoc BinaryLink specializes Link { end feature source : Thing; end feature target : Thing; }
 }
 package P {
     class A { feature x; feature y; feature z; connector c : Links::BinaryLink { end feature p references x; end feature q references y; end feature r references z; } } // error: Binary connector cannot have more than two ends
@@ -2419,7 +2422,8 @@ Fixed:
 ```kerml
 package Links {
     abstract assoc Link;
-    assoc BinaryLink specializes Link { end feature source : Link; end feature target : Link; }
+    class Thing;
+    assoc BinaryLink specializes Link { end feature source : Thing; end feature target : Thing; }
 }
 package P {
     class A { feature x; feature y; connector c : Links::BinaryLink { end feature p references x; end feature q references y; } }

@@ -144,14 +144,14 @@ void check_owned_members(const Namespace& ns, const NameIndex& index, RuleContex
 }
 
 // Whether `type` redefines a feature named `name` that `owner` owns: its
-// redefinition map records it, or its own member of that name redefines
-// such a feature.
+// redefinition map (name to the owning type of the redefined feature)
+// records it, or its own member of that name redefines such a feature.
 bool redefines_from(const Type& type, const StringID& name, const Type* owner) {
     if (owner == nullptr) return false;
     auto owned_by = [&](const Element* feature) { return is<Feature>(feature) && owner_of(*feature) == owner; };
     if (const RedefinitionMap* map = type.redefined_names()) {
-        for (const auto& [key, redefined] : map->entries())
-            if (key == name && owned_by(redefined)) return true;
+        for (const auto& [key, general] : map->entries())
+            if (key == name && general == owner) return true;
     }
     const NameIndex* index = type.name_index();
     const Membership* member = index != nullptr ? index->find(name) : nullptr;

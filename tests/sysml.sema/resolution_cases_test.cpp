@@ -308,14 +308,14 @@ const Case derived_cases[] = {
       "(FeatureMembership (Feature (FeatureTyping to C3::a::(anonymous Feature)) (TypeFeaturing to C3)))",
       "(OwningMembership (Feature (FeatureTyping to C3::b) (TypeFeaturing to C3::a))) "
       "(FeatureMembership (Feature (FeatureTyping to C3::c::(anonymous Feature)) (TypeFeaturing to C3)))"}},
-    {"ends of a binary connection cross the other end; a bound of a cross feature is featured like its end",
+    {"typed ends of a binary connection redefine its library ends and cross the other end; a bound of a cross feature is featured like its end",
      "part def TA; part def TB; connection def C2 { end [1] part a : TA; end [1] part b : TB; }",
      {},
      {"(Subsetting to Base::things) (FeatureTyping to TA) (TypeFeaturing to TB))) (FeatureTyping to TA) "
-      "(Subsetting to Parts::parts) (Subsetting to Links::Link::participant) (CrossSubsetting (Feature "
+      "(Redefinition to Connections::BinaryConnection::source) (CrossSubsetting (Feature "
       "(FeatureChaining to C2::b) (FeatureChaining to C2::a::(anonymous ReferenceUsage))))",
       "(Subsetting to Base::things) (FeatureTyping to TB) (TypeFeaturing to TA))) (FeatureTyping to TB) "
-      "(Subsetting to Parts::parts) (Subsetting to Links::Link::participant) (CrossSubsetting (Feature "
+      "(Redefinition to Connections::BinaryConnection::target) (CrossSubsetting (Feature "
       "(FeatureChaining to C2::a) (FeatureChaining to C2::b::(anonymous ReferenceUsage))))",
       "(LiteralInteger (Subsetting to Performances::literalIntegerEvaluations) (TypeFeaturing to C2))"}},
     {"a transition without a source starts from the state before it, its succession too",

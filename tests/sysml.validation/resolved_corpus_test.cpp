@@ -10,14 +10,6 @@
 namespace radude::sysml {
 namespace {
 
-// Reports known to be wrong, left to the rule they come from: in 'array#'
-// the inherited parameter `index` is redefined by position by `indexes`, so
-// the private function `index` shadows nothing.
-bool known_false_report(std::string_view url, const Diagnostic& d) {
-    return url.ends_with("CollectionFunctions.kerml") && d.code_text() == "namespace-distinguishability" &&
-           d.message == "Member name 'index' shadows BaseFunctions::#::index";
-}
-
 TEST(ResolvedCorpus, CorpusAndLibraryValidateWithoutDiagnostics) {
     const std::filesystem::path shared(RADUDE_SHARED_DIR);
     auto documents = testing::library_documents();
@@ -35,8 +27,7 @@ TEST(ResolvedCorpus, CorpusAndLibraryValidateWithoutDiagnostics) {
     for (std::size_t i = 0; i < documents.size(); ++i) {
         std::vector<std::string> messages;
         for (const auto& d : diagnostics[i])
-            if (!known_false_report(documents[i].document->url().buffer(), d))
-                messages.push_back(fmt::format("{}:{}: {}: {}", documents[i].document->url().buffer(),
+            messages.push_back(fmt::format("{}:{}: {}: {}", documents[i].document->url().buffer(),
                                            d.segment.range.start.line + 1, d.code_text(), d.message));
         EXPECT_THAT(messages, ::testing::IsEmpty());
     }

@@ -41,6 +41,16 @@ std::string covered_text(std::string_view text, const Diagnostic& d) {
 }
 
 const ResolvedCase cases[] = {
+    // Typed parameters take the place of the general's parameters by
+    // position, so the general's `b` is redefined once the function has a
+    // second parameter of its own and a member may reuse its name.
+    {"namespace-distinguishability", ModelLanguage::KerML,
+     "package P { private import Base::*; function F { in a : Anything; in b : Anything; } "
+     "function G specializes F { in x : Anything; private function b; } }",
+     "Member name 'b' shadows P::F::b", DiagnosticSeverity::Error, "b",
+     {{0, "Inherited from here"}, {1, "Because P::F is specialized through Subclassification"}},
+     "package P { private import Base::*; function F { in a : Anything; in b : Anything; } "
+     "function G specializes F { in x : Anything; in y : Anything; private function b; } }"},
     {"redefinition-direction-conformance", ModelLanguage::SysML,
      "package P { port def A { in attribute a; } port b : A { out attribute a :>> a; } }",
      "Redefining feature must have a compatible direction", DiagnosticSeverity::Error, "a",
