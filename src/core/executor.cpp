@@ -1,5 +1,7 @@
 #include "radude/core/executor.hpp"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -255,7 +257,28 @@ struct Executor::Data {
 
 Executor::Executor() : Executor(std::thread::hardware_concurrency()) {}
 
-Executor::Executor(std::size_t count) : data_(std::make_shared<Data>(count < 2 ? 1 : count)) {}
+namespace {
+
+// Every worker thread allocates from its own malloc arena, which the C library
+// grows a few pages at a time; each step is an mprotect call holding the
+// process-wide memory-map lock, so workers building models at once queue on
+// that lock (about 16,000 calls for the standard library and a corpus of 250
+// files). Arenas made with a 64 MiB top pad start with their whole heap
+// usable, which leaves a few dozen calls; the pages are only made accessible,
+// not touched, so resident memory does not change. The setting must be made
+// before the workers make their arenas.
+void grow_malloc_arenas_in_large_steps() {
+    static const bool once = [] {
+        mallopt(M_TOP_PAD, 64 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace
+
+Executor::Executor(std::size_t count)
+    : data_((grow_malloc_arenas_in_large_steps(), std::make_shared<Data>(count < 2 ? 1 : count))) {}
 
 std::size_t Executor::num_workers() const noexcept { return data_->threads.size(); }
 
