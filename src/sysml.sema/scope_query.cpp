@@ -199,8 +199,17 @@ void ScopeQuery::push_imports(const Item& item) {
     // also to a search that starts inside the conditions.
     const bool filters = item.filter_package || (ns.parent() != nullptr && is<Import>(*ns.parent()));
     Inherit inherit{work_, first, filters ? item.ns : item.filter};
-    for (Element* r : ns.owned_relationship_list().relationships()) {
-        if (r == nullptr || !is<Import>(*r) || is_expose_kind(r->type_id())) continue;
+    // Kinds are read from the list's own kind column: most owned
+    // relationships are memberships, and loading each one to learn that
+    // costs a cache miss per member of every namespace searched.
+    const auto& owned = ns.owned_relationship_list();
+    const auto kinds = owned.relationship_types();
+    const auto relationships = owned.relationships();
+    const auto& imports = ClassInfo<Import>::row;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (!detail::in_row(imports, kinds[i]) || is_expose_kind(kinds[i])) continue;
+        Element* r = relationships[i];
+        if (r == nullptr) continue;
         auto& import = static_cast<Import&>(*r);
         if (item.visibility != Visibility::All && !item.filter_package &&
             visibility(import) != VisibilityKind::Public)
