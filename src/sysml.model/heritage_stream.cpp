@@ -176,6 +176,14 @@ bool specializes(const Type& type, std::span<const std::string_view> name) {
     return search(type, {false, true, true}, [&](const Type& t) { return has_qualified_name(t, name); });
 }
 
+bool specializes_any(const Type& type, std::span<const std::span<const std::string_view>> names) {
+    return search(type, {false, true, true}, [&](const Type& t) {
+        for (const auto& name : names)
+            if (has_qualified_name(t, name)) return true;
+        return false;
+    });
+}
+
 bool conforms(const Type& type, std::span<const StringID> name) {
     return search(type, {true, true, true}, [&](const Type& t) { return has_qualified_name(t, name); });
 }

@@ -196,15 +196,18 @@ bool compute_may_time_vary(const Usage& usage) {
     const Type* owner = usage.owning_type();
     if (owner == nullptr) return false;
     if (!is_class_kind(owner->type_id()) && !specializes_library(*owner, "Occurrences", "Occurrence")) return false;
-    if (specializes_library(usage, "Links", "SelfLinks")) return false;
-    if (specializes_library(usage, "Occurrences", "HappensLink")) return false;
     if (usage.is_composite()) {
         const auto& list = usage.heritage();
         for (std::uint32_t i = 0; i < list.size(); ++i)
             if (is_action_kind(list.element_at(i))) return false;
-        if (specializes_library(usage, "Actions", "Action")) return false;
     }
-    return true;
+    // Self links, happens links and composite actions do not vary in time;
+    // the three are looked for in one walk of the usage's heritage.
+    static constexpr std::array<std::string_view, 2> self_links{"Links", "SelfLinks"};
+    static constexpr std::array<std::string_view, 2> happens_link{"Occurrences", "HappensLink"};
+    static constexpr std::array<std::string_view, 2> action{"Actions", "Action"};
+    const std::array<std::span<const std::string_view>, 3> fixed{self_links, happens_link, action};
+    return !specializes_any(usage, std::span(fixed).first(usage.is_composite() ? 3 : 2));
 }
 
 }  // namespace radude::sysml

@@ -94,6 +94,8 @@ bool specializes(const Type& type, const Type& other);
 /// naming an element directly in a root namespace.
 bool conforms(const Type& type, std::span<const std::string_view> qualified_name);
 bool specializes(const Type& type, std::span<const std::string_view> qualified_name);
+/// Whether the type specializes any of the named types, in one walk.
+bool specializes_any(const Type& type, std::span<const std::span<const std::string_view>> qualified_names);
 bool conforms(const Type& type, std::span<const StringID> qualified_name);
 bool specializes(const Type& type, std::span<const StringID> qualified_name);
 bool conforms(const Type& type, std::span<const std::string> qualified_name);
