@@ -42,33 +42,42 @@ bool is_parameter_membership(Types kind) {
 }
 
 /// Adds the type's owned ends and parameters beyond the positions already
-/// filled; true when its supertypes should be visited too.
+/// filled; true when its supertypes should be visited too. Kinds are read
+/// from the list's columns, so a member is loaded only when it may be an end
+/// or a parameter of interest.
 bool collect(const Type& type, RelatedFeatures& record, bool ends, bool parameters) {
     const std::size_t known_ends = record.ends.size();
     const std::size_t known_parameters = record.parameters.size();
     std::size_t end_index = 0;
     std::size_t parameter_index = 0;
     const bool behaviour = is_behaviour(type);
+    const bool wants_parameters = parameters && behaviour;
     const auto& children = type.owned_relationship_list();
-    auto kinds = children.relationship_types();
-    for (std::uint32_t i = 0; i < kinds.size(); ++i) {
+    const auto kinds = children.relationship_types();
+    const auto elements = children.elements();
+    auto feature_at = [&](std::size_t i) -> Feature* {
+        auto* feature = as<Feature>(elements[i]);
+        return feature == nullptr || is_placeholder(*feature) ? nullptr : feature;
+    };
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (!is_subtype_kind(kinds[i], Types::FeatureMembership)) continue;
-        auto* feature = as<Feature>(children.element_at(i));
-        if (feature == nullptr || is_placeholder(*feature)) continue;
         if (kinds[i] == Types::ObjectiveMembership) {
-            if (record.objective == nullptr) record.objective = feature;
+            if (record.objective == nullptr) record.objective = feature_at(i);
             continue;
         }
         if (kinds[i] == Types::ViewRenderingMembership) {
-            if (record.rendering == nullptr) record.rendering = feature;
+            if (record.rendering == nullptr) record.rendering = feature_at(i);
             continue;
         }
+        if (!ends && !wants_parameters) continue;
+        Feature* feature = feature_at(i);
+        if (feature == nullptr) continue;
         if (ends && (kinds[i] == Types::EndFeatureMembership || feature->type_id() == Types::FlowEnd ||
                      feature->is_end())) {
             if (end_index++ >= known_ends) record.ends.push_back(feature);
             continue;
         }
-        if (parameters && behaviour && (is_parameter_membership(kinds[i]) || feature->is_directed())) {
+        if (wants_parameters && (is_parameter_membership(kinds[i]) || feature->is_directed())) {
             if (kinds[i] == Types::ReturnParameterMembership) {
                 if (record.result == nullptr) record.result = feature;
             } else if (parameter_index++ >= known_parameters) {
@@ -77,6 +86,17 @@ bool collect(const Type& type, RelatedFeatures& record, bool ends, bool paramete
         }
     }
     return ends || behaviour || record.objective == nullptr;
+}
+
+/// Whether the general's record already holds a counterpart for every own
+/// feature that can be paired: supertypes further up only add entries at
+/// later positions or fill slots that are already filled.
+bool covers(const RelatedFeatures& own, const RelatedFeatures& inherited, bool ends_open, bool parameters_open) {
+    return (!ends_open || inherited.ends.size() >= own.ends.size()) &&
+           (!parameters_open || inherited.parameters.size() >= own.parameters.size()) &&
+           (own.result == nullptr || inherited.result != nullptr) &&
+           (own.objective == nullptr || inherited.objective != nullptr) &&
+           (own.rendering == nullptr || inherited.rendering != nullptr);
 }
 
 /// Open: it redefines nothing by its own declaration. A typing or subsetting
@@ -137,7 +157,9 @@ void redefine_inherited_features(Type& type, const stdlib::Cached* cache) {
         RelatedFeatures inherited;
         if (collect(*general, inherited, ends_open, parameters_open)) {
             auto stream = heritage_stream(*general);
-            while (auto supertype = stream.next()) {
+            while (!covers(own, inherited, ends_open, parameters_open)) {
+                auto supertype = stream.next();
+                if (!supertype) break;
                 if (supertype->target == &type) continue;
                 if (!collect(*supertype->target, inherited, ends_open, parameters_open)) stream.prune();
             }
