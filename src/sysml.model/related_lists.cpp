@@ -36,11 +36,6 @@ Relationship* GenericRelatedElements::relationship_at(std::uint32_t i) const {
     return static_cast<Relationship*>(list_.column<2>()[i]);
 }
 
-Element* GenericRelatedElements::element_at(std::uint32_t i) const {
-    RADUDE_PRECONDITION(i < size(), "Index {} is out of bounds for size {}", i, size());
-    return list_.column<3>()[i];
-}
-
 std::uint32_t GenericRelatedElements::push_back(Relationship& relationship, Element& element,
                                                 std::pmr::memory_resource* resource) {
     return list_.push_back(resource, relationship.type_id(), element.type_id(), &relationship, &element);

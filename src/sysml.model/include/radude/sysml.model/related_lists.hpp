@@ -8,6 +8,7 @@
 
 #include "radude/sysml.model/detail/soa.hpp"
 #include "radude/sysml.model/generated/kinds.hpp"
+#include <radude/core/contracts.hpp>
 
 #include <radude/basic_parser/syntax_tables.hpp>
 
@@ -62,7 +63,11 @@ public:
 
     [[nodiscard]] std::optional<RelatedEntry> entry_at(std::uint32_t i) const noexcept;
     [[nodiscard]] Relationship* relationship_at(std::uint32_t i) const;
-    [[nodiscard]] Element* element_at(std::uint32_t i) const;
+    /// Inline: analysis reads list elements in its innermost loops.
+    [[nodiscard]] Element* element_at(std::uint32_t i) const {
+        RADUDE_PRECONDITION(i < size(), "Index {} is out of bounds for size {}", i, size());
+        return list_.column<3>()[i];
+    }
 
     /// Appends without a kind check; returns the new index.
     std::uint32_t push_back(Relationship& relationship, Element& element, std::pmr::memory_resource* resource);
