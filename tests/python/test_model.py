@@ -277,6 +277,13 @@ def test_resolution_reports_through_the_reporter():
     assert any("Missing" in diagnostic.message for _, diagnostic in seen)
 
 
+def test_the_default_reporter_prints_each_diagnostic_against_its_source(capfd):
+    document, _ = parse("part def P :> Missing;")
+    core.Sema().resolve([document], core.StaticIndex(), core.Stdlib())
+    out = capfd.readouterr().out
+    assert "Missing" in out and "part def P :> Missing;" in out
+
+
 def test_a_reporter_error_or_a_missing_reporter_ends_the_run():
     def fail(document, diagnostic):
         raise KeyError("stop")
