@@ -1,6 +1,7 @@
 """The model classes of `core`, documents parsed from text, element wrappers and the redefined-feature filter."""
 import gc
 import typing
+import warnings
 import weakref
 from pathlib import Path
 
@@ -297,6 +298,36 @@ def test_a_reporter_error_or_a_missing_reporter_ends_the_run():
     # Nothing to report: no reporter is needed.
     document, _ = parse("")
     core.Sema().resolve([document], core.StaticIndex(), core.Stdlib(), None)
+
+
+def test_resolving_through_shared_handles_is_deprecated_and_locks_the_documents(library):
+    index, stdlib = library
+    empty = core.Stdlib()
+    with pytest.warns(DeprecationWarning, match=r"`resolve` is deprecated in version 0.11, and will be removed in a "
+                      r"future release, use the other `resolve` overload instead"):
+        core.Sema().resolve([], index, empty)
+
+    handle, _ = core.Document.parse_string_st(MODEL, core.ModelLanguage.SysML)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(DeprecationWarning):
+            core.Sema().resolve([handle], index, stdlib, lambda d, diagnostic: pytest.fail("resolved"))
+
+    def fail(document, diagnostic):
+        raise KeyError("stop")
+
+    broken, _ = core.Document.parse_string_st("part def P :> Missing;", core.ModelLanguage.SysML)
+    with pytest.warns(DeprecationWarning):
+        with pytest.raises(KeyError):
+            core.Sema().resolve([broken, handle, broken], index, stdlib, fail)
+    # Every lock was released: the documents can be locked and resolved again.
+    with pytest.warns(DeprecationWarning):
+        core.Sema().resolve([handle], index, stdlib, lambda d, diagnostic: pytest.fail(diagnostic.message))
+    with handle.lock() as document:
+        p, q, _ = members(document.root_node)
+        (a,), (b,) = members(p), members(q)
+        assert core.util.discard_redefined_features([a, b]) == [b]
+    assert "**Deprecated** " in core.Sema.resolve.__doc__
 
 
 def test_build_model_rebuilds_the_same_model():

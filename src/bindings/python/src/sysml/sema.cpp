@@ -1,6 +1,8 @@
 #include "sysml/sema.hpp"
 
 #include "casters/casters.hpp"
+#include "shared/deprecation.hpp"
+#include "shared/lock_types.hpp"
 #include "sysml/wrap.hpp"
 
 #include <radude/basic_parser/diagnostic.hpp>
@@ -12,6 +14,7 @@
 #include <radude/sysml.sema/linker.hpp>
 #include <radude/sysml.stdlib/cached.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -54,6 +57,56 @@ void resolve(sysml::AstWorker& worker, const std::vector<ModelDocument*>& docume
     std::vector<sysml::GeneratedDocument*> run(documents.begin(), documents.end());
     worker.run({&linker, &stdlib, {&adaptor, &ReporterAdaptor::report}}, run, {});
 }
+
+// Exclusive locks on the documents behind shared handles, taken in ascending
+// address order so that two calls over overlapping handles cannot deadlock,
+// and released in the same order when the guard goes. A document given twice
+// is locked once.
+class LockedSelection {
+public:
+    explicit LockedSelection(const std::vector<SharedMutexPtr*>& handles) {
+        std::vector<ModelDocument*> given;
+        given.reserve(handles.size());
+        for (const SharedMutexPtr* handle : handles) given.push_back(&document_of(*handle));
+        locked_ = given;
+        std::sort(locked_.begin(), locked_.end());
+        locked_.erase(std::unique(locked_.begin(), locked_.end()), locked_.end());
+        for (ModelDocument* document : locked_) document->mutex().lock();
+        // Documents already built are left out, but stay locked for the call.
+        for (ModelDocument* document : given)
+            if (document->build_state() < BuildState::Built &&
+                std::find(selected_.begin(), selected_.end(), document) == selected_.end())
+                selected_.push_back(document);
+    }
+    LockedSelection(const LockedSelection&) = delete;
+    LockedSelection& operator=(const LockedSelection&) = delete;
+    ~LockedSelection() {
+        for (ModelDocument* document : locked_) document->mutex().unlock();
+    }
+
+    [[nodiscard]] const std::vector<ModelDocument*>& selected() const noexcept { return selected_; }
+
+private:
+    static ModelDocument& document_of(const SharedMutexPtr& handle) {
+        try {
+            return pyb::cast<ModelDocument&>(handle.owner());
+        } catch (const pyb::cast_error&) {
+            throw pyb::type_error("documents must be SharedMutex[Document] handles");
+        }
+    }
+
+    std::vector<ModelDocument*> locked_;
+    std::vector<ModelDocument*> selected_;
+};
+
+constexpr Deprecation kResolveHandles{"resolve", "0.11", "use the other `resolve` overload instead"};
+
+constexpr const char* kResolveDoc =
+    "Link and resolve semantic rules for ``documents``. Any documents that have already been resolved will be "
+    "skipped, which is inferred by ``build_state >= BuildState.Built``.\n\n"
+    "References resolve correctly only to elements in the unresolved ``documents`` or to elements indexed in "
+    "``index``. Semantic rules depend on all the required elements cached by ``stdlib``. ``reporter`` overrides "
+    "how diagnostics are emitted, which by default is printing them to stdout.";
 
 // The default reporter: the diagnostic printed against its document's source.
 void print_diagnostic(const ModelDocument& document, const Diagnostic& diagnostic) {
@@ -105,16 +158,24 @@ void bind_sema(pyb::module_& module) {
         .def(pyb::init<>())
         .def(
             "resolve",
+            [](sysml::AstWorker& worker, const std::vector<SharedMutexPtr*>& documents,
+               const std::shared_ptr<StaticIndex>& index, const sysml::stdlib::Cached& stdlib,
+               const pyb::object& reporter) {
+                warn_deprecated(kResolveHandles);
+                // The handles in the caller's list keep the selected documents
+                // alive for the call.
+                LockedSelection selection(documents);
+                resolve(worker, selection.selected(), index, stdlib, reporter);
+            },
+            pyb::arg("documents"), pyb::arg("index").noconvert(), pyb::arg("stdlib").noconvert(),
+            pyb::arg("reporter").none(true) = default_reporter, deprecated_doc(kResolveHandles, kResolveDoc))
+        .def(
+            "resolve",
             [](sysml::AstWorker& worker, const std::vector<ModelDocument*>& documents,
                const std::shared_ptr<StaticIndex>& index, const sysml::stdlib::Cached& stdlib,
                const pyb::object& reporter) { resolve(worker, documents, index, stdlib, reporter); },
             pyb::arg("documents"), pyb::arg("index").noconvert(), pyb::arg("stdlib").noconvert(),
-            pyb::arg("reporter").none(true) = default_reporter,
-            "Link and resolve semantic rules for ``documents``. Any documents that have already been resolved will "
-            "be skipped, which is inferred by ``build_state >= BuildState.Built``.\n\n"
-            "References resolve correctly only to elements in the unresolved ``documents`` or to elements indexed "
-            "in ``index``. Semantic rules depend on all the required elements cached by ``stdlib``. ``reporter`` "
-            "overrides how diagnostics are emitted, which by default is printing them to stdout.");
+            pyb::arg("reporter").none(true) = default_reporter, kResolveDoc);
 
     module.def(
         "collect_exports",
