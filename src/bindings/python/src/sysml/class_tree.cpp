@@ -60,11 +60,17 @@ constexpr std::array<Maker, kKinds> makers(std::index_sequence<I...>) {
 
 constexpr auto kMakers = makers(std::make_index_sequence<kKinds>{});
 
-// The number of kinds `kind` is or derives from in the class tree.
+// The number of kinds `kind` is or derives from in the class tree, counted
+// once for every kind.
 std::size_t depth(Types kind) noexcept {
-    std::size_t n = 0;
-    for (std::size_t b = 0; b < kKinds; ++b) n += sysml::is_subtype_kind(kind, static_cast<Types>(b)) ? 1 : 0;
-    return n;
+    static const auto depths = [] {
+        std::array<std::size_t, kKinds> out{};
+        for (std::size_t k = 0; k < kKinds; ++k)
+            for (std::size_t b = 0; b < kKinds; ++b)
+                out[k] += sysml::is_subtype_kind(static_cast<Types>(k), static_cast<Types>(b)) ? 1 : 0;
+        return out;
+    }();
+    return depths[static_cast<std::size_t>(kind)];
 }
 
 // KerML metaclasses are the kinds up to `MultiplicityRange` and the two
