@@ -6,6 +6,7 @@
 #include "sysml/wrap.hpp"
 
 #include <radude/basic_parser/diagnostic.hpp>
+#include <radude/core/contracts.hpp>
 #include <radude/basic_parser/static_index.hpp>
 #include <radude/sysml.model/document.hpp>
 #include <radude/sysml.model/exports.hpp>
@@ -41,6 +42,8 @@ struct ReporterAdaptor {
                        fmt::format_args arguments) {
         auto& self = *static_cast<ReporterAdaptor*>(data);
         Diagnostic diagnostic = make_diagnostic(std::move(args), format, arguments);
+        // The worker reports only the positions it was given.
+        RADUDE_PRECONDITION(position < self.documents.size());
         ModelDocument* document = self.documents[position];
         // No reporter: the run ends at its first diagnostic.
         if (self.reporter->is_none()) throw std::runtime_error("bad function call");

@@ -109,8 +109,8 @@ void set_type_var(pyb::module_& module, const char* name, Types bound_kind, bool
     module.attr(name) = pyb::module_::import("typing").attr("TypeVar")(name, pyb::arg("bound") = bound);
 }
 
-// Every class after its base: the kind hierarchy numbers a base before the
-// kinds that derive from it, and a base met later is created first anyway.
+// The classes in kind order, each after its base: a base not created yet is
+// created first. `TElement` follows `Element` at once, as it is bound to it.
 void create_class_tree(pyb::module_& module, pyb::handle ast_node) {
     std::array<pyb::object, sysml::kind_count> classes;
     auto create = [&](auto& self, Types kind) -> pyb::handle {
@@ -127,7 +127,7 @@ void create_class_tree(pyb::module_& module, pyb::handle ast_node) {
     seal_model_classes();
 }
 
-void bind_element_names(pyb::module_& module) {
+void bind_element_names() {
     auto element = pyb::reinterpret_borrow<pyb::object>(model_class(Types::Element));
     pyb::cpp_function name_getter([](const Element& e) { return e.name(); });
     pyb::cpp_function declared_getter([](const Element& e) { return e.declared_name(); });
@@ -140,7 +140,6 @@ void bind_element_names(pyb::module_& module) {
     element.attr("declared_name") =
         property(declared_getter, declared_setter, pyb::none(),
                  "The name as declared in the source, or ``None``. Setting ``None`` or an empty name clears it.");
-    (void)module;
 }
 
 }  // namespace
@@ -158,7 +157,7 @@ void bind_sysml(pyb::module_& module, pyb::handle basic_document_type) {
         pyb::cpp_function([](pyb::handle self) { return Visitable{&kOwnedElements, pyb::reinterpret_borrow<pyb::object>(self)}; }),
         pyb::none(), pyb::none(), "Returns a view into all elements directly owned by this ``Element``.");
     create_class_tree(module, ast_node);
-    bind_element_names(module);
+    bind_element_names();
 
     bind_sema(module);
 }

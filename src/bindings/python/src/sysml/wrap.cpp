@@ -11,6 +11,8 @@ namespace pyb = pybind11;
 namespace radude::py {
 
 pyb::object wrap_document(const Ref<BasicDocument>& document) {
+    // Every document of the engine is a model document (the model's document
+    // class is the only one deriving from the document layer's).
     auto* model = static_cast<sysml::Document<sysml::SysMLTraits>*>(document.get());
     const auto* type = pyb::detail::get_type_info(typeid(sysml::Document<sysml::SysMLTraits>));
     if (type != nullptr)
