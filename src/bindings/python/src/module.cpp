@@ -20,17 +20,18 @@
 namespace py = pybind11;
 
 #include "shared/attributes.hpp"
+#include "shared/control_block.hpp"
 #include "shared/lock_types.hpp"
+#include "sysml/document.hpp"
+#include "sysml/sysml.hpp"
 
 void register_crash_reporting(py::module_& internal);
 void bind_cli(py::module_& cli, const std::filesystem::path& package_dir);
+namespace radude::py {
+void bind_util(::py::module_& util);
+}
 
 namespace {
-
-// Keeps one counted native object alive on behalf of a Python object.
-struct ControlBlock {
-    radude::Ref<radude::AtomicIntrusiveBase> target;
-};
 
 constexpr const char* kModuleDoc = R"(Radude
 ======
@@ -126,12 +127,14 @@ void exec_core_module(py::module_& module) {
         "Toggle automatic anonymous crash report uploads. This is disabled by default.");
 
     auto internal = module.def_submodule("_internal");
-    py::class_<ControlBlock>(internal, "_ControlBlock");
+    py::class_<radude::py::ControlBlock>(internal, "_ControlBlock");
     register_crash_reporting(internal);
 
     auto typing = py::module_::import("typing");
     module.attr("T") = typing.attr("TypeVar")("T");
     radude::py::bind_lock_types(module);
+    py::object basic_document = radude::py::bind_basic_document(module);
+    radude::py::bind_sysml(module, basic_document);
 
     auto experimental = module.def_submodule(
         "experimental",
@@ -144,7 +147,8 @@ void exec_core_module(py::module_& module) {
     auto cli = module.def_submodule("cli", "Internal CLI exposed to Python.");
     bind_cli(cli, module_directory());
 
-    module.def_submodule("util", "Various Radude utilities");
+    auto util = module.def_submodule("util", "Various Radude utilities");
+    radude::py::bind_util(util);
 }
 
 }  // namespace
