@@ -129,8 +129,10 @@ void SourceFileBuilder::begin(Ref<BasicDocument> document, TextDocument* text, S
         const auto cst = tables->tree.root_node();
         if (!is_leaf(cst)) frames_.push_back({nullptr, &root, cst, std::nullopt});
         batch_start_ = frames_.size();
+        if (cst.is_error()) error_root_ = cst;
     }
     options_ = std::move(options);
+    syntax_errors_ = 0;
     file_name_ = document->url().path();
     document_ = OptionalRef<BasicDocument>::adopt(document.release());
 }
@@ -151,6 +153,16 @@ std::optional<BuildFrame> SourceFileBuilder::next_node() {
         // An ERROR node is walked through: its children are built under the
         // ERROR frame's node.
         for (const auto& child : children(frame.cst, frame.parent)) push(frame.node, child);
+    }
+    // When the parser could fit no part of the file into the grammar's
+    // structure (an unclosed body, for instance), the root itself is the
+    // ERROR node and its children may hold no error of their own: the file
+    // must still not pass as valid.
+    if (error_root_) {
+        const auto root = *error_root_;
+        error_root_.reset();
+        if (syntax_errors_ == 0)
+            report_expected("Unexpected EOF", DocumentSegment::from_cst_end(root), root.next_parse_state());
     }
     return std::nullopt;
 }
@@ -188,6 +200,7 @@ void SourceFileBuilder::finish() {
     pending_.clear();
     batch_start_ = 0;
     batch_parent_ = nullptr;
+    error_root_.reset();
     document_.reset();
 }
 
@@ -391,6 +404,7 @@ void SourceFileBuilder::vreport(DiagnosticArgs&& args, fmt::string_view format, 
 }
 
 void SourceFileBuilder::syntax_error(const DocumentSegment& segment, std::string message) {
+    ++syntax_errors_;
     DiagnosticArgs args;
     args.segment = segment;
     args.code = std::string_view("syntax-error");

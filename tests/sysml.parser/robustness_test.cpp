@@ -39,6 +39,19 @@ TEST(RobustnessTest, TenThousandLevelsBuildWithoutRecursion) {
     EXPECT_FALSE(write_sexp(built.root()).empty());
 }
 
+TEST(RobustnessTest, AFileThatIsOneErrorStillReportsIt) {
+    // Unclosed bodies leave the parser nothing to fit into the grammar: the
+    // root of the tree is the error, with no error below it. The file is
+    // reported once, and the members written so far are still built.
+    for (const char* text : {"package P { part def A { attribute x; ", "part def { attribute ; "}) {
+        Built built = build(text);
+        EXPECT_EQ(built.messages(), (std::vector<std::string>{"syntax-error: Unexpected EOF."})) << text;
+    }
+    // An error reported below the root is not repeated for the root.
+    Built closed = build("package P { part def A { attribute x; } } }");
+    EXPECT_EQ(closed.messages().size(), 1u);
+}
+
 TEST(RobustnessTest, AStopRequestEndsTheWalk) {
     auto handle = make_single_threaded_document({boost::urls::url(), StringID("sysml"), LinkTracking::Untracked,
                                                  DocumentTier::Project, DocumentID::next(), std::nullopt});

@@ -168,6 +168,11 @@ private:
     std::size_t batch_start_ = 0;
     OptionalRef<BasicDocument> document_;
     std::vector<PendingComment> pending_;
+    /// Syntax errors reported since `begin`.
+    std::size_t syntax_errors_ = 0;
+    /// The whole tree is an ERROR node, to be reported after its children
+    /// unless they reported something themselves.
+    std::optional<tree_sitter::Node> error_root_;
 };
 
 /// A language's builder: `handle(builder, frame)` makes the node for the
