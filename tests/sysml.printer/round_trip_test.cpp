@@ -77,6 +77,21 @@ TEST(RoundTrip, AnnotatingElementsImportsAndAliases) {
   for (const auto& c : cases) expect_round_trip(c, no_notes);
 }
 
+TEST(RoundTrip, SequencesWithATrailingCommaParse) {
+  // A broken sequence gets a comma after its last item by default; the
+  // language allows it, so the printed text reads back without errors.
+  conf::FormatOptions no_notes;
+  no_notes.package_closing_note = false;
+  const std::string once =
+      format("package P { attribute x = (aaaaaaaaaa, bbbbbbbbbb, cccccccccc, dddddddddd, eeeeeeeeee); }", no_notes);
+  EXPECT_NE(once.find("eeeeeeeeee,\n"), std::string::npos) << once;
+  for (const std::string& text : {once, std::string("package P { attribute one = (1,); attribute i = s#(1, 2,); }")}) {
+    const Parsed parsed = parse(text, ModelLanguage::SysML);
+    EXPECT_TRUE(parsed.document().syntax_errors().empty()) << text;
+  }
+  EXPECT_EQ(format(once, no_notes), once);
+}
+
 TEST(RoundTrip, KermlTypesAndFeatures) {
   conf::FormatOptions no_notes;
   no_notes.package_closing_note = false;

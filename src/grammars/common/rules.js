@@ -63,6 +63,7 @@ function sharedConflicts($) {
     [$._FeatureChain],
     [$.OperatorExpression, $._SequenceExpressionList],
     [$._ArgumentValue, $._SequenceExpressionArgumentValue],
+    [$._SequenceExpressionList, $._SequenceExpressionArgumentValue],
     [$._RegularName, $._ElementReference],
     [$._FeatureSpecialization, $._Typings],
     [$._MultiplicityPart],
@@ -548,10 +549,16 @@ function sharedRules(lang) {
     IndexExpression: $ => $._IndexExpression,
 
     _SequenceExpression: $ => seq('(', $._SequenceExpressionList, ')'),
-    _SequenceExpressionList: $ => choice($._OwnedExpression, alias($._SequenceOperatorExpression, $.OperatorExpression)),
+    // A sequence may end in a comma: `(1,)` is a sequence of one, and
+    // `(a, b,)` the same as `(a, b)`.
+    _SequenceExpressionList: $ => choice(
+      seq($._OwnedExpression, optional(',')),
+      alias($._SequenceOperatorExpression, $.OperatorExpression),
+    ),
     _SequenceOperatorExpression: $ => seq(
       field('children', alias($._SequenceExpressionArgument, $.ParameterMembership)),
       repeat1(seq(field('operator', ','), field('children', alias($._SequenceExpressionArgument, $.ParameterMembership)))),
+      optional(','),
     ),
     _SequenceExpressionArgument: $ => field('target', alias($._SequenceExpressionArgumentFeature, $.Feature)),
     _SequenceExpressionArgumentFeature: $ => field('feature_value', alias($._SequenceExpressionArgumentValue, $.FeatureValue)),
