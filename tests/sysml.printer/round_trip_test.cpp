@@ -110,6 +110,10 @@ TEST(RoundTrip, KermlTypesAndFeatures) {
        "class K { feature a :>> b subsets c, d; }\n"},
       {"standalone relationships", "specialization S subclassifier A specializes B;\nsubset a.b subsets c;\ndisjoint A from B;",
        "specialization S subclassifier A specializes B;\nsubset a.b subsets c;\ndisjoint A from B;\n"},
+      // Metadata and multiplicities owned by a type are features that the
+      // language writes without "member".
+      {"type members", "class K { member feature f; @M; multiplicity m [1]; }",
+       "class K { member feature f; @M; multiplicity m [1]; }\n"},
   };
   for (const auto& c : cases) expect_round_trip(c, no_notes, ModelLanguage::KerML);
 }

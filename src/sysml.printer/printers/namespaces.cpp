@@ -114,7 +114,11 @@ CommandRef<> print_owning_membership(ModelPrinterContext& ctx, const OwningMembe
     return print_child(*member, ctx, previous);
   }();
   const Element* owner = membership.owning_related_element();
-  if (ctx.printer().mode() == PrintMode::KerML && member && is<Feature>(member) && owner && is<Type>(owner)) {
+  // Only features written as features take "member": metadata (`@M;`) and
+  // multiplicities (`multiplicity m [1];`) are features too, but the
+  // language writes them without it.
+  const bool feature_element = member && is<Feature>(member) && !is<MetadataFeature>(member) && !is<Multiplicity>(member);
+  if (ctx.printer().mode() == PrintMode::KerML && feature_element && owner && is<Type>(owner)) {
     const bool bare = printed.handle() == doc.semicolon().handle();
     printed = doc.group(doc.concat({doc.static_text("member"), bare ? doc.empty_text() : doc.space(), printed}));
   }
