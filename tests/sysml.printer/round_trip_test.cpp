@@ -132,6 +132,10 @@ TEST(RoundTrip, DefinitionsAndUsages) {
       {"specializations", "part def C :> A, B;\npart p :> q :>> r;", "part def C :> A, B;\npart p :> q :>> r;\n"},
       {"metadata", "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;",
        "metadata def M { attribute x; }\npart p { @M { x = 1; } }\n#M part def Q;\n"},
+      // The first redefinition of a body feature takes one target; a second
+      // one keeps its own keyword.
+      {"metadata body feature with two redefinitions", "part p { @M { :>> a :>> b = 1; } }",
+       "part p { @M { :>> a :>> b = 1; } }\n"},
       {"connections", "part p { connection c connect a to b; connect x to y; interface i connect (m, n, o); }",
        "part p {\n    connection c connect a to b;\n    connect x to y;\n    interface i connect (m, n, o);\n}\n"},
       {"bindings and flows each on a line", "part p { bind a = b; flow of F from a.x to b.y; }",
