@@ -58,6 +58,18 @@ def test_check_reports_a_syntax_error(tmp_path, capsys, monkeypatch):
     assert out.endswith("Found 1 error.\n")
 
 
+def test_a_file_that_is_not_utf8_is_reported_not_raised(tmp_path, capsys, monkeypatch):
+    # The diagnostic quotes the offending line; its stray bytes reach the
+    # Python stream as replacement characters.
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / ".git").mkdir()
+    (tmp_path / "bytes.sysml").write_bytes(b"package P { part x; }\xff\xfe\n")
+    assert core.cli.main(["radude", "check", "bytes.sysml"]) == 1
+    out = capsys.readouterr().out
+    assert "\ufffd" in out
+    assert out.endswith("Found 1 error.\n")
+
+
 class Greet(core.cli.ExternalCommand):
     def __init__(self):
         super().__init__("greet", "Say hello", ["hi"])

@@ -93,7 +93,11 @@ void write_to_stream(void* context, const char* text, std::size_t length, fmt::f
     auto* guard = static_cast<StreamGuard*>(context);
     std::string out = formatted ? fmt::vformat(fmt::string_view(text, length), args) : std::string(text, length);
     py::gil_scoped_acquire gil;
-    guard->stream.attr("write")(py::str(out));
+    // Output can quote model files that are not valid UTF-8: their bytes
+    // are written as replacement characters rather than failing the run.
+    PyObject* decoded = PyUnicode_DecodeUTF8(out.data(), static_cast<Py_ssize_t>(out.size()), "replace");
+    if (decoded == nullptr) throw py::error_already_set();
+    guard->stream.attr("write")(py::reinterpret_steal<py::str>(decoded));
 }
 
 }  // namespace
