@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <mutex>
 #include <unistd.h>
 
 namespace radude::sysml::cli {
@@ -93,9 +94,10 @@ int check(Check& options, std::string_view program) {
             Ref<BasicDocument> keep = document;
             fmt::memory_buffer buffer;
             print_document_diagnostics(buffer, *keep, diagnostics, related, style);
-            writer.lock();
-            writer.out().print("{}", std::string_view(buffer.data(), buffer.size()));
-            writer.unlock();
+            {
+                const std::lock_guard guard(writer);
+                writer.out().print("{}", std::string_view(buffer.data(), buffer.size()));
+            }
         };
         connections.list.push_back(workspace.pipeline->on_document_parsed().connect(slot));
         connections.list.push_back(workspace.pipeline->on_document_resolved().connect(slot));

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <mutex>
 #include <unistd.h>
 
 namespace radude::sysml::cli {
@@ -143,9 +144,10 @@ int format(Format& options) {
             style.draw_tree = TreeDrawing::No;
             fmt::memory_buffer buffer;
             print_document_diagnostics(buffer, document, diagnostics, {}, style);
-            writer.lock();
-            writer.out().print("{}", std::string_view(buffer.data(), buffer.size()));
-            writer.unlock();
+            {
+                const std::lock_guard guard(writer);
+                writer.out().print("{}", std::string_view(buffer.data(), buffer.size()));
+            }
             return;
         }
         const auto text_document = document.text_document();
@@ -165,22 +167,25 @@ int format(Format& options) {
         }
         if (options.check) {
             ++reformatted;
-            writer.lock();
-            writer.out().println("{}: would be formatted", path);
-            writer.unlock();
+            {
+                const std::lock_guard guard(writer);
+                writer.out().println("{}: would be formatted", path);
+            }
             return;
         }
         if (auto error = replace_file(path, printed)) {
-            writer.lock();
-            context.err.println("error: could not write {}: {}", path, error.message());
-            writer.unlock();
+            {
+                const std::lock_guard guard(writer);
+                context.err.println("error: could not write {}: {}", path, error.message());
+            }
             return;
         }
         ++reformatted;
         if (options.quiet) return;
-        writer.lock();
-        writer.out().println("{}: formatted", path);
-        writer.unlock();
+        {
+            const std::lock_guard guard(writer);
+            writer.out().println("{}: formatted", path);
+        }
     };
     auto connection = workspace.pipeline->on_document_parsed().connect(slot);
     auto result = run_schedule(workspace.executor, std::get<Schedule>(std::move(scheduled)), {}).get();

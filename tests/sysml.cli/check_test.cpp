@@ -76,6 +76,32 @@ TEST_F(Project, NoFilesIsAWarningNotAFailure) {
     EXPECT_EQ(run.out, "warning: No files found under the given path(s)\nAll checks passed!\n");
 }
 
+TEST_F(Project, AnOutputThatFailsDoesNotLeaveWorkersWaiting) {
+    // Writing diagnostics can throw (a closed pipe, a Python stream that
+    // raises); the writer's lock must be released on the way out, or every
+    // other worker with something to print waits for it forever.
+    for (int i = 0; i < 40; ++i) write("bad" + std::to_string(i) + ".sysml", "package P" + std::to_string(i) + " {");
+    int writes = 0;
+    CliContext context;
+    fmt::memory_buffer err;
+    context.err = OutputTarget(err);
+    context.out = OutputTarget(OutputCallback{&writes, [](void* count, const char*, std::size_t, fmt::format_args, bool) {
+                                                  ++*static_cast<int*>(count);
+                                                  throw std::runtime_error("output closed");
+                                              }});
+    std::vector<std::string> arguments{"radude", "check", "--std", (root / "std").string(), "-j", "4"};
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    auto parse_and_run = [&](const clap::ArgumentParser& parser) {
+        clap::ArgumentParser::Subcommand root_command{[&](clap::CommandContext& c) { register_commands(c, &context); },
+                                                      {}};
+        return parser.parse([](const clap::ArgumentParser&, clap::CommandBuilder b) { b.name("radude"); },
+                            std::span<const std::string_view>(views), &root_command);
+    };
+    // The run ends, and the failure of the output reaches the caller.
+    EXPECT_THROW(run_command_line(context, parse_and_run, false), std::runtime_error);
+    EXPECT_GE(writes, 1);
+}
+
 TEST_F(Project, SeededRunsReportTheirSeed) {
     write("a.sysml", "package A;");
     auto run = check({"--x-random", "42"});

@@ -28,8 +28,9 @@ struct CliContext {
 CliContext& default_context();
 
 /// The output writer shared by worker threads: each message is written
-/// between lock and unlock. With fewer than two workers no real lock is
-/// taken.
+/// under a scoped lock (`std::lock_guard`), so that a write that throws (a
+/// closed pipe, a Python stream that raises) cannot leave the other workers
+/// waiting forever. With fewer than two workers no real lock is taken.
 class LockedWriter {
 public:
     LockedWriter(OutputTarget out, std::size_t workers) : out_(out), locking_(workers >= 2) {}
