@@ -52,6 +52,17 @@ TEST(RobustnessTest, AFileThatIsOneErrorStillReportsIt) {
     EXPECT_EQ(closed.messages().size(), 1u);
 }
 
+TEST(RobustnessTest, AKermlEndFeatureWithoutTheFeatureKeywordIsOneDeclaration) {
+    // `end p ::> x;` declares the end p referencing x; read as a cross
+    // feature `p ::>` (with a dangling keyword) and a feature x, it was
+    // reported as a stray token.
+    Built built = build("class A { feature x; connector c { end p ::> x; end q :> x; } }", ModelLanguage::KerML);
+    EXPECT_THAT(built.messages(), ::testing::IsEmpty());
+    const std::string dump = write_sexp(built.root());
+    EXPECT_NE(dump.find("ReferenceSubsetting"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("CrossSubsetting"), std::string::npos) << dump;
+}
+
 TEST(RobustnessTest, AStopRequestEndsTheWalk) {
     auto handle = make_single_threaded_document({boost::urls::url(), StringID("sysml"), LinkTracking::Untracked,
                                                  DocumentTier::Project, DocumentID::next(), std::nullopt});

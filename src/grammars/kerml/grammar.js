@@ -339,7 +339,9 @@ module.exports = grammar({
     _Feature: $ => choice(
       seq(optional($._FeaturePrefix), 'feature', optional($._FeatureDeclaration)),
       seq(optional($._FeaturePrefixNoMeta), repeat1(field('prefixes', alias($._PrefixMetadataMember, $.OwningMembership))), optional($._FeatureDeclaration)),
-      seq(optional($._FeaturePrefixNoMeta), $._FeatureDeclaration),
+      // Without `feature` (or prefix metadata) there is no cross feature
+      // after `end`: `end p ::> x;` declares p, it does not cross p.
+      seq(optional(choice($._EndFeaturePrefix, $._BasicFeaturePrefix)), $._FeatureDeclaration),
     ),
     Feature: $ => seq($._Feature, optional($._ValuePart), $._TypeBody),
 
