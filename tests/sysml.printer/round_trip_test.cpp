@@ -118,6 +118,26 @@ TEST(RoundTrip, KermlTypesAndFeatures) {
   for (const auto& c : cases) expect_round_trip(c, no_notes, ModelLanguage::KerML);
 }
 
+TEST(RoundTrip, TerseOptionsStillGiveTextThatParses) {
+  // Options that ask for fewer keywords or for n-ary ends stop where the
+  // language needs the keyword or has no n-ary form.
+  conf::FormatOptions terse;
+  terse.package_closing_note = false;
+  terse.binary.succession = {conf::AlwaysNever::never, false};
+  terse.keywords.feature.feature = {conf::OptionalKw::as_needed, false};
+  const std::vector<Case> cases = {
+      {"succession ends stay binary", "class K { feature a; feature b; succession s first a then b; }",
+       "class K { a; b; succession s first a then b; }\n"},
+      {"feature after a cross feature", "assoc A { end self2 [1] feature x : A; end feature y : A; }",
+       "assoc A { end self2 [1] feature x : A; end y : A; }\n"},
+  };
+  for (const auto& c : cases) {
+    expect_round_trip(c, terse, ModelLanguage::KerML);
+    const Parsed again = parse(format(c.source, terse, ModelLanguage::KerML), ModelLanguage::KerML);
+    EXPECT_TRUE(again.document().syntax_errors().empty()) << c.what;
+  }
+}
+
 TEST(RoundTrip, DefinitionsAndUsages) {
   conf::FormatOptions no_notes;
   no_notes.package_closing_note = false;

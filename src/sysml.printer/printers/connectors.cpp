@@ -357,6 +357,9 @@ std::optional<CommandRef<>> print_connector_like(ModelPrinterContext& ctx, const
       format.ends_keyword_option = options.keywords.first.succession;
       format.middle_token = "then";
       format.binary_option = options.binary.succession;
+      // The language has no parenthesised list of succession ends: two ends
+      // are printed as `first a then b` whatever `binary.succession` says.
+      format.nary = false;
       format.ends = print_connector_ends(ctx, declared_ends(element), print_connector_end);
       return print_kerml_connector(ctx, cast<Feature>(element), "succession", std::move(format));
     }

@@ -643,6 +643,9 @@ CommandRef<> print_feature(ModelPrinterContext& ctx, const Feature& feature) {
 
   const auto& option = ctx.printer().format().keywords.feature.feature;
   auto as_needed = [&] {
+    // After the cross feature of an end (`end self2 [1] feature x`) the
+    // language requires the keyword.
+    if (feature.owned_cross_feature() != nullptr) return true;
     if (!feature.prefixes().empty() || is_sufficient_explicitly(feature)) return false;
     if (feature.declared_name() || feature.declared_short_name()) return false;
     for (const Element* heritage : feature.heritage().relationships())
