@@ -169,7 +169,11 @@ CommandRef<> print_reference_usage(ModelPrinterContext& ctx, const Usage& refere
   const bool interface_owner =
       owner && (owner->type_id() == Types::InterfaceUsage || owner->type_id() == Types::InterfaceDefinition);
   std::string_view keyword = "ref";
-  if (!interface_owner && has_feature_declaration(reference) && !keeps_ref) keyword = {};
+  // After `end`, a `ref` would read back as the start of a cross feature
+  // (`end ref x : T` crosses `ref x`), so an end without a cross feature
+  // never gets the keyword when it has a declaration to show.
+  const bool end_without_cross = reference.declared_is_end() && reference.owned_cross_feature() == nullptr;
+  if (!interface_owner && has_feature_declaration(reference) && (!keeps_ref || end_without_cross)) keyword = {};
   return usage(ctx, reference, keyword, print_usage_prefix);
 }
 
