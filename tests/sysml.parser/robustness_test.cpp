@@ -63,6 +63,16 @@ TEST(RobustnessTest, AKermlEndFeatureWithoutTheFeatureKeywordIsOneDeclaration) {
     EXPECT_EQ(dump.find("CrossSubsetting"), std::string::npos) << dump;
 }
 
+TEST(RobustnessTest, AnInterfaceEndIsAPortWhateverItsDeclarationHolds) {
+    // `end x : P :>> a;` could also be read as an end reference usage; in an
+    // interface it is a port, like `end x : P;`.
+    Built built = build("interface def I { end x : P :>> a; end y :>> b; end z : P; }");
+    EXPECT_THAT(built.messages(), ::testing::IsEmpty());
+    std::size_t ports = 0;
+    built.document().for_each_of_subtype(Types::PortUsage, [&](Element&) { ++ports; });
+    EXPECT_EQ(ports, 3u);
+}
+
 TEST(RobustnessTest, AStopRequestEndsTheWalk) {
     auto handle = make_single_threaded_document({boost::urls::url(), StringID("sysml"), LinkTracking::Untracked,
                                                  DocumentTier::Project, DocumentID::next(), std::nullopt});

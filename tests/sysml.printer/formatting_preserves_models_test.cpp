@@ -221,16 +221,13 @@ preserve = false
 )toml";
 
 // Every keyword left out where it may be, ends written as lists, no
-// optional tokens, empty bodies as braces. Left at their defaults: `port`
-// of interface ends and the multiplicity placement, whose terse forms read
-// back as other kinds of usage: an interface end without `port` and an end
-// multiplicity written before the name become a reference usage and a
-// cross multiplicity.
+// optional tokens, empty bodies as braces, multiplicities first.
 constexpr std::string_view terse_options = R"toml(strip-unnecessary-quotes = true
 package-closing-note = false
 [trailing-comma]
 sequence-expression = "never"
 [decl]
+multiplicity-placement = "first"
 [parentheses]
 if = "never"
 transition-guard = "never"
@@ -390,6 +387,9 @@ fallback = "as-needed"
 preserve = false
 [keywords.concern]
 fallback = "as-needed"
+preserve = false
+[keywords.port]
+fallback = "never"
 preserve = false
 [keywords.null]
 fallback = "null"

@@ -428,7 +428,9 @@ module.exports = grammar({
       $._StructureUsageElement,
       $._BehaviorUsageElement,
     ),
-    _DefaultInterfaceEnd: $ => seq($._End, $._UsageDeclaration, $._UsageCompletion),
+    // An end of an interface is a port whatever follows its name: without
+    // the preference, `end x : P :>> a;` was read as a reference usage.
+    _DefaultInterfaceEnd: $ => prec.dynamic(1, seq($._End, $._UsageDeclaration, $._UsageCompletion)),
     _InterfaceUsage: $ => seq(
       optional($._OccurrenceUsagePrefix),
       'interface',

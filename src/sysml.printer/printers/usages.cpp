@@ -194,6 +194,9 @@ CommandRef<> print_port_usage(ModelPrinterContext& ctx, const Usage& port) {
   const Relationship* owning = port.owning_relationship();
   if (port.declared_is_end() && owning && is<FeatureMembership>(owning) && owner &&
       (owner->type_id() == Types::InterfaceDefinition || owner->type_id() == Types::InterfaceUsage) &&
+      // The short form `end x : P` has no place for a cross feature
+      // (`end [1] port x`) and needs a declaration to be a port at all.
+      port.owned_cross_feature() == nullptr && has_feature_declaration(port) &&
       !keeps_token(ctx, ctx.printer().format().keywords.port, port, "port")) {
     FeatureDeclarationOptions options;
     return print_declaration(ctx, Prefix{ctx.doc().static_text("end")}, KeywordText::none(), std::nullopt, port,
