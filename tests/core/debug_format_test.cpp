@@ -58,7 +58,7 @@ TEST(DebugFormat, TypeNames) {
   EXPECT_EQ(radude::detail::short_type_name("int"), "int");
 }
 
-TEST(DebugFormat, Specifications) {
+TEST(DebugFormat, FormatSpecs) {
   const Point p{1, 2};
   EXPECT_EQ(fmt::format("{}", p), "{ .line = 1, .character = 2, }");
   EXPECT_EQ(fmt::format("{:#}", p), "Point { .line = 1, .character = 2, }");

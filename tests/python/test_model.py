@@ -78,9 +78,9 @@ def test_docstrings_name_the_defining_language():
     sysml = ["Usage", "TerminateActionUsage", "PartDefinition"]
     for name, language in [(n, "KerML") for n in kerml] + [(n, "SysML") for n in sysml]:
         doc = getattr(core, name).__doc__
-        assert doc.startswith(f"\n    Implementation of ``{name}`` defined in the {language} specification.\n"), name
+        assert doc.startswith(f"\n    Implementation of ``{name}`` defined in the {language} language.\n"), name
         assert doc.endswith("\n  ")
-        assert "\n    **Specification**:\n       " in doc
+        assert "\n    **Definition**:\n       " in doc
 
 
 def test_type_variables_and_the_owned_elements_property():

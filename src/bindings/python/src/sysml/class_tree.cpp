@@ -97,13 +97,13 @@ std::string model_class_doc(Types kind) {
     const auto name = sysml::kind_name(kind);
     const bool kerml = is_kerml_kind(kind);
     const char* language = kerml ? "KerML" : "SysML";
-    std::string text = fmt::format("\n    Implementation of ``{}`` defined in the {} specification.\n\n", name, language);
-    text += "    **Specification**:\n";
+    std::string text = fmt::format("\n    Implementation of ``{}`` defined in the {} language.\n\n", name, language);
+    text += "    **Definition**:\n";
     if (kind == Types::Element)
         text += "       ``Element`` is the root metaclass of the abstract syntax.\n";
     else
         text += fmt::format("       ``{}`` is a kind of ``{}``.\n", name, sysml::kind_name(base_kind(kind)));
-    text += fmt::format("\n    For language description and more details on the model, see the {} specification.\n  ",
+    text += fmt::format("\n    For language description and more details on the model, see the {} language reference.\n  ",
                         language);
     return text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The uniform debug form of plain records: an optional type name, then
 // braces around ".field = value" entries, on one line or one field per line.
-// Format specifications: {} {:#} (type) {:##} (qualified type) {:?} (pretty),
+// Format specs: {} {:#} (type) {:##} (qualified type) {:?} (pretty),
 // combinable as {:#?} and {:##?}. Also C-style escaping of text.
 
 #include <cstdint>
