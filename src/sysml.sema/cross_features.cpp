@@ -17,13 +17,6 @@ namespace radude::sysml {
 
 namespace {
 
-Relationship& create(Feature& owner, GenericRelatedElements& list, Type& target, Types kind) {
-    auto created = detail::RelatedElements::create_owned_relationship(
-        {&owner, &list}, {&target, std::nullopt, kind, detail::Ownership::Referenced});
-    mark_created_by_analysis(*created.relationship);
-    return *created.relationship;
-}
-
 /// A new feature owned by `owner` through a new implied relationship of
 /// `kind`; both are complete at once, so analysis never schedules them.
 Feature& create_owned_feature(Feature& owner, Types kind) {
@@ -115,22 +108,22 @@ Feature* resolve_cross_cartesian_feature(Feature& end, Feature& cross, bool subs
         if (count == 2) {
             if (!featured) {
                 cartesian = &create_owned_feature(end, Types::OwningMembership);
-                create(*cartesian, cartesian->type_relationships(), *opposite, Types::TypeFeaturing);
+                create_by_analysis(*cartesian, cartesian->type_relationships(), *opposite, Types::TypeFeaturing);
             }
             if (!subsetted) {
                 // One feature of the owner stands for the other ends together.
                 Feature& product = create_owned_feature(end, Types::FeatureMembership);
-                create(product, product.type_relationships(), *owning, Types::TypeFeaturing);
+                create_by_analysis(product, product.type_relationships(), *owning, Types::TypeFeaturing);
                 opposite = &product;
             }
         }
         if (!featured) {
             if (count >= 3) {
                 Feature& next = create_owned_feature(end, Types::OwningMembership);
-                create(next, next.type_relationships(), *cartesian, Types::TypeFeaturing);
+                create_by_analysis(next, next.type_relationships(), *cartesian, Types::TypeFeaturing);
                 cartesian = &next;
             }
-            create(*cartesian, cartesian->heritage(), *other, Types::FeatureTyping);
+            create_by_analysis(*cartesian, cartesian->heritage(), *other, Types::FeatureTyping);
         }
     }
     if (opposite == nullptr) {
@@ -144,14 +137,14 @@ Feature* resolve_cross_cartesian_feature(Feature& end, Feature& cross, bool subs
         auto created = detail::RelatedElements::push_back_chain({&end, &end.heritage()}, Types::CrossSubsetting, chain);
         mark_created_by_analysis(*created.relationship);
         if (created.element != nullptr) created.element->set_sema_state(SemaState::Scoped);
-        if (cartesian != nullptr) create(*opposite_feature, opposite_feature->heritage(), *cartesian, Types::FeatureTyping);
+        if (cartesian != nullptr) create_by_analysis(*opposite_feature, opposite_feature->heritage(), *cartesian, Types::FeatureTyping);
     }
     if (cartesian != nullptr) {
         if (opposite_feature != nullptr)
-            for (Type* type : featurings(cross)) create(*opposite_feature, opposite_feature->heritage(), *type, Types::FeatureTyping);
-        create(cross, cross.type_relationships(), *cartesian, Types::TypeFeaturing);
+            for (Type* type : featurings(cross)) create_by_analysis(*opposite_feature, opposite_feature->heritage(), *type, Types::FeatureTyping);
+        create_by_analysis(cross, cross.type_relationships(), *cartesian, Types::TypeFeaturing);
     } else if (opposite_feature != nullptr) {
-        for (Type* type : typings(*opposite_feature)) create(cross, cross.type_relationships(), *type, Types::TypeFeaturing);
+        for (Type* type : typings(*opposite_feature)) create_by_analysis(cross, cross.type_relationships(), *type, Types::TypeFeaturing);
     }
     return cartesian;
 }
@@ -162,7 +155,7 @@ void complete_cross_feature(Feature& feature, const SemaDiagnostic& report) {
     if (!feature.is_end() || feature.owning_type() == nullptr) return;
     Feature* cross = owned_cross(feature);
     if (cross == nullptr) return;
-    for (Type* type : typings(feature)) create(*cross, cross->heritage(), *type, Types::FeatureTyping);
+    for (Type* type : typings(feature)) create_by_analysis(*cross, cross->heritage(), *type, Types::FeatureTyping);
     const bool subsetted = owned_cross_subsetting(feature) != nullptr;
     const bool featured = has_type_featuring(*cross);
     Feature* cartesian = nullptr;
@@ -179,10 +172,10 @@ void complete_cross_feature(Feature& feature, const SemaDiagnostic& report) {
         Feature* general_cross = owned_cross(*general);
         if (general_cross == nullptr) general_cross = cross_feature(*general);
         if (general_cross == nullptr || general_cross == cross) continue;
-        create(*cross, cross->heritage(), *general_cross, Types::Subsetting);
+        create_by_analysis(*cross, cross->heritage(), *general_cross, Types::Subsetting);
         if (cartesian != nullptr)
             for (Type* type : featurings(*general_cross))
-                if (is<Feature>(*type)) create(*cartesian, cartesian->heritage(), *type, Types::Subsetting);
+                if (is<Feature>(*type)) create_by_analysis(*cartesian, cartesian->heritage(), *type, Types::Subsetting);
     }
 }
 

@@ -20,13 +20,6 @@ namespace radude::sysml {
 
 namespace {
 
-Relationship& create(Element& owner, GenericRelatedElements& list, Element& target, Types kind) {
-    auto created = detail::RelatedElements::create_owned_relationship(
-        {&owner, &list}, {&target, std::nullopt, kind, detail::Ownership::Referenced});
-    mark_created_by_analysis(*created.relationship);
-    return *created.relationship;
-}
-
 bool is_multiplicity(const Element* element) {
     return element != nullptr && (element->type_id() == Types::Multiplicity || element->type_id() == Types::MultiplicityRange);
 }
@@ -54,6 +47,13 @@ void mark_created_by_analysis(Relationship& relationship) {
     if (relationship.type_id() == Types::Redefinition) register_redefinition(relationship);
 }
 
+Relationship& create_by_analysis(Element& owner, GenericRelatedElements& list, Element& target, Types kind) {
+    auto created = detail::RelatedElements::create_owned_relationship(
+        {&owner, &list}, {&target, std::nullopt, kind, detail::Ownership::Referenced});
+    mark_created_by_analysis(*created.relationship);
+    return *created.relationship;
+}
+
 void copy_featuring_types(const Feature& source, Feature& target) {
     // The stream reads the source's lists, which may be the target's: collect
     // first, then append.
@@ -61,7 +61,7 @@ void copy_featuring_types(const Feature& source, Feature& target) {
     auto stream = featuring_types(source);
     while (auto featuring = stream.next())
         if (featuring->type != nullptr && !is_placeholder(*featuring->type)) types.push_back(featuring->type);
-    for (Type* type : types) create(target, target.type_relationships(), *type, Types::TypeFeaturing);
+    for (Type* type : types) create_by_analysis(target, target.type_relationships(), *type, Types::TypeFeaturing);
 }
 
 void add_value_featuring(Expression& expression) {
@@ -100,7 +100,7 @@ void add_default_featuring_type(Feature& connector) {
         if (kind == Types::TypeFeaturing) return;
     Type* type = default_featuring_type(connector);
     if (type == nullptr || is_placeholder(*type)) return;
-    create(connector, connector.type_relationships(), *type, Types::TypeFeaturing);
+    create_by_analysis(connector, connector.type_relationships(), *type, Types::TypeFeaturing);
 }
 
 void add_variant_specialization(Usage& usage) {
@@ -109,11 +109,11 @@ void add_variant_specialization(Usage& usage) {
     Element* owner = usage.owner_link();
     if (auto* variation = as<Usage>(owner)) {
         if (variation->get_header(header::is_variation) != 0)
-            create(usage, usage.heritage(), *variation, Types::Subsetting);
+            create_by_analysis(usage, usage.heritage(), *variation, Types::Subsetting);
         return;
     }
     if (auto* definition = as<Definition>(owner); definition != nullptr && definition->get_header(header::is_variation) != 0)
-        create(usage, usage.heritage(), *definition, Types::FeatureTyping);
+        create_by_analysis(usage, usage.heritage(), *definition, Types::FeatureTyping);
 }
 
 void copy_parameter_heritage_to_body(Expression& expression) {
@@ -139,7 +139,7 @@ void copy_parameter_heritage_to_body(Expression& expression) {
         if (kind == Types::Subsetting && !is<Feature>(*target)) continue;
         entries.emplace_back(kind, target);
     }
-    for (const auto& [kind, target] : entries) create(expression, expression.heritage(), *target, kind);
+    for (const auto& [kind, target] : entries) create_by_analysis(expression, expression.heritage(), *target, kind);
 }
 
 void type_constructor_result(ConstructorExpression& expression) {
@@ -147,7 +147,7 @@ void type_constructor_result(ConstructorExpression& expression) {
     if (instantiated == nullptr || is_placeholder(*instantiated)) return;
     Feature* result = own_result_parameter(expression);
     if (result == nullptr) return;
-    create(*result, result->heritage(), *instantiated, is<Feature>(*instantiated) ? Types::Subsetting : Types::FeatureTyping);
+    create_by_analysis(*result, result->heritage(), *instantiated, is<Feature>(*instantiated) ? Types::Subsetting : Types::FeatureTyping);
 }
 
 }  // namespace radude::sysml

@@ -18,13 +18,6 @@ using Role = stdlib::ImplicitSpecializationKind;
 
 namespace {
 
-Relationship& create(Feature& owner, Element& target, Types kind) {
-    auto created = detail::RelatedElements::create_owned_relationship(
-        {&owner, &owner.heritage()}, {&target, std::nullopt, kind, detail::Ownership::Referenced});
-    mark_created_by_analysis(*created.relationship);
-    return *created.relationship;
-}
-
 /// The member of the feature's first owned feature membership whose member
 /// is a feature.
 Feature* first_owned_feature(const Feature& feature) {
@@ -61,7 +54,7 @@ void complete_flow_end(Feature& end, std::uint32_t index) {
         auto* redefined = as<Feature>(list.element_at(i));
         if (redefined == nullptr || is_placeholder(*redefined)) continue;
         if (auto* owner = as<Feature>(redefined->owning_type())) {
-            create(end, *owner, Types::Subsetting);
+            create_by_analysis(end, end.heritage(), *owner, Types::Subsetting);
             return;
         }
     }
@@ -104,7 +97,7 @@ void complete_loop_variable(ForLoopActionUsage& loop, const stdlib::Cached& cach
     if (Element* membership = variable->parent(); membership != nullptr && is<FeatureMembership>(*membership))
         membership->set_header(header::visibility, static_cast<unsigned>(VisibilityKind::Protected));
     redefine_library_feature(*variable, Role::loop_variable, cache, report);
-    if (ReferenceUsage* sequence = loop.seq_parameter()) create(*variable, *sequence, Types::Subsetting);
+    if (ReferenceUsage* sequence = loop.seq_parameter()) create_by_analysis(*variable, variable->heritage(), *sequence, Types::Subsetting);
 }
 
 void complete_flow_ends(Type& flow, const stdlib::Cached& cache, const SemaDiagnostic& report) {

@@ -17,6 +17,10 @@ namespace radude::sysml {
 /// registered with its owning type.
 void mark_created_by_analysis(Relationship& relationship);
 
+/// A new relationship of `kind` from `owner`, held in `list` (one of the
+/// owner's own lists), to `target`, marked as created by analysis.
+Relationship& create_by_analysis(Element& owner, GenericRelatedElements& list, Element& target, Types kind);
+
 /// Gives `target` a type featuring by every featuring type of `source`, in
 /// the order of its featuring-types stream; no check for an equal one.
 void copy_featuring_types(const Feature& source, Feature& target);
