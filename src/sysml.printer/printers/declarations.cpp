@@ -161,23 +161,23 @@ std::optional<CommandRef<>> print_declaration_relationships(std::span<Element* c
     // body feature, for one) stands alone: the language takes a single
     // target there, so later ones of its kind start a group of their own.
     const bool keywordless = first && omit_first_keyword;
-    const bool after_keywordless = omit_first_keyword && groups.size() == 1 && index == 1;
-    if (keywordless) {
-      // a group of its own, closed to the relationships after it
-    } else if (info.merge_index >= 0 && merges(ctx.printer().format().decl.merge, info.merge_index)) {
-      const auto found = std::find_if(merged.begin(), merged.end(), [&](const auto& entry) { return entry.first == kind; });
-      if (found != merged.end()) {
-        index = found->second;
-      } else {
-        merged.emplace_back(kind, index);
+    const bool after_keywordless = omit_first_keyword && groups.size() == 1;
+    if (!keywordless) {
+      if (info.merge_index >= 0 && merges(ctx.printer().format().decl.merge, info.merge_index)) {
+        const auto found =
+            std::find_if(merged.begin(), merged.end(), [&](const auto& entry) { return entry.first == kind; });
+        if (found != merged.end()) {
+          index = found->second;
+        } else {
+          merged.emplace_back(kind, index);
+        }
+      } else if (info.grouped && previous && previous->type_id() == kind && !groups.empty() && !after_keywordless) {
+        index = groups.size() - 1;
       }
-    } else if (info.grouped && previous && previous->type_id() == kind && !groups.empty() && !after_keywordless) {
-      index = groups.size() - 1;
     }
     if (index == groups.size()) {
       groups.emplace_back();
-      if (!(first && omit_first_keyword))
-        groups.back().keyword = doc.static_text(group_keyword(info, *relationship, ctx));
+      if (!keywordless) groups.back().keyword = doc.static_text(group_keyword(info, *relationship, ctx));
     }
     RelationshipGroup& group = groups[index];
     if (!group.targets.empty()) {
