@@ -18,28 +18,6 @@
 
 namespace radude::sysml {
 
-namespace {
-
-bool is_multiplicity(const Element* element) {
-    return element != nullptr && (element->type_id() == Types::Multiplicity || element->type_id() == Types::MultiplicityRange);
-}
-
-bool is_invocation_kind(const Element* element) {
-    if (element == nullptr) return false;
-    switch (element->type_id()) {
-    case Types::InvocationExpression:
-    case Types::OperatorExpression:
-    case Types::SelectExpression:
-    case Types::CollectExpression:
-    case Types::FeatureChainExpression:
-    case Types::TriggerInvocationExpression:
-    case Types::IndexExpression: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
-
 void mark_created_by_analysis(Relationship& relationship) {
     relationship.set_is_implied(true);
     relationship.set_sema_state(SemaState::Scoped);
@@ -68,7 +46,7 @@ void add_value_featuring(Expression& expression) {
     auto* owner = as<Feature>(expression.owner_link());
     if (owner == nullptr) return;
     const Feature* source = owner;
-    if (is_multiplicity(owner)) {
+    if (is<Multiplicity>(owner)) {
         // A bound of the multiplicity written on an end belongs to the end's
         // cross feature; it is featured like the end.
         auto* owner2 = as<Feature>(owner->owner_link());
@@ -84,7 +62,7 @@ void add_owner_featuring(Feature& feature) {
     auto* owner = as<Feature>(feature.owner_link());
     if (owner == nullptr) return;
     const Element* parent = feature.parent();
-    if (is_multiplicity(&feature) || (is<Usage>(feature) && parent != nullptr && parent->type_id() == Types::VariantMembership)) {
+    if (is<Multiplicity>(feature) || (is<Usage>(feature) && parent != nullptr && parent->type_id() == Types::VariantMembership)) {
         copy_featuring_types(*owner, feature);
         return;
     }
@@ -123,7 +101,7 @@ void copy_parameter_heritage_to_body(Expression& expression) {
         return;
     auto* parameter = as<Feature>(reference->owner_link());
     if (parameter == nullptr || parameter->type_id() != Types::Feature || !parameter->is_directed() ||
-        !is_invocation_kind(parameter->owning_type()))
+        !is<InvocationExpression>(parameter->owning_type()))
         return;
     const auto& list = parameter->heritage();
     std::vector<std::pair<Types, Element*>> entries;
